@@ -1,0 +1,38 @@
+# Thin wrapper over the CMake presets, for the habits people bring.
+PREFIX ?= /usr/local
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+DEMO_DIR ?= $(CURDIR)/build/demo
+
+.PHONY: all release test dev asan demo install bench fuzz lint clean
+
+all: release
+
+release:
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+dev:
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS)
+
+asan:
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+
+# Every test, in the debug build and then under the sanitizers.
+test: dev asan
+	ctest --preset dev
+	ctest --preset asan
+
+# Runs the program on the bundled example capture in a scratch directory.
+demo: release
+	rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
+	cp examples/* $(DEMO_DIR)/
+	@echo "Running recipesort in $(DEMO_DIR); type SAMPLE.TXT at the prompt."
+	cd $(DEMO_DIR) && $(CURDIR)/build/release/app/recipesort
+
+install: release
+	cmake --install build/release --prefix $(PREFIX)
+
+clean:
+	rm -rf build

@@ -1,0 +1,69 @@
+// Numbered text files: open for reading, writing or appending; line reading with the look-ahead
+// end test; number items; line writing; closing all at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/ending.h"
+
+namespace recipesort {
+
+// A channel number, 1 to 255.
+using Channel = int;
+inline constexpr Channel kFirstChannel = 1;
+inline constexpr Channel kLastChannel = 255;
+
+inline constexpr std::size_t kDefaultReadBufferSize = 64 * 1024;
+inline constexpr std::size_t kDefaultWriteBufferSize = 64 * 1024;
+
+// The table of open files. Every failure ends the program through Ending::FatalStop after the
+// table has closed every channel (buffered output written out).
+class ChannelTable {
+ public:
+  explicit ChannelTable(Ending& ending, std::size_t read_buffer_size = kDefaultReadBufferSize,
+                        std::size_t write_buffer_size = kDefaultWriteBufferSize);
+  ~ChannelTable();  // closes every channel without reporting
+  ChannelTable(const ChannelTable&) = delete;
+  ChannelTable& operator=(const ChannelTable&) = delete;
+
+  void OpenForReading(Channel channel, std::string_view name);
+  void OpenForWriting(Channel channel, std::string_view name);
+  void OpenForAppending(Channel channel, std::string_view name);
+
+  // Reads the next line into `line` (its old content is replaced; its capacity is reused).
+  void ReadLine(Channel channel, std::string& line);
+  std::string ReadLine(Channel channel);
+
+  // True when nothing is left to read; reads nothing away.
+  bool AtEndOfFile(Channel channel);
+
+  // The next number item, clamped to 16 bits.
+  std::int16_t ReadInteger(Channel channel);
+
+  // Writes the text's bytes and CR LF.
+  void WriteLine(Channel channel, std::string_view text);
+
+  // Writes out every buffered output and closes every channel. A write that fails closes the
+  // remaining channels first and then stops with the failure ("Disk full" for a full disk).
+  void CloseAll();
+
+  // Closes every channel, writing what can be written, and reports nothing. Used on the ending
+  // path, where the program is already stopping.
+  void CloseAllQuietly();
+
+  bool IsOpen(Channel channel) const;
+
+ private:
+  struct OpenFile;
+  OpenFile& Slot(Channel channel);
+  Ending& ending_;
+  std::size_t read_buffer_size_;
+  std::size_t write_buffer_size_;
+  std::unique_ptr<std::unique_ptr<OpenFile>[]> files_;  // index 0 to 255; 0 unused
+};
+
+}  // namespace recipesort

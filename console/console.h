@@ -1,0 +1,71 @@
+// The console as the passes see it: the screen operations with their range checks, the key wait,
+// the typed item, and the one ending path of the program. Owns the screen model and the channel
+// table; the device is passed in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/channels.h"
+#include "console/device.h"
+#include "console/ending.h"
+#include "console/screen.h"
+
+namespace recipesort {
+
+class Console final : public Ending {
+ public:
+  explicit Console(Device& device);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+  ~Console() = default;
+
+  ChannelTable& Files() { return files_; }
+  const Screen& ScreenModel() const { return screen_; }
+  Device& Output() { return device_; }
+
+  // Foreground 0 to 31, background 0 to 15; anything else stops with "Illegal function call".
+  void SetColours(int foreground, int background);
+  void ClearScreen();
+  // Row 1 to 25, column 1 to 80.
+  void MoveCursor(int row, int column);
+  // Scan lines 0 to 31.
+  void SetCursorShape(bool visible, int first_line, int last_line);
+  // Shows or hides the cursor, keeping its scan lines.
+  void SetCursorVisible(bool visible);
+  void PrintText(std::string_view text, bool line_end = false);
+  void PrintInteger(std::int64_t number, bool line_end = false);
+  void PrintCount4(std::int64_t number);
+  void WaitForKey();
+  // Shows the prompt, "?" and a blank; returns the typed item ("Redo from start" on a comma or
+  // text after a quoted item, and asks again). A closed input gives an empty item.
+  std::string ReadTextItem(std::string_view prompt);
+
+  // Writes the message line at the cursor, closes every channel, waits for a key when
+  // interactive, restores the console and ends with status 255.
+  [[noreturn]] void FatalStop(Failure failure) override;
+  void PollSignals() override;
+
+  // The normal end (status 0) and the end after an error screen (status 1): every channel closed
+  // with its output written, the console restored, then ProgramEnd is thrown.
+  [[noreturn]] void EndProgram(int status);
+
+ private:
+  [[noreturn]] void EndBySignal(int signal_number);
+  void Refresh() { device_.Present(screen_, false); }
+
+  Device& device_;
+  Screen screen_;
+  ChannelTable files_;
+};
+
+// Parses a typed line into its item: nullopt-like result through `redo` when the line must be
+// typed again.
+struct TextItem {
+  std::string item;
+  bool redo = false;
+};
+TextItem ParseTextItem(std::string_view typed_line);
+
+}  // namespace recipesort

@@ -1,0 +1,53 @@
+// The boundary between the screen model and a person: present the screen, wait for a key, read
+// a typed line, play tones, restore. Implementations: terminal, transcript, and a test fake.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "console/screen.h"
+
+namespace recipesort {
+
+struct Tone {
+  int frequency_hz;
+  double seconds;
+};
+
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  // Brings the screen model to the person. When `urgent` is false the device may skip the update
+  // if it drew recently (the terminal draws at most about 30 times a second); urgent updates
+  // (before a key wait or a typed line, at the end) always draw.
+  virtual void Present(const Screen& screen, bool urgent) = 0;
+
+  // Waits for one key and takes it. Returns at once when the input is closed.
+  virtual void WaitForKey(const Screen& screen) = 0;
+
+  // Lets the person type one line, echoed on `screen` at the cursor as it is typed; Enter ends
+  // it (the cursor is left after the text; the caller makes the line end). Returns false when
+  // the input is closed before any line (the line is then empty).
+  virtual bool ReadTypedLine(Screen& screen, std::string& line) = 0;
+
+  // Drops keys typed ahead (before the fatal stop's key wait).
+  virtual void DiscardTypeAhead() {}
+
+  // Plays the tones one after another; returns when the last one has started.
+  virtual void PlayTones(std::span<const Tone> tones) = 0;
+
+  // True when both input and output are the console, so that a fatal stop waits for a key.
+  virtual bool IsInteractive() const = 0;
+
+  // The program ends: a last present, then the console's modes, cursor shape and attributes put
+  // back as they were at start. The screen content stays. Safe to call more than once.
+  virtual void Restore(const Screen& screen) = 0;
+};
+
+// The terminal device when standard input and output are both terminals, the transcript
+// otherwise.
+std::unique_ptr<Device> MakeDeviceForStandardStreams();
+
+}  // namespace recipesort

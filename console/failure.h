@@ -1,0 +1,36 @@
+// The fixed failure messages of the program and the code location printed after each.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace recipesort {
+
+// Every way a file or console operation can fail. Each has one message text.
+enum class Failure {
+  kFileNotFound,
+  kPathNotFound,
+  kBadFileNameOrNumber,
+  kBadFileName,
+  kPermissionDenied,
+  kPathFileAccessError,
+  kTooManyFiles,
+  kFileAlreadyOpen,
+  kInputPastEndOfFile,
+  kDiskFull,
+  kIllegalFunctionCall,
+};
+
+// The message text, for example "File not found".
+std::string_view FailureMessage(Failure failure);
+
+// The stable code location shown after " at address ", in hexadecimal.
+std::uint16_t FailureAddress(Failure failure);
+
+// The module name shown after "module ".
+inline constexpr std::string_view kModuleName = "recipesort";
+
+// Maps an errno value of a failed open, read or write to its failure.
+Failure FailureFromErrno(int error_number);
+
+}  // namespace recipesort

@@ -1,0 +1,57 @@
+// A device for tests: answers key waits and typed lines from a script, records what was
+// presented and played, and never sleeps.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/device.h"
+
+namespace recipesort::testing {
+
+class FakeDevice final : public Device {
+ public:
+  // Lines answered to ReadTypedLine, in order; once used up the input counts as closed.
+  std::deque<std::string> typed_lines;
+
+  int key_waits = 0;
+  int urgent_presents = 0;
+  int presents = 0;
+  int restores = 0;
+  std::vector<Tone> tones;
+  std::string last_snapshot;  // the screen at the last urgent present or restore
+
+  void Present(const Screen& screen, bool urgent) override {
+    ++presents;
+    if (urgent) {
+      ++urgent_presents;
+      last_snapshot = screen.Snapshot();
+    }
+  }
+  void WaitForKey(const Screen& screen) override {
+    ++key_waits;
+    last_snapshot = screen.Snapshot();
+  }
+  bool ReadTypedLine(Screen& screen, std::string& line) override {
+    last_snapshot = screen.Snapshot();
+    if (typed_lines.empty()) {
+      line.clear();
+      return false;
+    }
+    line = typed_lines.front();
+    typed_lines.pop_front();
+    screen.WriteCharacters(line);
+    return true;
+  }
+  void PlayTones(std::span<const Tone> played) override {
+    tones.insert(tones.end(), played.begin(), played.end());
+  }
+  bool IsInteractive() const override { return false; }
+  void Restore(const Screen& screen) override {
+    ++restores;
+    last_snapshot = screen.Snapshot();
+  }
+};
+
+}  // namespace recipesort::testing
