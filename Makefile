@@ -28,8 +28,13 @@ test: dev asan
 demo: release
 	rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
 	cp examples/* $(DEMO_DIR)/
-	@echo "Running recipesort in $(DEMO_DIR); type SAMPLE.TXT at the prompt."
-	cd $(DEMO_DIR) && $(CURDIR)/build/release/app/recipesort
+	@if [ -t 0 ] && [ -t 1 ]; then \
+	  echo "Running recipesort in $(DEMO_DIR): type SAMPLE.TXT at the prompt."; sleep 2; \
+	  cd $(DEMO_DIR) && $(CURDIR)/build/release/app/recipesort; \
+	else \
+	  cd $(DEMO_DIR) && printf 'SAMPLE.TXT\n\n\n' | $(CURDIR)/build/release/app/recipesort; \
+	fi
+	@echo "Results are in $(DEMO_DIR):"; ls -l $(DEMO_DIR)
 
 install: release
 	cmake --install build/release --prefix $(PREFIX)
