@@ -36,6 +36,14 @@ demo: release
 	fi
 	@echo "Results are in $(DEMO_DIR):"; ls -l $(DEMO_DIR)
 
+# clang-format in check mode over every source, then clang-tidy over the program's sources.
+LINT_SOURCES = $(shell git ls-files '*.cpp' '*.h')
+TIDY_SOURCES = $(shell git ls-files 'app/*.cpp' 'console/*.cpp' 'sorter/*.cpp' 'convert/*.cpp')
+lint:
+	clang-format --dry-run --Werror $(LINT_SOURCES)
+	cmake --preset dev >/dev/null
+	clang-tidy --quiet -p build/dev $(TIDY_SOURCES)
+
 install: release
 	cmake --install build/release --prefix $(PREFIX)
 
