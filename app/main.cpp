@@ -4,12 +4,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/console.h"
+#include "app/run.h"
 #include "console/device.h"
 #include "console/ending.h"
 #include "console/signals.h"
-#include "convert/conversion_pass.h"
-#include "sorter/sorting_pass.h"
 
 namespace {
 
@@ -51,11 +49,5 @@ int main(int argc, char** argv) {
 
   recipesort::InstallSignalHandlers();
   auto device = recipesort::MakeDeviceForStandardStreams();
-  recipesort::Console console(*device);
-  try {
-    recipesort::RunSortingPass(console);
-    recipesort::RunConversionPass(console);
-  } catch (const recipesort::ProgramEnd& end) {
-    return end.status;
-  }
+  return recipesort::RunProgram(*device);
 }

@@ -1,0 +1,12 @@
+// One whole run of the program on a given device: the sorting pass, then the conversion pass.
+#pragma once
+
+#include "console/device.h"
+
+namespace recipesort {
+
+// Runs both passes in the current directory and returns the exit status of the way the run
+// ended (0 normal, 1 error screen, 255 fatal stop, 128 + signal).
+int RunProgram(Device& device);
+
+}  // namespace recipesort
