@@ -1,7 +1,6 @@
 // The program's entry: checks the arguments, sets up the console, runs the sorting pass and then
 // the conversion pass, and turns the end of the program into an exit status.
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "app/run.h"
