@@ -1,0 +1,168 @@
+// The conversion pass: the framed conversion screen, the seven converters in their order, the
+// closing prompt and the end of the program; and the record cycle that every converter runs.
+#include "convert/conversion_pass.h"
+
+#include <array>
+#include <cstddef>
+
+#include "console/ending.h"
+#include "console/frames.h"
+#include "convert/converters.h"
+
+namespace recipesort {
+namespace {
+
+constexpr int kFrameTop = 4;
+constexpr int kFrameBottom = 18;
+constexpr int kFrameLeft = 20;
+constexpr int kFrameRight = 61;
+
+constexpr int kPromptRow = 19;
+constexpr int kPromptColumn = 26;
+constexpr std::string_view kExitPrompt = "Press any key to Exit to DOS";
+
+// White on blue for the labels and counts; bright white on black for the screen left behind.
+constexpr int kLabelForeground = 15;
+constexpr int kLabelBackground = 1;
+constexpr int kFinalForeground = 15;
+constexpr int kFinalBackground = 8;
+
+using Converter = void (*)(Console&);
+constexpr std::array<Converter, 7> kConverters = {
+    ConvertCompuChef,
+    ConvertMealMasterImportable,
+    ConvertMealMasterExtracted,
+    ConvertMrs,
+    ConvertOther,
+    ConvertStevens,
+    ConvertVittles,
+};
+
+}  // namespace
+
+void RunConversionPass(Console& console) {
+  ChannelTable& files = console.Files();
+  files.CloseAll();
+  console.ClearScreen();
+  console.MoveCursor(1, 1);
+  console.SetCursorVisible(false);
+  DrawFrame(console, kFrameTop, kFrameBottom, kFrameLeft, kFrameRight);
+
+  for (std::size_t index = 0; index < kConverters.size(); ++index) {
+    kConverters[index](console);
+    if (index + 1 < kConverters.size()) files.CloseAll();
+  }
+
+  console.MoveCursor(kPromptRow, kPromptColumn);
+  console.PrintText(kExitPrompt, true);
+  console.WaitForKey();
+
+  files.CloseAll();
+  console.SetColours(kFinalForeground, kFinalBackground);
+  console.ClearScreen();
+  console.MoveCursor(1, 1);
+  console.SetCursorVisible(true);
+  console.EndProgram(kExitNormal);
+}
+
+std::string TitleLine(std::string_view title) {
+  std::string line(kTitlePrefix);
+  line += title;
+  return line;
+}
+
+std::string KeywordsLine(std::string_view keywords) {
+  std::string line(kKeywordsPrefix);
+  line += keywords;
+  return line;
+}
+
+void RecordLines::Store(std::string_view line) {
+  if (count_ < slots_.size()) {
+    slots_[count_].assign(line);
+  } else {
+    slots_.emplace_back(line);
+  }
+  ++count_;
+}
+
+RecordCycle::RecordCycle(Console& console, const ConverterPlace& place)
+    : console_(console), place_(place) {}
+
+const std::string& RecordCycle::ReadFurtherLine() {
+  console_.Files().ReadLine(kSortedChannel, further_line_);
+  return further_line_;
+}
+
+bool RecordCycle::SortedFileUsedUp() {
+  return console_.Files().AtEndOfFile(kSortedChannel);
+}
+
+void RecordCycle::Run(const LineHandler& handler) {
+  Start();
+  ChannelTable& files = console_.Files();
+  for (;;) {
+    files.ReadLine(kSortedChannel, line_);
+    if (files.AtEndOfFile(kSortedChannel)) return;
+    switch (handler(*this, line_)) {
+      case LineOutcome::kNext:
+        break;
+      case LineOutcome::kRecordComplete:
+        CompleteRecord();
+        break;
+      case LineOutcome::kConverterEnds:
+        return;
+    }
+  }
+}
+
+void RecordCycle::Start() {
+  for (const StartStep step : place_.start_order) {
+    switch (step) {
+      case StartStep::kReadSettings:
+        style_ = ReadSettings(console_.Files());
+        break;
+      case StartStep::kOpenFiles:
+        OpenFiles();
+        break;
+      case StartStep::kShowLabel:
+        ShowLabel();
+        break;
+    }
+  }
+}
+
+void RecordCycle::OpenFiles() {
+  ChannelTable& files = console_.Files();
+  files.OpenForReading(kSortedChannel, place_.sorted_file);
+  if (place_.converted_mode == ConvertedMode::kAppend) {
+    files.OpenForAppending(kConvertedChannel, place_.converted_file);
+  } else {
+    files.OpenForWriting(kConvertedChannel, place_.converted_file);
+  }
+}
+
+void RecordCycle::ShowLabel() {
+  console_.SetColours(kLabelForeground, kLabelBackground);
+  console_.MoveCursor(place_.row, kLabelColumn);
+  console_.PrintText(place_.label, true);
+}
+
+void RecordCycle::CompleteRecord() {
+  record_.Store(kEndLine);
+  ChannelTable& files = console_.Files();
+  for (std::size_t index = 0; index < record_.Count(); ++index) {
+    files.WriteLine(kConvertedChannel, record_.Line(index));
+  }
+  ++record_count_;
+  console_.MoveCursor(place_.row, kCountColumn);
+  console_.PrintCount4(record_count_);
+  record_.Clear();
+}
+
+void RunRecordCycle(Console& console, const ConverterPlace& place, const LineHandler& handler) {
+  RecordCycle cycle(console, place);
+  cycle.Run(handler);
+}
+
+}  // namespace recipesort

@@ -1,0 +1,141 @@
+// The seven converters of the conversion pass, the export record they write, and the record cycle
+// that all of them run: the start steps, the line loop with its look-ahead end test, and the
+// writing and counting of each completed record. A converter supplies only its own line tests and
+// rewrites, as a line handler.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/channels.h"
+#include "console/console.h"
+#include "console/settings.h"
+
+namespace recipesort {
+
+// The converters, in the order the conversion pass runs them. Each reads DELP.CFG, converts its
+// sorted file into its converted file and shows its count; its files stay open.
+void ConvertCompuChef(Console& console);
+void ConvertMealMasterImportable(Console& console);
+void ConvertMealMasterExtracted(Console& console);
+void ConvertMrs(Console& console);
+void ConvertOther(Console& console);
+void ConvertStevens(Console& console);
+void ConvertVittles(Console& console);
+
+// The converted files.
+inline constexpr std::string_view kCompuChefConvertedFile = "CC2PLOUT";
+inline constexpr std::string_view kMealMasterConvertedFile = "MM2PLOUT";
+inline constexpr std::string_view kMrsConvertedFile = "MR2PLOUT";
+inline constexpr std::string_view kOtherConvertedFile = "OT2PLOUT";
+inline constexpr std::string_view kStevensConvertedFile = "SS2PLOUT";
+inline constexpr std::string_view kVittlesConvertedFile = "VT2PLOUT";
+
+// The first and last line of every export record.
+inline constexpr std::string_view kBeginLine = "-Begin Recipe Export- Plattero version 0.96 Beta A";
+inline constexpr std::string_view kEndLine = "-End Recipe Export-";
+inline constexpr std::string_view kTitlePrefix = "Title: ";
+inline constexpr std::string_view kKeywordsPrefix = "Keywords: ";
+
+// The sorted file is read on channel 1, the converted file written on channel 2.
+inline constexpr Channel kSortedChannel = 1;
+inline constexpr Channel kConvertedChannel = 2;
+
+// Where a converter's count and label stand on its screen row.
+inline constexpr int kCountColumn = 22;
+inline constexpr int kLabelColumn = 28;
+
+// "Title: " and the title text; "Keywords: " and the keywords.
+std::string TitleLine(std::string_view title);
+std::string KeywordsLine(std::string_view keywords);
+
+// The lines of the record being built. The slots are kept between records, so their storage is
+// reused; a record longer than any before simply adds slots.
+class RecordLines {
+ public:
+  void Store(std::string_view line);
+  std::size_t Count() const { return count_; }
+  std::string_view Line(std::size_t index) const { return slots_[index]; }  // 0-based
+  void Clear() { count_ = 0; }
+
+ private:
+  std::vector<std::string> slots_;
+  std::size_t count_ = 0;
+};
+
+enum class ConvertedMode { kWrite, kAppend };
+
+// The three steps before a converter's first read. Their order only shows when one of them
+// stops the program (which message stands where on the screen), and each converter keeps its own.
+enum class StartStep { kReadSettings, kOpenFiles, kShowLabel };
+using StartOrder = std::array<StartStep, 3>;
+
+// One converter's files, screen row and label.
+struct ConverterPlace {
+  std::string_view sorted_file;
+  std::string_view converted_file;
+  ConvertedMode converted_mode;
+  int row;
+  std::string_view label;
+  StartOrder start_order;
+};
+
+// What a line handler tells the cycle after examining a line.
+enum class LineOutcome {
+  kNext,            // go on with the next line
+  kRecordComplete,  // the line was the terminator: store the end line and write the record
+  kConverterEnds,   // the sorted file ended inside the handler's own reads: stop, write nothing
+};
+
+class RecordCycle;
+
+// A converter's line tests: examines one line read by the cycle (after its end test) and stores
+// what the line gives.
+using LineHandler = std::function<LineOutcome(RecordCycle& cycle, std::string_view line)>;
+
+// The state of one converter run: the case style read at its start, the record being built, the
+// record count, and the sorted file for the lines that a handler reads on its own.
+class RecordCycle {
+ public:
+  RecordCycle(Console& console, const ConverterPlace& place);
+
+  const CaseStyle& Style() const { return style_; }
+  void Store(std::string_view line) { record_.Store(line); }
+
+  // Reads the next line of the sorted file with no end test: a read past its end stops the
+  // program with "Input past end of file". The text stays valid until the next such read.
+  const std::string& ReadFurtherLine();
+  // True when the sorted file holds nothing after the last line read.
+  bool SortedFileUsedUp();
+
+  const RecordLines& Record() const { return record_; }
+  std::int64_t RecordCount() const { return record_count_; }
+
+  // Runs the start steps and then the line loop until the sorted file is used up.
+  void Run(const LineHandler& handler);
+
+ private:
+  void Start();
+  void OpenFiles();
+  void ShowLabel();
+  void CompleteRecord();
+
+  Console& console_;
+  const ConverterPlace& place_;
+  CaseStyle style_;
+  RecordLines record_;
+  std::int64_t record_count_ = 0;
+  std::string line_;
+  std::string further_line_;
+};
+
+// Runs one converter: the record cycle over its sorted file with its line handler. The files stay
+// open; the caller closes them.
+void RunRecordCycle(Console& console, const ConverterPlace& place, const LineHandler& handler);
+
+}  // namespace recipesort

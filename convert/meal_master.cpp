@@ -1,0 +1,153 @@
+// The two Meal-Master converters: IMPORT.MMF (the importable form) and then MEALMAST (the
+// extracted form), both appended to MM2PLOUT. They share every rule but their start lines: the
+// start line and the line after it open a record, the title loses everything from its first plus
+// sign, the categories become comma-separated keywords, and 79 or 77 hyphens end the record.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "console/recipe_files.h"
+#include "console/text.h"
+#include "convert/converters.h"
+#include "convert/line_rules.h"
+
+namespace recipesort {
+namespace {
+
+constexpr std::string_view kTitleStart = "     Title: ";
+constexpr std::string_view kCategoriesStart = "Categories: ";
+constexpr std::size_t kTextColumn = 13;
+constexpr std::size_t kLongEndLength = 79;
+constexpr std::size_t kShortEndLength = 77;
+constexpr std::string_view kNoCategory = "misc";
+
+// A category text that begins with one of these keeps the blank inside it.
+constexpr std::array<std::string_view, 4> kSpecialCategories = {"main dish", "side dish",
+                                                                "meat loaf", "ground beef"};
+
+constexpr StartOrder kMealMasterStartOrder = {StartStep::kReadSettings, StartStep::kOpenFiles,
+                                              StartStep::kShowLabel};
+
+constexpr ConverterPlace kImportablePlace = {
+    kImportableMealMasterFile,
+    kMealMasterConvertedFile,
+    ConvertedMode::kAppend,
+    7,
+    "MealMaster Recipes 6.2 & ABOVE",
+    kMealMasterStartOrder,
+};
+
+constexpr ConverterPlace kExtractedPlace = {
+    kMealMasterFile,
+    kMealMasterConvertedFile,
+    ConvertedMode::kAppend,
+    9,
+    "MealMaster Recipes LESS than 6.2",
+    kMealMasterStartOrder,
+};
+
+bool IsHyphenLine(std::string_view line) {
+  return (line.size() == kLongEndLength || line.size() == kShortEndLength) &&
+         line.find_first_not_of('-') == std::string_view::npos;
+}
+
+// The tests after the start line, the same for both forms.
+LineKind ClassifyMealMasterBodyLine(std::string_view line) {
+  if (BeginsWith(line, kTitleStart)) return LineKind::kTitle;
+  if (BeginsWith(line, kCategoriesStart)) return LineKind::kKeywords;
+  if (IsHyphenLine(line)) return LineKind::kTerminator;
+  return LineKind::kOther;
+}
+
+// The text from column 13, blanks removed at both ends, in small letters.
+std::string SmallText(std::string_view line) {
+  return LowerCase(TrimBlanks(CharactersFrom(line, kTextColumn)));
+}
+
+// The 0-based position from which blanks separate categories: the last letter of a leading
+// special category, so that only its inner blank survives.
+std::size_t ProtectedStart(std::string_view text) {
+  for (const std::string_view special : kSpecialCategories) {
+    if (BeginsWith(text, special)) return special.size() - 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+LineKind ClassifyImportableMealMasterLine(std::string_view line) {
+  if (line == kMealMasterImportableHeader) return LineKind::kHeader;
+  return ClassifyMealMasterBodyLine(line);
+}
+
+LineKind ClassifyExtractedMealMasterLine(std::string_view line) {
+  if (line == kMealMasterV615Header || line == kMealMasterV614Header) return LineKind::kHeader;
+  return ClassifyMealMasterBodyLine(line);
+}
+
+std::string MealMasterTitle(std::string_view title_line, const CaseStyle& style) {
+  std::string text = SmallText(title_line);
+  const std::size_t plus = text.find('+');
+  if (plus != std::string::npos) text.erase(plus);
+  return ApplyRule(CaseRule::kT2, style, text);
+}
+
+std::string MealMasterKeywords(std::string_view categories_line, const CaseStyle& style) {
+  std::string text = SmallText(categories_line);
+  if (text.empty()) text = kNoCategory;
+  for (std::size_t index = ProtectedStart(text); index < text.size(); ++index) {
+    if (text[index] == ' ') text[index] = ',';
+  }
+  std::string keywords;
+  keywords.reserve(2 * text.size());
+  for (const char character : text) {
+    keywords += character;
+    if (character == ',') keywords += ' ';
+  }
+  return ApplyRule(CaseRule::kK2, style, keywords);
+}
+
+namespace {
+
+// The start line becomes the begin line; the line after it is copied untested, unless the sorted
+// file ends after it, which ends the converter.
+LineOutcome HandleMealMasterLine(LineKind kind, RecordCycle& cycle, std::string_view line) {
+  switch (kind) {
+    case LineKind::kHeader: {
+      cycle.Store(kBeginLine);
+      const std::string& second_line = cycle.ReadFurtherLine();
+      if (cycle.SortedFileUsedUp()) return LineOutcome::kConverterEnds;
+      cycle.Store(second_line);
+      return LineOutcome::kNext;
+    }
+    case LineKind::kTitle:
+      cycle.Store(TitleLine(MealMasterTitle(line, cycle.Style())));
+      return LineOutcome::kNext;
+    case LineKind::kKeywords:
+      cycle.Store(KeywordsLine(MealMasterKeywords(line, cycle.Style())));
+      return LineOutcome::kNext;
+    case LineKind::kTerminator:
+      return LineOutcome::kRecordComplete;
+    case LineKind::kOther:
+      break;
+  }
+  cycle.Store(line);
+  return LineOutcome::kNext;
+}
+
+}  // namespace
+
+void ConvertMealMasterImportable(Console& console) {
+  RunRecordCycle(console, kImportablePlace, [](RecordCycle& cycle, std::string_view line) {
+    return HandleMealMasterLine(ClassifyImportableMealMasterLine(line), cycle, line);
+  });
+}
+
+void ConvertMealMasterExtracted(Console& console) {
+  RunRecordCycle(console, kExtractedPlace, [](RecordCycle& cycle, std::string_view line) {
+    return HandleMealMasterLine(ClassifyExtractedMealMasterLine(line), cycle, line);
+  });
+}
+
+}  // namespace recipesort

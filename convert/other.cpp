@@ -1,0 +1,69 @@
+// The OTHER converter: OTHER into OT2PLOUT. A "---Start" line opens a record and the line after it
+// is its title; every record gets the one keyword "misc"; a "---End" line ends the record. Both
+// frame lines must be exactly that, nothing before or after.
+#include <string>
+#include <string_view>
+
+#include "console/recipe_files.h"
+#include "console/text.h"
+#include "convert/converters.h"
+#include "convert/line_rules.h"
+
+namespace recipesort {
+namespace {
+
+constexpr std::string_view kFrameStartLine = "---Start";
+constexpr std::string_view kFrameEndLine = "---End";
+
+constexpr ConverterPlace kOtherPlace = {
+    kOtherFile,
+    kOtherConvertedFile,
+    ConvertedMode::kWrite,
+    13,
+    "OTHER recipes converted",
+    {StartStep::kOpenFiles, StartStep::kShowLabel, StartStep::kReadSettings},
+};
+
+}  // namespace
+
+LineKind ClassifyOtherLine(std::string_view line) {
+  if (line == kFrameStartLine) return LineKind::kHeader;
+  if (line == kFrameEndLine) return LineKind::kTerminator;
+  return LineKind::kOther;
+}
+
+std::string OtherTitle(std::string_view title_line, const CaseStyle& style) {
+  return ApplyRule(CaseRule::kT1, style, TrimBlanks(title_line));
+}
+
+namespace {
+
+// The line after "---Start" is read without an end test and used only as the title.
+LineOutcome HandleOtherLine(RecordCycle& cycle, std::string_view line) {
+  switch (ClassifyOtherLine(line)) {
+    case LineKind::kHeader: {
+      cycle.Store(kBeginLine);
+      cycle.Store(" ");
+      const std::string& title_line = cycle.ReadFurtherLine();
+      cycle.Store(TitleLine(OtherTitle(title_line, cycle.Style())));
+      cycle.Store(KeywordsLine(DefaultKeyword(CaseRule::kD1, cycle.Style())));
+      return LineOutcome::kNext;
+    }
+    case LineKind::kTerminator:
+      return LineOutcome::kRecordComplete;
+    case LineKind::kTitle:
+    case LineKind::kKeywords:
+    case LineKind::kOther:
+      break;
+  }
+  cycle.Store(line);
+  return LineOutcome::kNext;
+}
+
+}  // namespace
+
+void ConvertOther(Console& console) {
+  RunRecordCycle(console, kOtherPlace, HandleOtherLine);
+}
+
+}  // namespace recipesort

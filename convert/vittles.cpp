@@ -1,0 +1,88 @@
+// The Vittles converter: VITTLES into VT2PLOUT. The header and the three lines after it become the
+// begin line and an empty line, the recipe name the title line, the key ingredients the keywords
+// line (and an empty line), and a "--- " line ends the record.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "console/recipe_files.h"
+#include "console/text.h"
+#include "convert/converters.h"
+#include "convert/line_rules.h"
+
+namespace recipesort {
+namespace {
+
+constexpr std::string_view kHeaderStart = "=====< RECIPE EXT";
+constexpr std::string_view kTitleStart = "    RECIPE NAME: ";
+constexpr std::string_view kKeywordsStart = "KEY INGREDIENTS: ";
+constexpr std::string_view kTearLine = "--- ";
+constexpr std::size_t kTextColumn = 18;
+constexpr std::size_t kKeywordsWidth = 69;  // columns 18 to 86
+
+constexpr ConverterPlace kVittlesPlace = {
+    kVittlesFile,
+    kVittlesConvertedFile,
+    ConvertedMode::kWrite,
+    17,
+    "Vittles recipes converted",
+    {StartStep::kReadSettings, StartStep::kShowLabel, StartStep::kOpenFiles},
+};
+
+}  // namespace
+
+LineKind ClassifyVittlesLine(std::string_view line) {
+  if (BeginsWith(line, kHeaderStart)) return LineKind::kHeader;
+  if (BeginsWith(line, kTitleStart)) return LineKind::kTitle;
+  if (BeginsWith(line, kKeywordsStart)) return LineKind::kKeywords;
+  if (BeginsWith(line, kTearLine)) return LineKind::kTerminator;
+  return LineKind::kOther;
+}
+
+std::string VittlesTitle(std::string_view title_line, const CaseStyle& style) {
+  return ApplyRule(CaseRule::kT1, style, TrimBlanks(CharactersFrom(title_line, kTextColumn)));
+}
+
+std::string VittlesKeywords(std::string_view key_ingredients_line, const CaseStyle& style) {
+  const std::string text =
+      LowerCase(TrimBlanks(CharactersFrom(key_ingredients_line, kTextColumn, kKeywordsWidth)));
+  if (text.empty()) return DefaultKeyword(CaseRule::kD2, style);
+  return ApplyRule(CaseRule::kK2, style, text);
+}
+
+namespace {
+
+// The three lines after the header are read without an end test and dropped: the first before
+// the empty line is stored, the other two after it.
+LineOutcome HandleVittlesLine(RecordCycle& cycle, std::string_view line) {
+  switch (ClassifyVittlesLine(line)) {
+    case LineKind::kHeader:
+      cycle.Store(kBeginLine);
+      cycle.ReadFurtherLine();
+      cycle.Store("");
+      cycle.ReadFurtherLine();
+      cycle.ReadFurtherLine();
+      return LineOutcome::kNext;
+    case LineKind::kTitle:
+      cycle.Store(TitleLine(VittlesTitle(line, cycle.Style())));
+      return LineOutcome::kNext;
+    case LineKind::kKeywords:
+      cycle.Store(KeywordsLine(VittlesKeywords(line, cycle.Style())));
+      cycle.Store("");
+      return LineOutcome::kNext;
+    case LineKind::kTerminator:
+      return LineOutcome::kRecordComplete;
+    case LineKind::kOther:
+      break;
+  }
+  cycle.Store(line);
+  return LineOutcome::kNext;
+}
+
+}  // namespace
+
+void ConvertVittles(Console& console) {
+  RunRecordCycle(console, kVittlesPlace, HandleVittlesLine);
+}
+
+}  // namespace recipesort

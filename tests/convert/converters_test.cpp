@@ -1,0 +1,579 @@
+// Each converter driven on its own: sorted file and DELP.CFG written as bytes in a fresh
+// directory, the converter run over the fake device, the converted file and the screen checked.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "convert/converters.h"
+#include "tests/convert/converter_fixture.h"
+#include "tests/convert/sample_recipes.h"
+
+namespace recipesort::testing {
+namespace {
+
+const std::string kBegin(kBeginLine);
+const std::string kEnd(kEndLine);
+
+std::string Numbered(int number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "line %04d", number);
+  return text;
+}
+
+std::vector<std::string> NumberedLines(int count) {
+  std::vector<std::string> lines;
+  for (int number = 1; number <= count; ++number) lines.push_back(Numbered(number));
+  return lines;
+}
+
+// ---- What every converter shares ----
+
+class EveryConverter : public ConverterFixture,
+                       public ::testing::WithParamInterface<ConverterCase> {};
+
+TEST_P(EveryConverter, WritesOneRecordAndShowsItsCount) {
+  const ConverterCase& converter = GetParam();
+  const std::string earlier = CrLf({"an earlier record"});
+  WriteFile(converter.converted_file, earlier);
+  WriteSettings(0, 0, 0);
+  WriteFile(converter.sorted_file, SortedFile(RecipeOf(converter, {"  1 cup water"})));
+
+  EXPECT_EQ(RunConverter(converter.convert), std::nullopt);
+
+  const std::string record = CrLf(RecordOf(converter, {"  1 cup water"}));
+  EXPECT_EQ(ReadFile(converter.converted_file), converter.appends ? earlier + record : record);
+  EXPECT_EQ(CellsAt(TheScreen(), converter.row, 22, 4), "   1");
+  EXPECT_EQ(CellsAt(TheScreen(), converter.row, 26, 2), "  ");
+  EXPECT_EQ(CellsAt(TheScreen(), converter.row, 28, static_cast<int>(converter.label.size())),
+            converter.label);
+  const Cell& label_cell = TheScreen().At(converter.row, 28);
+  EXPECT_EQ(label_cell.foreground, 15);
+  EXPECT_EQ(label_cell.background, 1);
+}
+
+TEST_P(EveryConverter, SortedFileWithoutRecipeShowsTheLabelOnly) {
+  const ConverterCase& converter = GetParam();
+  const std::string earlier = CrLf({"an earlier record"});
+  WriteFile(converter.converted_file, earlier);
+  WriteSettings(0, 0, 0);
+  WriteFile(converter.sorted_file, std::string(kClosingLine));
+
+  EXPECT_EQ(RunConverter(converter.convert), std::nullopt);
+
+  EXPECT_EQ(ReadFile(converter.converted_file), converter.appends ? earlier : "");
+  EXPECT_EQ(CellsAt(TheScreen(), converter.row, 22, 4), "    ");
+  EXPECT_EQ(CellsAt(TheScreen(), converter.row, 28, static_cast<int>(converter.label.size())),
+            converter.label);
+}
+
+TEST_P(EveryConverter, RecordLongerThan200LinesIsWrittenWhole) {
+  const ConverterCase& converter = GetParam();
+  WriteSettings(0, 0, 0);
+  const std::vector<std::string> body = NumberedLines(260);
+  WriteFile(converter.sorted_file,
+            SortedFile(Join(RecipeOf(converter, body), RecipeOf(converter, {"short"}))));
+
+  EXPECT_EQ(RunConverter(converter.convert), std::nullopt);
+
+  EXPECT_EQ(ReadFile(converter.converted_file), CrLf(RecordsOf(converter, {body, {"short"}})));
+  EXPECT_EQ(CellsAt(TheScreen(), converter.row, 22, 4), "   2");
+}
+
+TEST_P(EveryConverter, RecipeWithoutTerminatorIsNotWritten) {
+  const ConverterCase& converter = GetParam();
+  WriteSettings(0, 0, 0);
+  WriteFile(converter.sorted_file,
+            SortedFile(Join(RecipeOf(converter, {"whole"}),
+                            Join(converter.recipe_head, {"cut short", "before its end"}))));
+
+  EXPECT_EQ(RunConverter(converter.convert), std::nullopt);
+
+  EXPECT_EQ(ReadFile(converter.converted_file), CrLf(RecordOf(converter, {"whole"})));
+  EXPECT_EQ(CellsAt(TheScreen(), converter.row, 22, 4), "   1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Converters, EveryConverter, ::testing::ValuesIn(AllConverters()),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// The start steps come in each converter's own order, which shows when one of them fails: the
+// label stands on the screen or not, the converted file was created or not.
+struct StartOrderCase {
+  std::size_t converter;  // index into AllConverters()
+  bool label_before_settings;
+  bool file_before_settings;
+  bool label_before_sorted_file;
+};
+
+class StartOrder : public ConverterFixture, public ::testing::WithParamInterface<StartOrderCase> {};
+
+TEST_P(StartOrder, MissingSettingsFileStopsAtTheConvertersOwnPoint) {
+  const ConverterCase& converter = AllConverters()[GetParam().converter];
+  WriteFile(converter.sorted_file, SortedFile(RecipeOf(converter, {"body"})));
+
+  EXPECT_EQ(RunConverter(converter.convert), kExitFatal);
+
+  const bool label_shown = CellsAt(TheScreen(), converter.row, 28,
+                                   static_cast<int>(converter.label.size())) == converter.label;
+  EXPECT_EQ(label_shown, GetParam().label_before_settings);
+  EXPECT_EQ(FileExists(converter.converted_file), GetParam().file_before_settings);
+  EXPECT_NE(TheDevice().last_snapshot.find("File not found"), std::string::npos);
+}
+
+TEST_P(StartOrder, MissingSortedFileStopsAtTheConvertersOwnPoint) {
+  const ConverterCase& converter = AllConverters()[GetParam().converter];
+  WriteSettings(0, 0, 0);
+
+  EXPECT_EQ(RunConverter(converter.convert), kExitFatal);
+
+  const bool label_shown = CellsAt(TheScreen(), converter.row, 28,
+                                   static_cast<int>(converter.label.size())) == converter.label;
+  EXPECT_EQ(label_shown, GetParam().label_before_sorted_file);
+  EXPECT_NE(TheDevice().last_snapshot.find("File not found"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Converters, StartOrder,
+                         ::testing::Values(
+                             // settings, files, label
+                             StartOrderCase{0, false, false, false},
+                             StartOrderCase{1, false, false, false},
+                             StartOrderCase{2, false, false, false},
+                             // settings, label, files
+                             StartOrderCase{3, false, false, true},
+                             // files, label, settings
+                             StartOrderCase{4, true, true, false},
+                             // settings, files, label
+                             StartOrderCase{5, false, false, false},
+                             // settings, label, files
+                             StartOrderCase{6, false, false, true}),
+                         [](const auto& test) {
+                           return std::string(AllConverters()[test.param.converter].name);
+                         });
+
+// Lines that a converter reads on its own after a recognised line are read without an end test: a
+// sorted file that ends among them stops the program, at that read or at the next one. The
+// sorting pass never writes such a file.
+struct ReadPastEndCase {
+  const char* name;
+  void (*convert)(Console&);
+  std::string sorted_file;
+  std::vector<std::string> lines;  // no closing line
+};
+
+class ReadPastEnd : public ConverterFixture,
+                    public ::testing::WithParamInterface<ReadPastEndCase> {};
+
+TEST_P(ReadPastEnd, StopsWithInputPastEndOfFile) {
+  WriteSettings(0, 0, 0);
+  WriteFile(GetParam().sorted_file, CrLf(GetParam().lines));
+
+  EXPECT_EQ(RunConverter(GetParam().convert), kExitFatal);
+  EXPECT_NE(TheDevice().last_snapshot.find("Input past end of file"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converters, ReadPastEnd,
+    ::testing::Values(
+        ReadPastEndCase{"CompuChefTitle",
+                        ConvertCompuChef,
+                        std::string(kCompuChefFile),
+                        {"    *****  PIE  *****", "    " + Repeat('*', 61)}},
+        ReadPastEndCase{"OtherStart", ConvertOther, std::string(kOtherFile), {"---Start", "x"}},
+        ReadPastEndCase{
+            "StevensTitle", ConvertStevens, std::string(kStevensFile), {"%%%%%  Pie  %%%%%", "x"}},
+        ReadPastEndCase{"VittlesHeader",
+                        ConvertVittles,
+                        std::string(kVittlesFile),
+                        {"=====< RECIPE EXT", "a"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The one keyword of OTHER (rule D1) and Stevens (rule D2) records for every triple of 0 and 1.
+struct DefaultKeywordCase {
+  CaseStyle style;
+  std::string other;
+  std::string stevens;
+};
+
+class DefaultKeyword : public ConverterFixture,
+                       public ::testing::WithParamInterface<DefaultKeywordCase> {};
+
+TEST_P(DefaultKeyword, FollowsTheCaseStyle) {
+  const CaseStyle& style = GetParam().style;
+  WriteSettings(style.first, style.second, style.third);
+  WriteFile("OTHER", SortedFile({"---Start", "pie", " ", "---End"}));
+  WriteFile("STEVENS",
+            SortedFile({Repeat('%', 20), "%%%%%  pie  %%%%%", Repeat('%', 20), " ", "--- "}));
+  ASSERT_EQ(RunConverter(ConvertOther), std::nullopt);
+  ASSERT_EQ(RunConverter(ConvertStevens), std::nullopt);
+
+  const std::string title = style.first == 1 ? "Title: PIE" : "Title: Pie";
+  EXPECT_EQ(ReadFile("OT2PLOUT"),
+            CrLf({kBegin, " ", title, "Keywords: " + GetParam().other, " ", kEnd}));
+  EXPECT_EQ(ReadFile("SS2PLOUT"),
+            CrLf({kBegin, " ", title, "Keywords: " + GetParam().stevens, " ", kEnd}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Triples, DefaultKeyword,
+                         ::testing::Values(DefaultKeywordCase{{0, 0, 0}, "misc", "misc"},
+                                           DefaultKeywordCase{{0, 0, 1}, "misc", "misc"},
+                                           DefaultKeywordCase{{0, 1, 0}, "Misc", "Misc"},
+                                           DefaultKeywordCase{{0, 1, 1}, "misc", "misc"},
+                                           DefaultKeywordCase{{1, 0, 0}, "misc", "misc"},
+                                           DefaultKeywordCase{{1, 0, 1}, "Misc", "Misc"},
+                                           DefaultKeywordCase{{1, 1, 0}, "MISC", "MISC"},
+                                           DefaultKeywordCase{{1, 1, 1}, "misc", "MISC"}));
+
+// ---- CompuChef ----
+
+const std::string kStarLine = "    " + Repeat('*', 61);
+const std::string kCompuChefEnd = "    *** Recipe Via Compu-Chef ***";
+
+using CompuChefConversion = ConverterFixture;
+
+TEST_F(CompuChefConversion, WorkedExample) {
+  WriteSettings(0, 1, 0);
+  WriteFile("COMPCHEF", SortedFile({
+                            "    *************************************************************",
+                            "    *****   CHICKEN POT PIE (FAMILY SIZE)                   *****",
+                            "    *************************************************************",
+                            "",
+                            "    Categories: Poultry         Pies            Main-dishes",
+                            "",
+                            "      1 lb  chicken breasts",
+                            " ",
+                            "    *** Recipe Via Compu-Chef ***",
+                            "",
+                        }));
+
+  EXPECT_EQ(RunConverter(ConvertCompuChef), std::nullopt);
+
+  EXPECT_EQ(ReadFile("CC2PLOUT"), CrLf({
+                                      "-Begin Recipe Export- Plattero version 0.96 Beta A",
+                                      " ",
+                                      "Title: Chicken Pot Pie (Family Size)",
+                                      "Keywords: Poultry, Pies, Main-dishes",
+                                      "",
+                                      "      1 lb  chicken breasts",
+                                      " ",
+                                      "-End Recipe Export-",
+                                  }));
+}
+
+TEST_F(CompuChefConversion, EmptyLineAfterTheEndLineLeadsTheNextRecord) {
+  WriteSettings(0, 0, 0);
+  WriteFile("COMPCHEF", SortedFile({kStarLine, "    *****  ONE  *****", kStarLine, "", " ",
+                                    kCompuChefEnd, "", kStarLine, "    *****  TWO  *****",
+                                    kStarLine, "", " ", kCompuChefEnd, ""}));
+
+  EXPECT_EQ(RunConverter(ConvertCompuChef), std::nullopt);
+
+  EXPECT_EQ(ReadFile("CC2PLOUT"),
+            CrLf({kBegin, " ", "Title: One", " ", kEnd, "", kBegin, " ", "Title: Two", " ", kEnd}));
+  EXPECT_EQ(CellsAt(TheScreen(), 5, 22, 4), "   2");
+}
+
+TEST_F(CompuChefConversion, StarLineWhileARecordIsOpenIsDropped) {
+  WriteSettings(0, 0, 0);
+  // The third star line comes after the two lines dropped behind the title.
+  WriteFile("COMPCHEF", SortedFile({kStarLine, "    *****  ONE  *****", "dropped", "dropped",
+                                    kStarLine, "body", " ", kCompuChefEnd, ""}));
+
+  EXPECT_EQ(RunConverter(ConvertCompuChef), std::nullopt);
+
+  EXPECT_EQ(ReadFile("CC2PLOUT"), CrLf({kBegin, " ", "Title: One", "body", " ", kEnd}));
+}
+
+TEST_F(CompuChefConversion, TwoLinesAfterTheTitleAreDroppedUntested) {
+  WriteSettings(0, 0, 0);
+  // The title stands two lines above the end line, which is dropped with the blank line: the
+  // record stays open, the next star line is dropped, and both recipes make one record.
+  WriteFile("COMPCHEF", SortedFile({kStarLine, "    *****  ONE  *****", " ", kCompuChefEnd, "",
+                                    kStarLine, "    *****  TWO  *****", kStarLine, "",
+                                    "    Categories: Pies", "", "body", " ", kCompuChefEnd, ""}));
+
+  EXPECT_EQ(RunConverter(ConvertCompuChef), std::nullopt);
+
+  EXPECT_EQ(ReadFile("CC2PLOUT"), CrLf({kBegin, " ", "Title: One", "", "Title: Two",
+                                        "Keywords: pies", "", "body", " ", kEnd}));
+  EXPECT_EQ(CellsAt(TheScreen(), 5, 22, 4), "   1");
+}
+
+TEST_F(CompuChefConversion, OtherRecipeEndLineJoinsTwoRecipes) {
+  WriteSettings(0, 0, 0);
+  const std::string foreign_end = "    *** Recipe From Elsewhere ***";
+  WriteFile("COMPCHEF", SortedFile({kStarLine, "    *****  ONE  *****", kStarLine, "", "first", " ",
+                                    foreign_end, "", kStarLine, "    *****  TWO  *****", kStarLine,
+                                    "", "second", " ", kCompuChefEnd, ""}));
+
+  EXPECT_EQ(RunConverter(ConvertCompuChef), std::nullopt);
+
+  EXPECT_EQ(ReadFile("CC2PLOUT"), CrLf({kBegin, " ", "Title: One", "first", " ", foreign_end, "",
+                                        "Title: Two", "second", " ", kEnd}));
+}
+
+TEST_F(CompuChefConversion, TenAsterisksGiveNoBeginLine) {
+  WriteSettings(0, 0, 0);
+  const std::string ten = "    " + Repeat('*', 10);
+  WriteFile("COMPCHEF",
+            SortedFile({ten, "    *****  ONE  *****", ten, "", "body", " ", kCompuChefEnd, ""}));
+
+  EXPECT_EQ(RunConverter(ConvertCompuChef), std::nullopt);
+
+  EXPECT_EQ(ReadFile("CC2PLOUT"), CrLf({ten, "Title: One", "body", " ", kEnd}));
+}
+
+// ---- Meal-Master ----
+
+const std::string kImportableHeader(kMealMasterImportableHeader);
+const std::string kV614Header(kMealMasterV614Header);
+const std::string kV615Header(kMealMasterV615Header);
+
+const std::vector<std::string> kImportableExample = {
+    "----- Recipe in Meal-Master v6.2 and above Importable Format from DELP 4.4",
+    "",
+    "     Title: Beef Stew + Dumplings",
+    "Categories: Main dish Beef Stews",
+    "  Servings: 6",
+    "",
+    "      2 lb beef chuck, cubed",
+    Repeat('-', 79),
+};
+const std::vector<std::string> kImportableExampleRecord = {
+    "-Begin Recipe Export- Plattero version 0.96 Beta A",
+    "",
+    "Title: Beef Stew ",
+    "Keywords: Main Dish, Beef, Stews",
+    "  Servings: 6",
+    "",
+    "      2 lb beef chuck, cubed",
+    "-End Recipe Export-",
+};
+const std::vector<std::string> kExtractedExample = {
+    "------------- Recipe Extracted from Meal-Master (tm) v6.14 ------------------",
+    "",
+    "     Title: Pickled Beets",
+    "Categories: Vegetables Canning",
+    "  Servings: 8",
+    Repeat('-', 77),
+};
+const std::vector<std::string> kExtractedExampleRecord = {
+    "-Begin Recipe Export- Plattero version 0.96 Beta A",
+    "",
+    "Title: Pickled Beets",
+    "Keywords: vegetables, canning",
+    "  Servings: 8",
+    "-End Recipe Export-",
+};
+
+using MealMasterConversion = ConverterFixture;
+
+TEST_F(MealMasterConversion, ImportableWorkedExampleIsAppended) {
+  WriteSettings(0, 1, 0);
+  WriteFile("MM2PLOUT", CrLf({"from an earlier run"}));
+  WriteFile("IMPORT.MMF", SortedFile(kImportableExample));
+
+  EXPECT_EQ(RunConverter(ConvertMealMasterImportable), std::nullopt);
+
+  EXPECT_EQ(ReadFile("MM2PLOUT"), CrLf({"from an earlier run"}) + CrLf(kImportableExampleRecord));
+  EXPECT_EQ(CellsAt(TheScreen(), 7, 22, 4), "   1");
+}
+
+TEST_F(MealMasterConversion, ExtractedRecordsFollowImportableOnesWithTheirOwnCount) {
+  WriteSettings(0, 1, 0);
+  WriteFile("IMPORT.MMF", SortedFile(kImportableExample));
+  WriteFile("MEALMAST", SortedFile(Join(kExtractedExample, kExtractedExample)));
+
+  ASSERT_EQ(RunConverter(ConvertMealMasterImportable), std::nullopt);
+  WriteSettings(0, 0, 0);
+  ASSERT_EQ(RunConverter(ConvertMealMasterExtracted), std::nullopt);
+
+  EXPECT_EQ(ReadFile("MM2PLOUT"), CrLf(kImportableExampleRecord) + CrLf(kExtractedExampleRecord) +
+                                      CrLf(kExtractedExampleRecord));
+  EXPECT_EQ(CellsAt(TheScreen(), 7, 22, 4), "   1");
+  EXPECT_EQ(CellsAt(TheScreen(), 9, 22, 4), "   2");
+}
+
+TEST_F(MealMasterConversion, BothExtractedHeadersStartARecordAndEitherEndLineEndsIt) {
+  WriteSettings(0, 0, 0);
+  WriteFile("MEALMAST", SortedFile({kV615Header, "", "     Title: One", Repeat('-', 77),
+                                    kV614Header, "", "     Title: Two", Repeat('-', 79),
+                                    kImportableHeader, "", "     Title: Three", Repeat('-', 79)}));
+
+  EXPECT_EQ(RunConverter(ConvertMealMasterExtracted), std::nullopt);
+
+  EXPECT_EQ(ReadFile("MM2PLOUT"), CrLf({kBegin, "", "Title: One", kEnd, kBegin, "", "Title: Two",
+                                        kEnd, kImportableHeader, "", "Title: Three", kEnd}));
+}
+
+TEST_F(MealMasterConversion, LineAfterTheStartLineIsCopiedUntested) {
+  WriteSettings(0, 0, 0);
+  WriteFile("IMPORT.MMF", SortedFile({"stray line", kImportableHeader, "     Title: Not Converted",
+                                      "     Title: Converted", "Categories:", "Categories: a b",
+                                      Repeat('-', 78), Repeat('-', 80), Repeat('-', 79)}));
+
+  EXPECT_EQ(RunConverter(ConvertMealMasterImportable), std::nullopt);
+
+  EXPECT_EQ(ReadFile("MM2PLOUT"),
+            CrLf({"stray line", kBegin, "     Title: Not Converted", "Title: Converted",
+                  "Categories:", "Keywords: a, b", Repeat('-', 78), Repeat('-', 80), kEnd}));
+}
+
+TEST_F(MealMasterConversion, EndOfFileRightAfterAStartLineEndsTheConverter) {
+  WriteSettings(0, 0, 0);
+  // No closing line: the line after the second start line is the file's last.
+  WriteFile("IMPORT.MMF", CrLf(Join(kImportableExample, {kImportableHeader, "last"})));
+
+  EXPECT_EQ(RunConverter(ConvertMealMasterImportable), std::nullopt);
+
+  EXPECT_EQ(ReadFile("MM2PLOUT"),
+            CrLf({kBegin, "", "Title: Beef Stew ", "Keywords: main dish, beef, stews",
+                  "  Servings: 6", "", "      2 lb beef chuck, cubed", kEnd}));
+}
+
+TEST_F(MealMasterConversion, RecipeOf200LinesNeeds201Slots) {
+  WriteSettings(0, 0, 0);
+  // The header, the second line and 198 further lines, then the hyphens.
+  const std::vector<std::string> body = NumberedLines(198);
+  WriteFile("IMPORT.MMF", SortedFile(Join(Join({kImportableHeader, ""}, body), {Repeat('-', 79)})));
+
+  EXPECT_EQ(RunConverter(ConvertMealMasterImportable), std::nullopt);
+
+  const std::vector<std::string> record = Join(Join({kBegin, ""}, body), {kEnd});
+  ASSERT_EQ(record.size(), 201U);
+  EXPECT_EQ(ReadFile("MM2PLOUT"), CrLf(record));
+}
+
+// ---- MRS ----
+
+using MrsConversion = ConverterFixture;
+
+TEST_F(MrsConversion, OnlyTheFirstTitleOfARecordIsConvertedAndEveryKeywordsLine) {
+  WriteSettings(0, 0, 0);
+  WriteFile("MRS-MAST",
+            SortedFile({"MRS: MASTER RECIPE SYSTEM 3.0", "", "TITLE:     beef stew (quick)",
+                        "TITLE:     second title", "KEYWORDS:  Main dish Beef", "KEYWORDS:  Quick",
+                        "---", "  2 lb beef", " ", "--- MRS", "MRS: MASTER RECIPE SYSTEM",
+                        "TITLE:     stir-fry", " ", " --- "}));
+
+  EXPECT_EQ(RunConverter(ConvertMrs), std::nullopt);
+
+  EXPECT_EQ(ReadFile("MR2PLOUT"),
+            CrLf({kBegin, "", "Title: Beef Stew (Quick)", "TITLE:     second title",
+                  "Keywords: main, dish, beef", "Keywords: quick", "---", "  2 lb beef", " ", kEnd,
+                  kBegin, "Title: Stir-Fry", " ", kEnd}));
+  EXPECT_EQ(CellsAt(TheScreen(), 11, 22, 4), "   2");
+}
+
+TEST_F(MrsConversion, HeaderWithoutRecipeSystemIsCopied) {
+  WriteSettings(1, 1, 0);
+  WriteFile("MRS-MAST", SortedFile({"MRS: MASTER CHEF", "TITLE:     pie", "KEYWORDS:  Sweet Pie",
+                                    " ", "--- "}));
+
+  EXPECT_EQ(RunConverter(ConvertMrs), std::nullopt);
+
+  EXPECT_EQ(ReadFile("MR2PLOUT"),
+            CrLf({"MRS: MASTER CHEF", "Title: PIE", "Keywords: SWEET, PIE", " ", kEnd}));
+}
+
+// ---- OTHER ----
+
+using OtherConversion = ConverterFixture;
+
+TEST_F(OtherConversion, LineAfterStartIsTheTitle) {
+  WriteSettings(0, 0, 0);
+  WriteFile("OTHER", SortedFile({"---Start", "  quick BREAD-sticks (easy)  ", "2 cups flour", " ",
+                                 "---End"}));
+
+  EXPECT_EQ(RunConverter(ConvertOther), std::nullopt);
+
+  EXPECT_EQ(ReadFile("OT2PLOUT"), CrLf({kBegin, " ", "Title: Quick Bread-Sticks (Easy)",
+                                        "Keywords: misc", "2 cups flour", " ", kEnd}));
+  EXPECT_EQ(CellsAt(TheScreen(), 13, 22, 4), "   1");
+}
+
+TEST_F(OtherConversion, FrameLinesCountOnlyWhenWhole) {
+  WriteSettings(0, 0, 0);
+  // "---Start " and "---End " are copied; the record runs on to the next exact "---End".
+  WriteFile("OTHER", SortedFile({"---Start ", "first", " ", "---End ", "---Start", "", "second",
+                                 " ", "---End"}));
+
+  EXPECT_EQ(RunConverter(ConvertOther), std::nullopt);
+
+  EXPECT_EQ(ReadFile("OT2PLOUT"), CrLf({"---Start ", "first", " ", "---End ", kBegin, " ",
+                                        "Title: ", "Keywords: misc", "second", " ", kEnd}));
+}
+
+TEST_F(OtherConversion, SecondStartInsideARecordAddsItsLines) {
+  WriteSettings(0, 0, 0);
+  WriteFile("OTHER", SortedFile({"---Start", "one", "---Start", "two", " ", "---End"}));
+
+  EXPECT_EQ(RunConverter(ConvertOther), std::nullopt);
+
+  EXPECT_EQ(ReadFile("OT2PLOUT"), CrLf({kBegin, " ", "Title: One", "Keywords: misc", kBegin, " ",
+                                        "Title: Two", "Keywords: misc", " ", kEnd}));
+}
+
+// ---- Stevens ----
+
+using StevensConversion = ConverterFixture;
+
+TEST_F(StevensConversion, LineAfterTheTitleIsDroppedWhateverItHolds) {
+  WriteSettings(0, 0, 0);
+  WriteFile("STEVENS",
+            SortedFile({Repeat('%', 30), "%%%%%  hot POTATO salad  %%%%%",
+                        "--- dropped, not a tear line here", "4 potatoes", "---", " ", "--- "}));
+
+  EXPECT_EQ(RunConverter(ConvertStevens), std::nullopt);
+
+  EXPECT_EQ(ReadFile("SS2PLOUT"), CrLf({kBegin, " ", "Title: Hot Potato Salad", "Keywords: misc",
+                                        "4 potatoes", "---", " ", kEnd}));
+  EXPECT_EQ(CellsAt(TheScreen(), 15, 22, 4), "   1");
+}
+
+TEST_F(StevensConversion, ShortHeaderIsCopiedAndTheTitleStillConverted) {
+  WriteSettings(1, 0, 1);
+  WriteFile("STEVENS",
+            SortedFile({Repeat('%', 12), "%%%%%  Pie  %%%%%", Repeat('%', 12), " ", "--- "}));
+
+  EXPECT_EQ(RunConverter(ConvertStevens), std::nullopt);
+
+  EXPECT_EQ(ReadFile("SS2PLOUT"),
+            CrLf({Repeat('%', 12), "Title: PIE", "Keywords: Misc", " ", kEnd}));
+}
+
+// ---- Vittles ----
+
+using VittlesConversion = ConverterFixture;
+
+TEST_F(VittlesConversion, HeaderBlockGivesBeginLineAndEmptyLine) {
+  WriteSettings(0, 0, 0);
+  WriteFile(
+      "VITTLES",
+      SortedFile({"=====< RECIPE EXTRACTED FROM VITTLES >=====", "--- dropped first",
+                  "dropped second", "    RECIPE NAME: dropped third",
+                  "    RECIPE NAME: chicken POT pie", "KEY INGREDIENTS: Chicken Peas (frozen)",
+                  "  1 cup peas", " ", "--- Vittles"}));
+
+  EXPECT_EQ(RunConverter(ConvertVittles), std::nullopt);
+
+  EXPECT_EQ(ReadFile("VT2PLOUT"),
+            CrLf({kBegin, "", "Title: Chicken Pot Pie", "Keywords: chicken peas (frozen)", "",
+                  "  1 cup peas", " ", kEnd}));
+  EXPECT_EQ(CellsAt(TheScreen(), 17, 22, 4), "   1");
+}
+
+TEST_F(VittlesConversion, OtherRecipeHeaderIsTestedAsUsual) {
+  WriteSettings(0, 1, 0);
+  WriteFile("VITTLES", SortedFile({"=====< RECIPE FILE >=====", "    RECIPE NAME: pot pie",
+                                   "KEY INGREDIENTS: ", "KEY INGREDIENTS: beef-", " ", "--- "}));
+
+  EXPECT_EQ(RunConverter(ConvertVittles), std::nullopt);
+
+  EXPECT_EQ(ReadFile("VT2PLOUT"), CrLf({"=====< RECIPE FILE >=====", "Title: Pot Pie",
+                                        "Keywords: Misc", "", "Keywords: Beef-", "", " ", kEnd}));
+}
+
+}  // namespace
+}  // namespace recipesort::testing
