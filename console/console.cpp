@@ -1,0 +1,179 @@
+// The console: the screen operations with their range checks, the key wait and the typed item,
+// and the one ending path of the program (normal end, fatal stop, signal).
+#include "console/console.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "console/signals.h"
+
+namespace recipesort {
+
+namespace {
+
+constexpr std::string_view kRedoFromStart = "Redo from start";
+constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
+
+bool InRange(int value, int lowest, int highest) {
+  return value >= lowest && value <= highest;
+}
+
+bool IsBlankOrTab(char character) {
+  return character == ' ' || character == '\t';
+}
+
+bool OnlyBlanksAndTabs(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// "File not found in module recipesort at address 0035"
+std::string FatalMessageLine(Failure failure) {
+  std::array<char, 8> address{};
+  std::snprintf(address.data(), address.size(), "%04X", FailureAddress(failure));
+  std::string line(FailureMessage(failure));
+  line += " in module ";
+  line += kModuleName;
+  line += " at address ";
+  line += address.data();
+  return line;
+}
+
+}  // namespace
+
+TextItem ParseTextItem(std::string_view typed_line) {
+  std::size_t start = 0;
+  while (start < typed_line.size() && IsBlankOrTab(typed_line[start])) ++start;
+  const std::string_view rest = typed_line.substr(start);
+  TextItem result;
+  if (!rest.empty() && rest.front() == '"') {
+    const std::size_t closing = rest.find('"', 1);
+    if (closing == std::string_view::npos) {
+      result.item = rest.substr(1);
+    } else {
+      result.item = rest.substr(1, closing - 1);
+      result.redo = !OnlyBlanksAndTabs(rest.substr(closing + 1));
+    }
+    return result;
+  }
+  const std::size_t comma = rest.find(',');
+  std::string_view item = rest.substr(0, comma);
+  item.remove_suffix(item.size() - std::min(item.size(), item.find_last_not_of(' ') + 1));
+  result.item = item;
+  result.redo = comma != std::string_view::npos;
+  return result;
+}
+
+Console::Console(Device& device) : device_(device), files_(*this) {}
+
+void Console::SetColours(int foreground, int background) {
+  if (!InRange(foreground, 0, 31) || !InRange(background, 0, 15)) {
+    FatalStop(Failure::kIllegalFunctionCall);
+  }
+  screen_.SetColours(foreground, background);
+}
+
+void Console::ClearScreen() {
+  screen_.ClearScreen();
+  Refresh();
+}
+
+void Console::MoveCursor(int row, int column) {
+  if (!InRange(row, 1, kScreenRows) || !InRange(column, 1, kScreenColumns)) {
+    FatalStop(Failure::kIllegalFunctionCall);
+  }
+  screen_.MoveCursor(row, column);
+}
+
+void Console::SetCursorShape(bool visible, int first_line, int last_line) {
+  if (!InRange(first_line, 0, 31) || !InRange(last_line, 0, 31)) {
+    FatalStop(Failure::kIllegalFunctionCall);
+  }
+  screen_.SetCursorShape(CursorShape{visible, first_line, last_line});
+}
+
+void Console::SetCursorVisible(bool visible) {
+  CursorShape shape = screen_.Shape();
+  shape.visible = visible;
+  screen_.SetCursorShape(shape);
+}
+
+void Console::PrintText(std::string_view text, bool line_end) {
+  screen_.PrintText(text, line_end);
+  Refresh();
+}
+
+void Console::PrintInteger(std::int64_t number, bool line_end) {
+  screen_.PrintInteger(number, line_end);
+  Refresh();
+}
+
+void Console::PrintCount4(std::int64_t number) {
+  screen_.PrintCount4(number);
+  Refresh();
+}
+
+void Console::WaitForKey() {
+  device_.WaitForKey(screen_);
+  PollSignals();
+}
+
+std::string Console::ReadTextItem(std::string_view prompt) {
+  std::string line;
+  for (;;) {
+    screen_.PrintText(prompt, false);
+    screen_.PrintText("? ", false);
+    const bool typed = device_.ReadTypedLine(screen_, line);
+    PollSignals();
+    screen_.LineEnd();
+    Refresh();
+    TextItem parsed = ParseTextItem(line);
+    if (!parsed.redo) return std::move(parsed.item);
+    // A closed input cannot type the line again: it answers with an empty item.
+    if (!typed) return {};
+    screen_.LineEnd();
+    screen_.PrintText(kRedoFromStart, true);
+  }
+}
+
+void Console::FatalStop(Failure failure) {
+  // A failure met while the stop itself is under way (closing the files, say) ends at once.
+  if (stopping_) {
+    device_.Restore(screen_);
+    throw ProgramEnd{kExitFatal};
+  }
+  stopping_ = true;
+  screen_.LineEnd();
+  screen_.PrintText(FatalMessageLine(failure), true);
+  device_.Present(screen_, true);
+  files_.CloseAllQuietly();
+  if (device_.IsInteractive()) {
+    screen_.LineEnd();
+    screen_.PrintText(kHitAnyKey, false);
+    device_.Present(screen_, true);
+    device_.DiscardTypeAhead();
+    device_.WaitForKey(screen_);
+    screen_.LineEnd();
+  }
+  device_.Restore(screen_);
+  throw ProgramEnd{kExitFatal};
+}
+
+void Console::PollSignals() {
+  if (const int signal_number = PendingSignal(); signal_number != 0) EndBySignal(signal_number);
+}
+
+void Console::EndProgram(int status) {
+  files_.CloseAll();
+  device_.Restore(screen_);
+  throw ProgramEnd{status};
+}
+
+void Console::EndBySignal(int signal_number) {
+  stopping_ = true;
+  files_.CloseAllQuietly();
+  device_.Restore(screen_);
+  throw ProgramEnd{StatusForSignal(signal_number)};
+}
+
+}  // namespace recipesort

@@ -58,10 +58,13 @@ class Console final : public Ending {
   Device& device_;
   Screen screen_;
   ChannelTable files_;
+  bool stopping_ = false;  // the ending path is under way (a failure there must not loop)
 };
 
-// Parses a typed line into its item: nullopt-like result through `redo` when the line must be
-// typed again.
+// Parses a typed line into its item: leading blanks and tabs passed over; a quoted item up to
+// its closing quote, or else the text up to the first comma without its trailing blanks.
+// `redo` is set when anything but blanks and tabs follows the item (a comma, or text after the
+// closing quote): the line must be typed again.
 struct TextItem {
   std::string item;
   bool redo = false;

@@ -32,7 +32,8 @@ class Device {
   // the input is closed before any line (the line is then empty).
   virtual bool ReadTypedLine(Screen& screen, std::string& line) = 0;
 
-  // Drops keys typed ahead (before the fatal stop's key wait).
+  // Before the fatal stop's key wait: pauses briefly, so that keys already on their way arrive,
+  // then drops every key typed ahead.
   virtual void DiscardTypeAhead() {}
 
   // Plays the tones one after another; returns when the last one has started.
@@ -49,5 +50,13 @@ class Device {
 // The terminal device when standard input and output are both terminals, the transcript
 // otherwise.
 std::unique_ptr<Device> MakeDeviceForStandardStreams();
+
+// The transcript: snapshots of the screen as text on `output`, typed lines and keys as lines and
+// bytes of `input`. The descriptors stay open; the device does not own them.
+std::unique_ptr<Device> MakeTranscriptDevice(int input, int output);
+
+// The terminal device on a terminal (`input` must be one: its modes are changed and put back);
+// nullptr when `input` is no terminal.
+std::unique_ptr<Device> MakeTerminalDevice(int input, int output);
 
 }  // namespace recipesort

@@ -1,0 +1,101 @@
+// The directory listing shown before the question for the input file's name: the current
+// directory's path, every entry in 18-column cells, and the space free for the user.
+#include "console/listing.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <memory>
+
+namespace recipesort {
+
+namespace {
+
+constexpr std::size_t kNameWidth = 8;
+constexpr std::size_t kExtensionWidth = 4;
+constexpr std::size_t kCellWidth = 18;
+constexpr std::string_view kDirectoryMark = "<DIR> ";
+constexpr std::string_view kFileMark = "      ";
+constexpr std::string_view kBytesFree = "Bytes free";
+
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { closedir(directory); }
+};
+
+std::string CurrentDirectory() {
+  std::string path(4096, '\0');
+  while (getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    path.resize(path.size() * 2);
+  }
+  path.resize(path.find('\0'));
+  return path;
+}
+
+bool IsDirectory(const dirent& entry) {
+  if (entry.d_type == DT_DIR) return true;
+  if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return false;
+  struct stat status {};
+  return stat(entry.d_name, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::int64_t FreeBytes() {
+  struct statvfs space {};
+  if (statvfs(".", &space) != 0) return 0;
+  constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  const std::uint64_t blocks = space.f_bavail;
+  const std::uint64_t block_size = space.f_frsize;
+  if (block_size != 0 && blocks > kLargest / block_size) return static_cast<std::int64_t>(kLargest);
+  return static_cast<std::int64_t>(blocks * block_size);
+}
+
+void EndLine(Console& console) {
+  console.PrintText("", true);
+}
+
+void PadTo(std::string& text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+}
+
+}  // namespace
+
+std::string ListingCell(const DirectoryEntry& entry) {
+  const std::size_t dot = entry.name.find('.');
+  std::string cell = entry.name.substr(0, dot);
+  PadTo(cell, kNameWidth);
+  std::string extension = dot == std::string::npos ? std::string() : entry.name.substr(dot);
+  PadTo(extension, kExtensionWidth);
+  cell += extension;
+  cell += entry.is_directory ? kDirectoryMark : kFileMark;
+  // A long name takes as many whole cells as it needs.
+  PadTo(cell, (cell.size() + kCellWidth - 1) / kCellWidth * kCellWidth);
+  return cell;
+}
+
+void ListDirectory(Console& console) {
+  console.PrintText(CurrentDirectory(), true);
+  const std::unique_ptr<DIR, DirectoryCloser> directory(opendir("."));
+  if (directory == nullptr) {
+    const int error_number = errno;
+    console.FatalStop(FailureFromErrno(error_number));
+  }
+  bool any_entry = false;
+  while (const dirent* entry = readdir(directory.get())) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    any_entry = true;
+    console.PrintText(ListingCell(DirectoryEntry{std::string(name), IsDirectory(*entry)}));
+    const int column = console.ScreenModel().CursorColumn();
+    if (column - 1 + static_cast<int>(kCellWidth) >= kScreenColumns) EndLine(console);
+  }
+  if (!any_entry) console.FatalStop(Failure::kFileNotFound);
+  EndLine(console);
+  console.PrintInteger(FreeBytes());
+  console.PrintText(kBytesFree, true);
+}
+
+}  // namespace recipesort

@@ -1,0 +1,325 @@
+// The 80x25 screen model: where every printed character lands, the number forms, scrolling of
+// rows 1 to 24, and the UTF-8 form of the code page 437 glyphs. No I/O happens here.
+#include "console/screen.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace recipesort {
+
+namespace {
+
+// Code points of the code page 437 glyphs. Bytes 1 to 31 and 127 show as their classic pictures
+// (the program never prints them, but a file name may hold them); byte 0 shows as a blank.
+constexpr std::array<char32_t, 32> kLowGlyphs = {
+    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
+    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
+    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
+    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
+};
+
+constexpr std::array<char32_t, 128> kHighGlyphs = {
+    // 128 to 143
+    U'\u00C7',
+    U'\u00FC',
+    U'\u00E9',
+    U'\u00E2',
+    U'\u00E4',
+    U'\u00E0',
+    U'\u00E5',
+    U'\u00E7',
+    U'\u00EA',
+    U'\u00EB',
+    U'\u00E8',
+    U'\u00EF',
+    U'\u00EE',
+    U'\u00EC',
+    U'\u00C4',
+    U'\u00C5',
+    // 144 to 159
+    U'\u00C9',
+    U'\u00E6',
+    U'\u00C6',
+    U'\u00F4',
+    U'\u00F6',
+    U'\u00F2',
+    U'\u00FB',
+    U'\u00F9',
+    U'\u00FF',
+    U'\u00D6',
+    U'\u00DC',
+    U'\u00A2',
+    U'\u00A3',
+    U'\u00A5',
+    U'\u20A7',
+    U'\u0192',
+    // 160 to 175
+    U'\u00E1',
+    U'\u00ED',
+    U'\u00F3',
+    U'\u00FA',
+    U'\u00F1',
+    U'\u00D1',
+    U'\u00AA',
+    U'\u00BA',
+    U'\u00BF',
+    U'\u2310',
+    U'\u00AC',
+    U'\u00BD',
+    U'\u00BC',
+    U'\u00A1',
+    U'\u00AB',
+    U'\u00BB',
+    // 176 to 191
+    U'\u2591',
+    U'\u2592',
+    U'\u2593',
+    U'\u2502',
+    U'\u2524',
+    U'\u2561',
+    U'\u2562',
+    U'\u2556',
+    U'\u2555',
+    U'\u2563',
+    U'\u2551',
+    U'\u2557',
+    U'\u255D',
+    U'\u255C',
+    U'\u255B',
+    U'\u2510',
+    // 192 to 207
+    U'\u2514',
+    U'\u2534',
+    U'\u252C',
+    U'\u251C',
+    U'\u2500',
+    U'\u253C',
+    U'\u255E',
+    U'\u255F',
+    U'\u255A',
+    U'\u2554',
+    U'\u2569',
+    U'\u2566',
+    U'\u2560',
+    U'\u2550',
+    U'\u256C',
+    U'\u2567',
+    // 208 to 223
+    U'\u2568',
+    U'\u2564',
+    U'\u2565',
+    U'\u2559',
+    U'\u2558',
+    U'\u2552',
+    U'\u2553',
+    U'\u256B',
+    U'\u256A',
+    U'\u2518',
+    U'\u250C',
+    U'\u2588',
+    U'\u2584',
+    U'\u258C',
+    U'\u2590',
+    U'\u2580',
+    // 224 to 239
+    U'\u03B1',
+    U'\u00DF',
+    U'\u0393',
+    U'\u03C0',
+    U'\u03A3',
+    U'\u03C3',
+    U'\u00B5',
+    U'\u03C4',
+    U'\u03A6',
+    U'\u0398',
+    U'\u03A9',
+    U'\u03B4',
+    U'\u221E',
+    U'\u03C6',
+    U'\u03B5',
+    U'\u2229',
+    // 240 to 255
+    U'\u2261',
+    U'\u00B1',
+    U'\u2265',
+    U'\u2264',
+    U'\u2320',
+    U'\u2321',
+    U'\u00F7',
+    U'\u2248',
+    U'\u00B0',
+    U'\u2219',
+    U'\u00B7',
+    U'\u221A',
+    U'\u207F',
+    U'\u00B2',
+    U'\u25A0',
+    U'\u00A0',
+};
+
+struct Utf8Glyph {
+  std::array<char, 3> bytes{};  // every glyph of the table lies below U+10000
+  std::uint8_t size = 0;
+};
+
+constexpr Utf8Glyph EncodeUtf8(char32_t code_point) {
+  Utf8Glyph glyph;
+  if (code_point < 0x80) {
+    glyph.bytes[0] = static_cast<char>(code_point);
+    glyph.size = 1;
+  } else if (code_point < 0x800) {
+    glyph.bytes[0] = static_cast<char>(0xC0 | (code_point >> 6));
+    glyph.bytes[1] = static_cast<char>(0x80 | (code_point & 0x3F));
+    glyph.size = 2;
+  } else {
+    glyph.bytes[0] = static_cast<char>(0xE0 | (code_point >> 12));
+    glyph.bytes[1] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    glyph.bytes[2] = static_cast<char>(0x80 | (code_point & 0x3F));
+    glyph.size = 3;
+  }
+  return glyph;
+}
+
+constexpr char32_t CodePointOf(int byte) {
+  if (byte < 32) return kLowGlyphs[static_cast<std::size_t>(byte)];
+  if (byte == 127) return U'\u2302';
+  if (byte < 128) return static_cast<char32_t>(byte);
+  return kHighGlyphs[static_cast<std::size_t>(byte - 128)];
+}
+
+constexpr std::array<Utf8Glyph, 256> kUtf8Glyphs = [] {
+  std::array<Utf8Glyph, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    table[static_cast<std::size_t>(byte)] = EncodeUtf8(CodePointOf(byte));
+  }
+  return table;
+}();
+
+// The free form of a number: sign or blank, the digits, one blank.
+std::string FreeForm(std::int64_t number) {
+  // The magnitude as unsigned, so that the most negative number has one too.
+  const std::uint64_t magnitude =
+      number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+  std::string text = std::to_string(magnitude);
+  text.insert(text.begin(), number < 0 ? '-' : ' ');
+  text.push_back(' ');
+  return text;
+}
+
+}  // namespace
+
+std::string_view Cp437ToUtf8(std::uint8_t glyph) {
+  const Utf8Glyph& utf8 = kUtf8Glyphs[glyph];
+  return {utf8.bytes.data(), utf8.size};
+}
+
+Screen::Screen() {
+  cells_.fill(BlankCell());
+}
+
+void Screen::SetColours(int foreground, int background) {
+  foreground_ = foreground;
+  background_ = background;
+}
+
+void Screen::ClearScreen() {
+  cells_.fill(BlankCell());
+  cursor_row_ = 1;
+  cursor_column_ = 1;
+  ++generation_;
+}
+
+void Screen::MoveCursor(int row, int column) {
+  cursor_row_ = row;
+  cursor_column_ = column;
+  ++generation_;
+}
+
+void Screen::SetCursorShape(const CursorShape& shape) {
+  cursor_shape_ = shape;
+  ++generation_;
+}
+
+void Screen::PrintText(std::string_view text, bool line_end) {
+  const auto length = static_cast<std::int64_t>(text.size());
+  if (cursor_column_ != 1 && cursor_column_ + length - 1 > kScreenColumns) LineEnd();
+  WriteCharacters(text);
+  if (line_end) LineEnd();
+}
+
+void Screen::PrintInteger(std::int64_t number, bool line_end) {
+  PrintText(FreeForm(number), line_end);
+}
+
+void Screen::PrintCount4(std::int64_t number) {
+  std::string text = std::to_string(number);
+  if (text.size() <= 4) {
+    text.insert(0, 4 - text.size(), ' ');
+  } else {
+    text.insert(text.begin(), '%');
+  }
+  PrintText(text, false);
+}
+
+void Screen::WriteCharacters(std::string_view text) {
+  for (const char character : text) PutCharacter(static_cast<std::uint8_t>(character));
+  ++generation_;
+}
+
+void Screen::LineEnd() {
+  cursor_column_ = 1;
+  if (cursor_row_ < kScrollRows) {
+    ++cursor_row_;
+  } else if (cursor_row_ == kScrollRows) {
+    ScrollUp();
+  }
+  // On row 25, outside the scrolling area, the cursor stays on its row.
+  ++generation_;
+}
+
+std::string Screen::RowText(int row) const {
+  std::string text;
+  text.reserve(kScreenColumns);
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    text += Cp437ToUtf8(At(row, column).glyph);
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string Screen::Snapshot() const {
+  std::string snapshot;
+  snapshot.reserve((kScreenColumns + 1) * kScreenRows + 2);
+  for (int row = 1; row <= kScreenRows; ++row) {
+    snapshot += RowText(row);
+    snapshot += '\n';
+  }
+  snapshot += "\f\n";
+  return snapshot;
+}
+
+void Screen::PutCharacter(std::uint8_t glyph) {
+  if (cursor_column_ > kScreenColumns) LineEnd();
+  Cell& cell = cells_[Index(cursor_row_, cursor_column_)];
+  cell = BlankCell();
+  cell.glyph = glyph;
+  ++cursor_column_;
+}
+
+void Screen::ScrollUp() {
+  const auto row_cells = static_cast<std::ptrdiff_t>(kScreenColumns);
+  const auto scroll_end = cells_.begin() + row_cells * kScrollRows;
+  std::move(cells_.begin() + row_cells, scroll_end, cells_.begin());
+  std::fill(scroll_end - row_cells, scroll_end, BlankCell());
+  ++scrolls_;
+}
+
+Cell Screen::BlankCell() const {
+  Cell cell;
+  cell.foreground = static_cast<std::uint8_t>(foreground_ & 15);
+  cell.background = static_cast<std::uint8_t>(background_ & 7);
+  cell.blink = foreground_ >= 16;
+  return cell;
+}
+
+}  // namespace recipesort

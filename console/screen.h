@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,8 +38,9 @@ class Screen {
 
   void SetColours(int foreground, int background);
   void ClearScreen();
+  // Column 81 puts the cursor in the pending state (the line editor uses it).
   void MoveCursor(int row, int column);
-  void SetCursorShape(const CursorShape& shape) { cursor_shape_ = shape; }
+  void SetCursorShape(const CursorShape& shape);
 
   // Writes the text by the printing rules: an item that would not fit behind the cursor starts
   // on the next row (unless the cursor is in column 1); then an optional line end.
@@ -49,6 +51,8 @@ class Screen {
   void PrintCount4(std::int64_t number);
   // Writes characters at the cursor with no item check (typing echo uses this).
   void WriteCharacters(std::string_view text);
+  // Column 1 of the next row; on row 24 rows 1 to 24 scroll up; on row 25 the cursor stays on
+  // row 25.
   void LineEnd();
 
   const Cell& At(int row, int column) const { return cells_[Index(row, column)]; }
@@ -66,9 +70,13 @@ class Screen {
 
   // Raised by every change to the cells, the cursor or its shape; lets a device skip work.
   std::uint64_t Generation() const { return generation_; }
+  // How often rows 1 to 24 have scrolled; lets the line editor follow its text up the screen.
+  std::uint64_t Scrolls() const { return scrolls_; }
 
  private:
-  static int Index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
+  static std::size_t Index(int row, int column) {
+    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
+  }
   void PutCharacter(std::uint8_t glyph);
   void ScrollUp();
   Cell BlankCell() const;
@@ -80,9 +88,11 @@ class Screen {
   int cursor_column_ = 1;
   CursorShape cursor_shape_;
   std::uint64_t generation_ = 0;
+  std::uint64_t scrolls_ = 0;
 };
 
-// The UTF-8 form of one code page 437 byte.
+// The UTF-8 form of one code page 437 byte. Bytes 1 to 31 and 127 give their classic pictures
+// (U+263A and so on), byte 0 a blank, byte 255 a no-break space.
 std::string_view Cp437ToUtf8(std::uint8_t glyph);
 
 }  // namespace recipesort

@@ -1,0 +1,117 @@
+// Signal handling: the handlers record the signal and write one byte into a pipe, so that a
+// wait for input that is about to start, or has started, ends at once. Everything else happens
+// outside the handler, on the program's ending path or at the next present.
+#include "console/signals.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+
+namespace recipesort {
+
+namespace {
+
+// The state a signal handler may touch: only lock-free flags and the pipe's descriptors.
+volatile std::sig_atomic_t g_pending_signal = 0;
+volatile std::sig_atomic_t g_window_changed = 0;
+int g_wake_read = -1;
+int g_wake_write = -1;
+
+void WakeWaiter() {
+  if (g_wake_write < 0) return;
+  const char byte = 0;
+  const ssize_t ignored = write(g_wake_write, &byte, 1);  // a full pipe is already awake
+  static_cast<void>(ignored);
+}
+
+extern "C" void OnSignal(int signal_number) {
+  const int saved_errno = errno;
+  if (signal_number == SIGWINCH) {
+    g_window_changed = 1;
+  } else if (g_pending_signal == 0) {
+    g_pending_signal = signal_number;
+  }
+  WakeWaiter();
+  errno = saved_errno;
+}
+
+bool MakeWakePipe() {
+  std::array<int, 2> ends{};
+  if (pipe(ends.data()) != 0) return false;
+  for (const int end : ends) {
+    fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+    fcntl(end, F_SETFD, FD_CLOEXEC);
+  }
+  g_wake_read = ends[0];
+  g_wake_write = ends[1];
+  return true;
+}
+
+void DrainWakePipe() {
+  std::array<char, 64> bytes{};
+  while (read(g_wake_read, bytes.data(), bytes.size()) > 0) {
+  }
+}
+
+void Handle(int signal_number) {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked read returns with EINTR
+  sigaction(signal_number, &action, nullptr);
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  if (g_wake_read < 0) MakeWakePipe();
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) Handle(signal_number);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+int PendingSignal() {
+  return g_pending_signal;
+}
+
+void RecordSignal(int signal_number) {
+  if (g_pending_signal == 0) g_pending_signal = signal_number;
+  WakeWaiter();
+}
+
+void ClearPendingSignal() {
+  g_pending_signal = 0;
+}
+
+bool TakeWindowChange() {
+  if (g_window_changed == 0) return false;
+  g_window_changed = 0;
+  return true;
+}
+
+int StatusForSignal(int signal_number) {
+  return 128 + signal_number;
+}
+
+InputWait WaitForInput(int descriptor, int timeout_ms) {
+  if (g_pending_signal != 0 || g_window_changed != 0) return InputWait::kSignal;
+  std::array<pollfd, 2> waits{};
+  waits[0] = {descriptor, POLLIN, 0};
+  waits[1] = {g_wake_read, POLLIN, 0};  // a negative descriptor is passed over by poll
+  const int ready = poll(waits.data(), waits.size(), timeout_ms);
+  if (ready < 0) return errno == EINTR ? InputWait::kSignal : InputWait::kReadable;
+  if (ready == 0) return InputWait::kTimeout;
+  if (waits[1].revents != 0) {
+    DrainWakePipe();
+    return InputWait::kSignal;
+  }
+  return InputWait::kReadable;
+}
+
+}  // namespace recipesort

@@ -1,11 +1,12 @@
-// Termination signals. The handler only records the signal; the program notices it at its next
-// read or key wait and leaves through the ending path.
+// Termination signals. The handler only records the signal (and wakes a waiting read through a
+// pipe); the program notices it at its next read or key wait and leaves through the ending path.
 #pragma once
 
 namespace recipesort {
 
 // Installs handlers for SIGINT, SIGTERM and SIGHUP (without SA_RESTART, so a blocked read
-// returns) and for SIGWINCH.
+// returns) and for SIGWINCH, and ignores SIGPIPE (a closed transcript reader must not cost the
+// files their output).
 void InstallSignalHandlers();
 
 // The termination signal recorded so far, or 0.
@@ -14,10 +15,24 @@ int PendingSignal();
 // Records a signal as if it had arrived (Ctrl-C typed in raw mode takes this path).
 void RecordSignal(int signal_number);
 
+// Forgets a recorded termination signal (for tests that record one on purpose).
+void ClearPendingSignal();
+
 // True once after every SIGWINCH: the terminal should draw the whole screen again.
 bool TakeWindowChange();
 
 // Exit status for a termination signal: 128 + its number (130, 143, 129).
 int StatusForSignal(int signal_number);
+
+// What waiting for input on a descriptor ended with.
+enum class InputWait {
+  kReadable,  // a read will not block
+  kSignal,    // a signal arrived (termination or window change); look at what was recorded
+  kTimeout,
+};
+
+// Waits until `descriptor` can be read, a signal arrives, or `timeout_ms` passes (-1: no limit).
+// A signal recorded before the call ends the wait at once, so none is ever missed.
+InputWait WaitForInput(int descriptor, int timeout_ms);
 
 }  // namespace recipesort

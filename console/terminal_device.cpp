@@ -1,0 +1,483 @@
+// The terminal device: draws the screen model on a terminal's main screen by difference, reads
+// keys in raw mode, lets the person type a line, rings the bell for the alert, and puts the
+// terminal back as it found it. Also picks the device for the standard streams.
+#include "console/terminal_device.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "console/device.h"
+#include "console/signals.h"
+
+namespace recipesort {
+
+namespace {
+
+// ANSI colour numbers of the PC colours 0 to 7 (black, blue, green, cyan, red, magenta, brown,
+// white); the ANSI order is black, red, green, yellow, blue, magenta, cyan, white.
+constexpr std::array<int, 8> kAnsiColourOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Terminal sequences, named for what they do.
+constexpr std::string_view kResetAttributes = "\x1b[0m";
+constexpr std::string_view kClearWholeScreen = "\x1b[0m\x1b[H\x1b[2J";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kBlockCursorStyle = "\x1b[2 q";
+constexpr std::string_view kUnderlineCursorStyle = "\x1b[4 q";
+constexpr std::string_view kDefaultCursorStyle = "\x1b[0 q";
+constexpr std::string_view kBell = "\a";
+
+// The pause before type-ahead is dropped at a fatal stop: a key already on its way must not sweep
+// the message away unseen.
+constexpr double kPauseBeforeDiscard = 0.25;
+
+// Non-urgent presents closer together than this are skipped (about 30 a second).
+constexpr long kFrameNanoseconds = 33'000'000;
+
+void AppendNumber(std::string& out, int number) {
+  out += std::to_string(number);
+}
+
+long NanosecondsBetween(const timespec& earlier, const timespec& later) {
+  return (later.tv_sec - earlier.tv_sec) * 1'000'000'000L + (later.tv_nsec - earlier.tv_nsec);
+}
+
+timespec CoarseNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return now;
+}
+
+bool IsContinuationByte(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// Sleeps for `seconds`; a termination signal ends the sleep early.
+void SleepFor(double seconds) {
+  auto nanoseconds = static_cast<long long>(seconds * 1e9);
+  timespec remaining{static_cast<time_t>(nanoseconds / 1'000'000'000),
+                     static_cast<long>(nanoseconds % 1'000'000'000)};
+  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+    if (PendingSignal() != 0) return;
+  }
+}
+
+class TerminalDevice final : public Device {
+ public:
+  TerminalDevice(int input, int output, const termios& saved_modes);
+  ~TerminalDevice() override { Undo(); }
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  void Present(const Screen& screen, bool urgent) override;
+  void WaitForKey(const Screen& screen) override;
+  bool ReadTypedLine(Screen& screen, std::string& line) override;
+  void DiscardTypeAhead() override;
+  void PlayTones(std::span<const Tone> tones) override;
+  bool IsInteractive() const override { return true; }
+  void Restore(const Screen& screen) override;
+
+ private:
+  void EnterRawMode(const termios& saved_modes);
+  void Draw(const Screen& screen);
+  void WriteAll(std::string_view bytes);
+  void ReadSize();
+  // The next key, or nothing when the input is closed or a termination signal has arrived.
+  // Redraws the screen when the terminal's size changes meanwhile.
+  std::optional<Key> NextKey(const Screen& screen);
+  bool ReadMore();
+  void Undo();
+
+  int input_;
+  int output_;
+  int rows_ = kScreenRows;
+  int columns_ = kScreenColumns;
+  TerminalPainter painter_;
+  std::vector<std::function<void()>> undo_steps_;  // run last first by Undo
+  std::string pending_;                            // bytes read but not yet decoded
+  std::chrono::steady_clock::time_point last_byte_time_{};
+  bool input_closed_ = false;
+  bool restored_ = false;
+  const Screen* last_screen_ = nullptr;
+  std::uint64_t drawn_generation_ = 0;
+  bool drawn_once_ = false;
+  timespec last_draw_{};
+};
+
+TerminalDevice::TerminalDevice(int input, int output, const termios& saved_modes)
+    : input_(input), output_(output) {
+  EnterRawMode(saved_modes);
+  // The attributes, cursor style and visibility are put back whatever the program changed.
+  undo_steps_.emplace_back([this] {
+    std::string reset(kDefaultCursorStyle);
+    reset += kShowCursor;
+    reset += kResetAttributes;
+    WriteAll(reset);
+  });
+  ReadSize();
+  painter_.Invalidate();
+}
+
+void TerminalDevice::EnterRawMode(const termios& saved_modes) {
+  termios raw = saved_modes;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(input_, TCSADRAIN, &raw) != 0) return;
+  undo_steps_.emplace_back([this, saved_modes] { tcsetattr(input_, TCSADRAIN, &saved_modes); });
+}
+
+void TerminalDevice::Undo() {
+  while (!undo_steps_.empty()) {
+    const std::function<void()> step = std::move(undo_steps_.back());
+    undo_steps_.pop_back();
+    step();
+  }
+}
+
+void TerminalDevice::ReadSize() {
+  winsize size{};
+  if (ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  }
+}
+
+void TerminalDevice::WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(output_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EAGAIN) {
+      pollfd wait{output_, POLLOUT, 0};
+      poll(&wait, 1, 100);
+    } else if (!(written < 0 && errno == EINTR)) {
+      return;  // the terminal is gone; nothing more can be shown
+    }
+  }
+}
+
+void TerminalDevice::Draw(const Screen& screen) {
+  const std::string bytes = painter_.Paint(screen, rows_, columns_);
+  WriteAll(bytes);
+  drawn_generation_ = screen.Generation();
+  drawn_once_ = true;
+  last_draw_ = CoarseNow();
+}
+
+void TerminalDevice::Present(const Screen& screen, bool urgent) {
+  last_screen_ = &screen;
+  if (TakeWindowChange()) {
+    ReadSize();
+    painter_.Invalidate();
+    urgent = true;
+  }
+  if (!urgent) {
+    if (drawn_once_ && screen.Generation() == drawn_generation_) return;
+    if (drawn_once_ && NanosecondsBetween(last_draw_, CoarseNow()) < kFrameNanoseconds) return;
+  }
+  Draw(screen);
+}
+
+bool TerminalDevice::ReadMore() {
+  std::array<char, 256> bytes{};
+  const ssize_t count = read(input_, bytes.data(), bytes.size());
+  if (count > 0) {
+    pending_.append(bytes.data(), static_cast<std::size_t>(count));
+    last_byte_time_ = std::chrono::steady_clock::now();
+    return true;
+  }
+  if (count == 0 || (errno != EINTR && errno != EAGAIN)) input_closed_ = true;
+  return false;
+}
+
+std::optional<Key> TerminalDevice::NextKey(const Screen& screen) {
+  for (;;) {
+    int timeout_ms = -1;
+    if (!pending_.empty()) {
+      const auto since_last_byte = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - last_byte_time_);
+      const DecodedKey decoded = DecodeKey(pending_, since_last_byte);
+      if (decoded.status != DecodeStatus::kNeedMore) {
+        pending_.erase(0, decoded.length);
+        if (decoded.key.name == KeyName::kInterrupt) RecordSignal(SIGINT);
+        return decoded.key;
+      }
+      timeout_ms = static_cast<int>((kEscapeTimeout - since_last_byte).count());
+      timeout_ms = std::max(timeout_ms, 1);
+    }
+    if (input_closed_ || PendingSignal() != 0) return std::nullopt;
+    switch (WaitForInput(input_, timeout_ms)) {
+      case InputWait::kReadable:
+        ReadMore();
+        break;
+      case InputWait::kSignal:
+        if (PendingSignal() != 0) return std::nullopt;
+        Present(screen, true);  // a window change: draw again at the new size
+        break;
+      case InputWait::kTimeout:
+        break;
+    }
+  }
+}
+
+void TerminalDevice::WaitForKey(const Screen& screen) {
+  Present(screen, true);
+  NextKey(screen);
+}
+
+bool TerminalDevice::ReadTypedLine(Screen& screen, std::string& line) {
+  LineEditor editor(screen);
+  Present(screen, true);
+  for (;;) {
+    const std::optional<Key> key = NextKey(screen);
+    if (!key || key->name == KeyName::kInterrupt) {
+      line = editor.Text();
+      return !input_closed_ || !line.empty();
+    }
+    const bool entered = editor.Apply(*key);
+    Present(screen, true);
+    if (entered) {
+      line = editor.Text();
+      return true;
+    }
+  }
+}
+
+void TerminalDevice::DiscardTypeAhead() {
+  SleepFor(kPauseBeforeDiscard);
+  tcflush(input_, TCIFLUSH);
+  pending_.clear();
+}
+
+void TerminalDevice::PlayTones(std::span<const Tone> tones) {
+  if (tones.empty()) return;
+  // The screen as it stands before the sweep (usually just cleared) is what the person sees
+  // while it sounds.
+  if (last_screen_ != nullptr) Draw(*last_screen_);
+  WriteAll(kBell);
+  // A terminal has no speaker: the bell stands for the sweep, whose timing is kept. The call
+  // returns when the last tone would start.
+  double seconds = 0;
+  for (std::size_t index = 0; index + 1 < tones.size(); ++index) seconds += tones[index].seconds;
+  SleepFor(seconds);
+}
+
+void TerminalDevice::Restore(const Screen& screen) {
+  if (restored_) return;
+  restored_ = true;
+  Draw(screen);
+  Undo();
+}
+
+}  // namespace
+
+std::string ColourSequence(const Cell& cell) {
+  const int foreground = cell.foreground & 15;
+  const int ansi_foreground = kAnsiColourOfPc[static_cast<std::size_t>(foreground & 7)];
+  std::string sequence = "\x1b[0;";
+  AppendNumber(sequence, (foreground >= 8 ? 90 : 30) + ansi_foreground);
+  sequence += ';';
+  AppendNumber(sequence, 40 + kAnsiColourOfPc[static_cast<std::size_t>(cell.background & 7)]);
+  if (cell.blink) sequence += ";5";
+  sequence += 'm';
+  return sequence;
+}
+
+bool IsBlockCursor(const CursorShape& shape) {
+  return shape.last_line - shape.first_line >= 3;
+}
+
+std::string TerminalPainter::Paint(const Screen& screen, int rows, int columns) {
+  std::string out;
+  const bool full = !shown_valid_;
+  if (full) {
+    out += kClearWholeScreen;
+    cursor_row_ = 1;
+    cursor_column_ = 1;
+    colours_known_ = false;
+  }
+  const int visible_rows = std::min(rows, kScreenRows);
+  const int visible_columns = std::min(columns, kScreenColumns);
+  for (int row = 1; row <= visible_rows; ++row) {
+    for (int column = 1; column <= visible_columns; ++column) {
+      const Cell& cell = screen.At(row, column);
+      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
+      if (!full && cell == shown) continue;
+      PaintCell(out, cell, row, column, columns);
+      shown = cell;
+    }
+  }
+  // Cells outside a small terminal keep their old entries: a terminal that grows sends SIGWINCH,
+  // and the paint after it is a full one.
+  shown_valid_ = true;
+  PaintCursor(out, screen, rows, columns);
+  return out;
+}
+
+void TerminalPainter::MoveTo(std::string& out, int row, int column) {
+  if (row == cursor_row_ && column == cursor_column_) return;
+  out += "\x1b[";
+  AppendNumber(out, row);
+  out += ';';
+  AppendNumber(out, column);
+  out += 'H';
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+void TerminalPainter::PaintCell(std::string& out, const Cell& cell, int row, int column,
+                                int columns) {
+  MoveTo(out, row, column);
+  Cell colours = cell;
+  colours.glyph = ' ';
+  if (!colours_known_ || !(colours == colours_)) {
+    out += ColourSequence(cell);
+    colours_ = colours;
+    colours_known_ = true;
+  }
+  out += Cp437ToUtf8(cell.glyph);
+  // After the terminal's last column the cursor waits to wrap: its place is not known.
+  if (column >= columns) {
+    cursor_row_ = 0;
+  } else {
+    ++cursor_column_;
+  }
+}
+
+void TerminalPainter::PaintCursor(std::string& out, const Screen& screen, int rows, int columns) {
+  const CursorShape& shape = screen.Shape();
+  if (!shape_known_ || IsBlockCursor(shape) != IsBlockCursor(shape_)) {
+    out += IsBlockCursor(shape) ? kBlockCursorStyle : kUnderlineCursorStyle;
+  }
+  if (!shape_known_ || shape.visible != shape_.visible) {
+    out += shape.visible ? kShowCursor : kHideCursor;
+  }
+  shape_ = shape;
+  shape_known_ = true;
+  // The pending column is shown in column 80; a cursor outside a small terminal at its edge.
+  const int row = std::min(screen.CursorRow(), rows);
+  const int column = std::min({screen.CursorColumn(), kScreenColumns, columns});
+  MoveTo(out, row, column);
+}
+
+LineEditor::LineEditor(Screen& screen) : screen_(screen) {
+  // Typing in the pending state would begin on the next row: begin there.
+  if (screen_.CursorColumn() > kScreenColumns) screen_.LineEnd();
+  start_row_ = screen_.CursorRow();
+  start_column_ = screen_.CursorColumn();
+}
+
+bool LineEditor::Apply(const Key& key) {
+  switch (key.name) {
+    case KeyName::kCharacter:
+      if (text_.size() + key.text.size() > kLongestLine) return false;
+      text_.insert(position_, key.text);
+      position_ += key.text.size();
+      break;
+    case KeyName::kBackspace:
+      if (position_ == 0) return false;
+      {
+        const std::size_t previous = PreviousCharacter();
+        text_.erase(previous, position_ - previous);
+        position_ = previous;
+      }
+      break;
+    case KeyName::kDelete:
+      if (position_ == text_.size()) return false;
+      text_.erase(position_, NextCharacter() - position_);
+      break;
+    case KeyName::kLeft:
+      position_ = PreviousCharacter();
+      break;
+    case KeyName::kRight:
+      position_ = NextCharacter();
+      break;
+    case KeyName::kHome:
+      position_ = 0;
+      break;
+    case KeyName::kEnd:
+      position_ = text_.size();
+      break;
+    case KeyName::kEscape:
+      text_.clear();
+      position_ = 0;
+      break;
+    case KeyName::kEnter:
+      position_ = text_.size();
+      Show();
+      return true;
+    default:
+      return false;  // other keys do nothing while a line is typed
+  }
+  Show();
+  return false;
+}
+
+void LineEditor::Show() {
+  const std::uint64_t scrolls_before = screen_.Scrolls();
+  screen_.MoveCursor(start_row_, start_column_);
+  screen_.WriteCharacters(text_);
+  const int end_row = screen_.CursorRow();
+  const int end_column = screen_.CursorColumn();
+  // Blanks over what is left of a longer text shown before; they never scroll, as those cells
+  // were on the screen already.
+  if (shown_length_ > text_.size()) {
+    screen_.WriteCharacters(std::string(shown_length_ - text_.size(), ' '));
+  }
+  shown_length_ = text_.size();
+  // Text that ran past row 24 scrolled the screen: its start moved up with it.
+  start_row_ -= static_cast<int>(screen_.Scrolls() - scrolls_before);
+  if (position_ == text_.size()) {
+    screen_.MoveCursor(end_row, end_column);
+    return;
+  }
+  const int offset = start_column_ - 1 + static_cast<int>(position_);
+  screen_.MoveCursor(start_row_ + offset / kScreenColumns, offset % kScreenColumns + 1);
+}
+
+std::size_t LineEditor::PreviousCharacter() const {
+  std::size_t previous = position_;
+  while (previous > 0) {
+    --previous;
+    if (!IsContinuationByte(text_[previous])) break;
+  }
+  return previous;
+}
+
+std::size_t LineEditor::NextCharacter() const {
+  std::size_t next = position_;
+  if (next < text_.size()) ++next;
+  while (next < text_.size() && IsContinuationByte(text_[next])) ++next;
+  return next;
+}
+
+std::unique_ptr<Device> MakeTerminalDevice(int input, int output) {
+  termios saved_modes{};
+  if (tcgetattr(input, &saved_modes) != 0) return nullptr;
+  return std::make_unique<TerminalDevice>(input, output, saved_modes);
+}
+
+std::unique_ptr<Device> MakeDeviceForStandardStreams() {
+  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) {
+    if (std::unique_ptr<Device> terminal = MakeTerminalDevice(STDIN_FILENO, STDOUT_FILENO)) {
+      return terminal;
+    }
+  }
+  return MakeTranscriptDevice(STDIN_FILENO, STDOUT_FILENO);
+}
+
+}  // namespace recipesort

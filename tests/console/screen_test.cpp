@@ -1,0 +1,308 @@
+// Tests of the screen model: where printed text lands, the number forms, scrolling, colours and
+// the transcript's text form.
+#include "console/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace recipesort {
+namespace {
+
+std::string Repeat(char character, int count) {
+  return std::string(static_cast<std::size_t>(count), character);
+}
+
+// Writes a marker text at the start of every row, so that scrolling shows.
+void LabelRows(Screen& screen) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    screen.MoveCursor(row, 1);
+    screen.WriteCharacters("row " + std::to_string(row));
+  }
+}
+
+struct PlacementCase {
+  std::string_view name;
+  std::function<void(Screen&)> act;
+  int cursor_row;
+  int cursor_column;
+  std::vector<std::pair<int, std::string>> rows;  // row number and its expected text
+};
+
+class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PlacementTest, PutsTextAndCursorWhereThePrintingRulesSay) {
+  const PlacementCase& test = GetParam();
+  Screen screen;
+  test.act(screen);
+  EXPECT_EQ(screen.CursorRow(), test.cursor_row);
+  EXPECT_EQ(screen.CursorColumn(), test.cursor_column);
+  for (const auto& [row, text] : test.rows) EXPECT_EQ(screen.RowText(row), text) << "row " << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screen, PlacementTest,
+    ::testing::Values(
+        PlacementCase{"CharacterInColumn80LeavesThePendingColumn",
+                      [](Screen& s) {
+                        s.MoveCursor(3, 80);
+                        s.PrintText("X", false);
+                      },
+                      3,
+                      81,
+                      {{3, Repeat(' ', 79) + "X"}, {4, ""}}},
+        PlacementCase{"CharacterInThePendingStateStartsTheNextRow",
+                      [](Screen& s) {
+                        s.MoveCursor(3, 80);
+                        s.WriteCharacters("XY");
+                      },
+                      4,
+                      2,
+                      {{3, Repeat(' ', 79) + "X"}, {4, "Y"}}},
+        PlacementCase{"LineEndFromThePendingStateMovesOnce",
+                      [](Screen& s) {
+                        s.PrintText(Repeat('A', 80), true);
+                        s.PrintText("B", false);
+                      },
+                      2,
+                      2,
+                      {{1, Repeat('A', 80)}, {2, "B"}}},
+        PlacementCase{"ItemThatWouldNotFitStartsOnTheNextRow",
+                      [](Screen& s) {
+                        s.MoveCursor(5, 75);
+                        s.PrintText("0123456789", false);
+                      },
+                      6,
+                      11,
+                      {{5, ""}, {6, "0123456789"}}},
+        PlacementCase{"ItemEndingInColumn80StaysOnItsRow",
+                      [](Screen& s) {
+                        s.MoveCursor(5, 71);
+                        s.PrintText("0123456789", false);
+                      },
+                      5,
+                      81,
+                      {{5, Repeat(' ', 70) + "0123456789"}, {6, ""}}},
+        PlacementCase{"ItemLongerThanARowInColumn1IsSplit",
+                      [](Screen& s) { s.PrintText(Repeat('L', 100), false); },
+                      2,
+                      21,
+                      {{1, Repeat('L', 80)}, {2, Repeat('L', 20)}}},
+        PlacementCase{"ItemLongerThanARowElsewhereStartsOnTheNextRowFirst",
+                      [](Screen& s) {
+                        s.MoveCursor(1, 5);
+                        s.PrintText(Repeat('L', 90), false);
+                      },
+                      3,
+                      11,
+                      {{1, ""}, {2, Repeat('L', 80)}, {3, Repeat('L', 10)}}},
+        PlacementCase{"EmptyItemInThePendingStateDoesNotMove",
+                      [](Screen& s) {
+                        s.MoveCursor(7, 80);
+                        s.PrintText("X", false);
+                        s.PrintText("", false);
+                      },
+                      7,
+                      81,
+                      {{8, ""}}},
+        PlacementCase{"OneCharacterWithLineEndAtRow23Column80DoesNotScroll",
+                      [](Screen& s) {
+                        LabelRows(s);
+                        s.MoveCursor(23, 80);
+                        s.PrintText("Z", true);
+                      },
+                      24,
+                      1,
+                      {{1, "row 1"}, {23, "row 23" + Repeat(' ', 73) + "Z"}, {24, "row 24"}}},
+        PlacementCase{"LineEndOnRow24ScrollsRows1To24AndKeepsRow25",
+                      [](Screen& s) {
+                        LabelRows(s);
+                        s.MoveCursor(24, 10);
+                        s.PrintText("", true);
+                      },
+                      24,
+                      1,
+                      {{1, "row 2"}, {23, "row 24"}, {24, ""}, {25, "row 25"}}},
+        PlacementCase{"TextRunningPastRow24ScrollsAndKeepsRow25",
+                      [](Screen& s) {
+                        LabelRows(s);
+                        s.MoveCursor(24, 1);
+                        s.PrintText(Repeat('W', 85), false);
+                      },
+                      24,
+                      6,
+                      {{22, "row 23"}, {23, Repeat('W', 80)}, {24, "WWWWW"}, {25, "row 25"}}},
+        PlacementCase{"LineEndOnRow25StaysOnRow25",
+                      [](Screen& s) {
+                        LabelRows(s);
+                        s.MoveCursor(25, 40);
+                        s.PrintText("", true);
+                      },
+                      25,
+                      1,
+                      {{1, "row 1"}, {25, "row 25"}}},
+        PlacementCase{"NumberIsPlacedAsOneItemWithItsTrailingBlank",
+                      [](Screen& s) {
+                        s.MoveCursor(1, 77);
+                        s.PrintInteger(123, false);  // " 123 " needs columns 77 to 81
+                      },
+                      2,
+                      6,
+                      {{1, ""}, {2, " 123"}}},
+        PlacementCase{"ClearScreenBlanksEverythingAndHomesTheCursor",
+                      [](Screen& s) {
+                        LabelRows(s);
+                        s.ClearScreen();
+                      },
+                      1,
+                      1,
+                      {{1, ""}, {25, ""}}}),
+    [](const ::testing::TestParamInfo<PlacementCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+struct NumberCase {
+  std::string_view name;
+  std::function<void(Screen&)> print;
+  std::string expected;  // the characters written from column 1
+};
+
+class NumberFormTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberFormTest, WritesTheNumberForm) {
+  const NumberCase& test = GetParam();
+  Screen screen;
+  test.print(screen);
+  // Row text drops trailing blanks, so the written length is read from the cursor instead.
+  std::string written;
+  for (int column = 1; column < screen.CursorColumn(); ++column) {
+    written += static_cast<char>(screen.At(1, column).glyph);
+  }
+  EXPECT_EQ(written, test.expected);
+}
+
+constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kSmallest = std::numeric_limits<std::int64_t>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    Screen, NumberFormTest,
+    ::testing::Values(
+        NumberCase{"FreeFormZero", [](Screen& s) { s.PrintInteger(0, false); }, " 0 "},
+        NumberCase{"FreeFormSeven", [](Screen& s) { s.PrintInteger(7, false); }, " 7 "},
+        NumberCase{"FreeFormMinusTwelve", [](Screen& s) { s.PrintInteger(-12, false); }, "-12 "},
+        NumberCase{"FreeFormSmallest16Bit", [](Screen& s) { s.PrintInteger(-32768, false); },
+                   "-32768 "},
+        NumberCase{"FreeFormBeyond16Bit", [](Screen& s) { s.PrintInteger(1234567, false); },
+                   " 1234567 "},
+        NumberCase{"FreeFormLargest64Bit", [](Screen& s) { s.PrintInteger(kLargest, false); },
+                   " 9223372036854775807 "},
+        NumberCase{"FreeFormSmallest64Bit", [](Screen& s) { s.PrintInteger(kSmallest, false); },
+                   "-9223372036854775808 "},
+        NumberCase{"Count4One", [](Screen& s) { s.PrintCount4(1); }, "   1"},
+        NumberCase{"Count4Zero", [](Screen& s) { s.PrintCount4(0); }, "   0"},
+        NumberCase{"Count4FourDigits", [](Screen& s) { s.PrintCount4(9999); }, "9999"},
+        NumberCase{"Count4MinusFive", [](Screen& s) { s.PrintCount4(-5); }, "  -5"},
+        NumberCase{"Count4MinusThreeDigits", [](Screen& s) { s.PrintCount4(-999); }, "-999"},
+        NumberCase{"Count4TooWideGetsAPercentSign", [](Screen& s) { s.PrintCount4(12345); },
+                   "%12345"},
+        NumberCase{"Count4TooWideNegative", [](Screen& s) { s.PrintCount4(-1000); }, "%-1000"},
+        NumberCase{"Count4Smallest64Bit", [](Screen& s) { s.PrintCount4(kSmallest); },
+                   "%-9223372036854775808"}),
+    [](const ::testing::TestParamInfo<NumberCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+TEST(ScreenColours, CellsTakeTheColoursInForceAsShown) {
+  Screen screen;
+  EXPECT_EQ(screen.At(1, 1), (Cell{' ', 7, 0, false}));
+  screen.SetColours(15, 8);  // background 8 shows as black
+  screen.ClearScreen();
+  EXPECT_EQ(screen.At(25, 80), (Cell{' ', 15, 0, false}));
+  screen.SetColours(28, 1);  // foreground 28 is 12, blinking
+  screen.PrintText("A", false);
+  EXPECT_EQ(screen.At(1, 1), (Cell{'A', 12, 1, true}));
+  EXPECT_EQ(screen.At(1, 2), (Cell{' ', 15, 0, false}));
+  EXPECT_EQ(screen.Foreground(), 28);
+  EXPECT_EQ(screen.Background(), 1);
+}
+
+TEST(ScreenColours, ScrolledInRowTakesTheColoursInForce) {
+  Screen screen;
+  screen.MoveCursor(24, 1);
+  screen.SetColours(14, 1);
+  screen.LineEnd();
+  EXPECT_EQ(screen.At(24, 40), (Cell{' ', 14, 1, false}));
+  EXPECT_EQ(screen.At(25, 40), (Cell{' ', 7, 0, false}));
+}
+
+TEST(ScreenGeneration, RisesWithEveryVisibleChange) {
+  Screen screen;
+  std::uint64_t last = screen.Generation();
+  const std::vector<std::function<void()>> changes = {
+      [&] { screen.PrintText("x", false); },
+      [&] { screen.MoveCursor(4, 4); },
+      [&] {
+        screen.SetCursorShape(CursorShape{false, 0, 7});
+      },
+      [&] { screen.LineEnd(); },
+      [&] { screen.ClearScreen(); },
+  };
+  for (const auto& change : changes) {
+    change();
+    EXPECT_GT(screen.Generation(), last);
+    last = screen.Generation();
+  }
+}
+
+TEST(ScreenSnapshot, IsTwentyFiveTrimmedRowsAndAFormFeedLine) {
+  Screen screen;
+  screen.PrintText("Hello   ", true);
+  screen.MoveCursor(3, 5);
+  screen.PrintText("\xE4 \xDA\xC4\xBF", false);  // Σ and a frame's top
+  screen.MoveCursor(25, 78);
+  screen.PrintText("end", false);
+
+  std::string expected = "Hello\n\n    \u03A3 \u250C\u2500\u2510\n";
+  for (int row = 4; row <= 24; ++row) expected += "\n";
+  expected += Repeat(' ', 77) + "end\n\f\n";
+  EXPECT_EQ(screen.Snapshot(), expected);
+}
+
+TEST(Cp437, GlyphsThatTheProgramShowsHaveTheirUnicodeForms) {
+  const std::vector<std::pair<int, std::string_view>> glyphs = {
+      {155, "\u00A2"}, {157, "\u00A5"}, {179, "\u2502"}, {191, "\u2510"}, {192, "\u2514"},
+      {196, "\u2500"}, {217, "\u2518"}, {218, "\u250C"}, {220, "\u2584"}, {228, "\u03A3"},
+      {232, "\u03A6"}, {234, "\u03A9"}, {238, "\u03B5"}, {251, "\u221A"}, {130, "\u00E9"},
+      {1, "\u263A"},   {127, "\u2302"}, {0, " "},        {255, "\u00A0"},
+  };
+  for (const auto& [byte, utf8] : glyphs) {
+    EXPECT_EQ(Cp437ToUtf8(static_cast<std::uint8_t>(byte)), utf8) << "byte " << byte;
+  }
+}
+
+TEST(Cp437, EveryByteGivesOneDistinctCharacter) {
+  std::vector<std::string> seen;
+  for (int byte = 1; byte < 256; ++byte) {  // byte 0 shows as a blank, like byte 32
+    const std::string_view utf8 = Cp437ToUtf8(static_cast<std::uint8_t>(byte));
+    ASSERT_FALSE(utf8.empty()) << "byte " << byte;
+    if (byte >= 32 && byte < 127) {
+      EXPECT_EQ(utf8, std::string(1, static_cast<char>(byte)));
+    }
+    // One character: a lead byte and only continuation bytes after it.
+    for (std::size_t index = 1; index < utf8.size(); ++index) {
+      EXPECT_EQ(static_cast<unsigned char>(utf8[index]) & 0xC0, 0x80) << "byte " << byte;
+    }
+    seen.emplace_back(utf8);
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+}
+
+}  // namespace
+}  // namespace recipesort

@@ -15,7 +15,11 @@ class FakeDevice final : public Device {
   // Lines answered to ReadTypedLine, in order; once used up the input counts as closed.
   std::deque<std::string> typed_lines;
 
+  // What IsInteractive answers: true makes a fatal stop wait for a key.
+  bool interactive = false;
+
   int key_waits = 0;
+  int discards = 0;
   int urgent_presents = 0;
   int presents = 0;
   int restores = 0;
@@ -44,10 +48,11 @@ class FakeDevice final : public Device {
     screen.WriteCharacters(line);
     return true;
   }
+  void DiscardTypeAhead() override { ++discards; }
   void PlayTones(std::span<const Tone> played) override {
     tones.insert(tones.end(), played.begin(), played.end());
   }
-  bool IsInteractive() const override { return false; }
+  bool IsInteractive() const override { return interactive; }
   void Restore(const Screen& screen) override {
     ++restores;
     last_snapshot = screen.Snapshot();

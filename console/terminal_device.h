@@ -1,0 +1,81 @@
+// The pure parts of the terminal device, open to tests: the painter that turns the screen model
+// into the escape sequences that bring a terminal up to date, and the line editor that lets the
+// person type the input file's name on the screen model.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "console/key_decoder.h"
+#include "console/screen.h"
+
+namespace recipesort {
+
+// The SGR sequence that selects a cell's colours: PC colour numbers mapped to the ANSI colours
+// they mean, foregrounds 8 to 15 as the bright ones, blink as attribute 5.
+std::string ColourSequence(const Cell& cell);
+
+// True when a cursor shape is shown as the terminal's block cursor (it covers at least half the
+// cell, as scan lines 0 to 7 do); the others are shown as its underline cursor.
+bool IsBlockCursor(const CursorShape& shape);
+
+// Keeps what the terminal shows beside the screen model and writes only the difference: cells
+// that changed, a cursor move only where the next changed cell is not the next one along, a
+// colour sequence only where the colours change, the cursor's style and visibility only when
+// they change.
+class TerminalPainter {
+ public:
+  // Forgets what the terminal shows: the next paint clears it and draws every cell.
+  void Invalidate() { shown_valid_ = false; }
+
+  // The bytes that bring a terminal of `rows` by `columns` from what it shows to `screen`. Cells
+  // outside the terminal's size are left out.
+  std::string Paint(const Screen& screen, int rows, int columns);
+
+ private:
+  void MoveTo(std::string& out, int row, int column);
+  void PaintCell(std::string& out, const Cell& cell, int row, int column, int columns);
+  void PaintCursor(std::string& out, const Screen& screen, int rows, int columns);
+
+  std::array<Cell, kScreenRows * kScreenColumns> shown_{};
+  bool shown_valid_ = false;
+  int cursor_row_ = 0;  // where the terminal's cursor stands; 0 when not known
+  int cursor_column_ = 0;
+  Cell colours_{};  // the colours the terminal writes in, when known
+  bool colours_known_ = false;
+  CursorShape shape_{};
+  bool shape_known_ = false;
+};
+
+// One typed line on the screen model: the text is drawn from where the cursor stood when typing
+// began and drawn again after every change; the cursor follows the editing position. The text is
+// kept as the bytes typed (a UTF-8 character stays whole), each byte in one cell.
+class LineEditor {
+ public:
+  static constexpr std::size_t kLongestLine = 255;
+
+  explicit LineEditor(Screen& screen);
+
+  // Applies one key: characters are inserted at the editing position (up to kLongestLine bytes);
+  // Backspace, Delete, Left, Right, Home and End edit and move; Escape empties the line. Returns
+  // true for Enter, which leaves the cursor after the text.
+  bool Apply(const Key& key);
+
+  const std::string& Text() const { return text_; }
+
+ private:
+  void Show();
+  std::size_t PreviousCharacter() const;
+  std::size_t NextCharacter() const;
+
+  Screen& screen_;
+  std::string text_;
+  std::size_t position_ = 0;  // byte offset of the editing position in text_
+  std::size_t shown_length_ = 0;
+  int start_row_ = 1;
+  int start_column_ = 1;
+};
+
+}  // namespace recipesort
