@@ -1,0 +1,259 @@
+// Whole runs of the built program in transcript mode: a capture with one recipe of every kind
+// that the conversion pass reads, from the typed file name to the converted files byte for byte,
+// the conversion screen, the screen left behind and the exit status; and MM2PLOUT over two runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace recipesort::testing {
+namespace {
+
+const std::string kBegin = "-Begin Recipe Export- Plattero version 0.96 Beta A";
+const std::string kEnd = "-End Recipe Export-";
+
+std::string Repeat(char character, std::size_t count) {
+  return std::string(count, character);
+}
+
+// A CompuChef title line: the title in a box of 61 columns between five asterisks on each side.
+std::string CompuChefTitleLine(const std::string& title) {
+  std::string line = "    *****   " + title;
+  line.resize(60, ' ');
+  return line + "*****";
+}
+
+// Chatter, quoted replies and tear lines around one recipe of each kind. The extracted
+// Meal-Master recipe comes before the importable one.
+std::vector<std::string> Capture(const std::string& run) {
+  const std::string stars = "    " + Repeat('*', 61);
+  const std::string percents = Repeat('%', 30);
+  return {
+      "From: Kitchen Echo moderator",
+      "Subject: recipes for the weekend (" + run + ")",
+      "",
+      "> ---Start",
+      "> quoted soup that must not be sorted",
+      "> ---End",
+      "",
+      // OTHER
+      "---Start",
+      "simple SOUP",
+      "1 qt water",
+      "Boil.",
+      "---End",
+      "--- Tear line of the mail reader",
+      // CompuChef
+      stars,
+      CompuChefTitleLine("GARLIC BREAD " + run),
+      stars,
+      "",
+      "    Categories: Breads          Side-dishes",
+      "",
+      "      1 loaf French bread",
+      "      4 cloves garlic",
+      "",
+      "    *** Recipe Via Compu-Chef ***",
+      ":: quoted chatter",
+      // Meal-Master, extracted form of version 6.15
+      "------------- Recipe Extracted from Meal-Master (tm) v6.15 --------------------",
+      "",
+      "     Title: Apple Crumble",
+      "Categories: Desserts Fruit",
+      "     Yield: 6 servings",
+      "",
+      "      4 ea apples, sliced",
+      "    1/2 c  brown sugar",
+      "",
+      Repeat('-', 47),
+      // Meal-Master, importable form
+      "MMMMM----- Recipe via Meal-Master (tm) v8.05",
+      "",
+      "      Title: Lentil Soup " + run,
+      " Categories: Soups, Vegetarian",
+      "   Servings: 4",
+      "",
+      "      1 c  dried lentils",
+      "      1 qt water",
+      "",
+      "MMMMM",
+      // MRS
+      "MRS: MASTER RECIPE SYSTEM Export",
+      "",
+      "TITLE:     quick PANCAKES",
+      "KEYWORDS:  breakfast Quick",
+      " ",
+      "  1 c  flour",
+      "  1 ea egg",
+      "Mix and fry.",
+      "--- MRS",
+      // Stevens
+      percents,
+      "%%%%%  Baked Beans  %%%%%",
+      percents,
+      "2 cans beans",
+      "Bake 1 hour.",
+      "--- Stevens",
+      // Vittles
+      "=====< RECIPE EXTRACTED FROM VITTLES >=====",
+      "",
+      "   Yield: 2 servings",
+      "",
+      "    RECIPE NAME: iced TEA",
+      "KEY INGREDIENTS: tea lemon",
+      "  4 bags tea",
+      "Steep.",
+      "--- Vittles",
+      "",
+      "Enjoy, and post your own!",
+      "--- the last line is never examined",
+  };
+}
+
+// The records that the capture gives with the CaseStyle (0, 1, 0).
+std::vector<std::string> CompuChefRecords(const std::string& run) {
+  return {kBegin,
+          " ",
+          "Title: Garlic Bread " + run,
+          "Keywords: Breads, Side-dishes",
+          "",
+          "      1 loaf French bread",
+          "      4 cloves garlic",
+          " ",
+          kEnd};
+}
+
+std::vector<std::string> MealMasterRecords(const std::string& run) {
+  return {
+      // importable
+      kBegin,
+      "",
+      "Title: Lentil Soup " + run,
+      "Keywords: Soups, , Vegetarian",
+      "Servings: 4",
+      "",
+      "      1 c  dried lentils",
+      "      1 qt water",
+      "",
+      kEnd,
+      // extracted
+      kBegin,
+      "",
+      "Title: Apple Crumble",
+      "Keywords: Desserts, Fruit",
+      "     Yield: 6 servings",
+      "",
+      "      4 ea apples, sliced",
+      "    1/2 c  brown sugar",
+      "",
+      kEnd,
+  };
+}
+
+const std::vector<std::string> kMrsRecords = {kBegin,
+                                              "",
+                                              "Title: Quick Pancakes",
+                                              "Keywords: Breakfast, Quick",
+                                              " ",
+                                              "  1 c  flour",
+                                              "  1 ea egg",
+                                              " ",
+                                              kEnd};
+const std::vector<std::string> kOtherRecords = {
+    kBegin, " ", "Title: Simple Soup", "Keywords: Misc", "1 qt water", " ", kEnd};
+const std::vector<std::string> kStevensRecords = {
+    kBegin, " ", "Title: Baked Beans", "Keywords: Misc", "2 cans beans", " ", kEnd};
+const std::vector<std::string> kVittlesRecords = {
+    kBegin, "", "Title: Iced Tea", "Keywords: Tea Lemon", "", "  4 bags tea", " ", kEnd};
+
+struct ConverterRow {
+  int row;
+  std::string label;
+};
+const std::vector<ConverterRow> kConverterRows = {
+    {5, "CompuChef recipes converted"},      {7, "MealMaster Recipes 6.2 & ABOVE"},
+    {9, "MealMaster Recipes LESS than 6.2"}, {11, "MRS recipes converted"},
+    {13, "OTHER recipes converted"},         {15, "Stevens recipes converted"},
+    {17, "Vittles recipes converted"},
+};
+
+// The typed file name, the key after the summary and the key at the end.
+constexpr std::string_view kKeyboard = "CAPTURE.TXT\n\n\n";
+
+ProgramRun RunOn(const ScratchDirectory& directory, const std::string& run) {
+  directory.WriteFile("CAPTURE.TXT", CrLfLines(Capture(run)));
+  return RunRecipesort(directory, kKeyboard);
+}
+
+TEST(ProgramRun, ConvertsEveryKindFromTheCaptureByteForByte) {
+  ScratchDirectory directory;
+  directory.WriteFile("DELP.CFG", CrLfLines({"0", "1", "0"}));
+
+  const ProgramRun run = RunOn(directory, "One");
+
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_status, 0) << run.standard_output;
+  EXPECT_EQ(directory.ReadFile("CC2PLOUT"), CrLfLines(CompuChefRecords("One")));
+  EXPECT_EQ(directory.ReadFile("MM2PLOUT"), CrLfLines(MealMasterRecords("One")));
+  EXPECT_EQ(directory.ReadFile("MR2PLOUT"), CrLfLines(kMrsRecords));
+  EXPECT_EQ(directory.ReadFile("OT2PLOUT"), CrLfLines(kOtherRecords));
+  EXPECT_EQ(directory.ReadFile("SS2PLOUT"), CrLfLines(kStevensRecords));
+  EXPECT_EQ(directory.ReadFile("VT2PLOUT"), CrLfLines(kVittlesRecords));
+
+  // The prompt, the summary, the conversion screen and the screen left behind.
+  const std::vector<Snapshot> screens = SplitSnapshots(run.standard_output);
+  ASSERT_EQ(screens.size(), 4U) << run.standard_output;
+  const Snapshot& conversion = screens[2];
+  for (const ConverterRow& converter : kConverterRows) {
+    EXPECT_EQ(conversion.At(converter.row, 22, 4), "   1") << conversion.Text();
+    EXPECT_EQ(conversion.At(converter.row, 28, static_cast<int>(converter.label.size())),
+              converter.label);
+  }
+  EXPECT_EQ(conversion.At(19, 26, 28), "Press any key to Exit to DOS");
+  EXPECT_NE(conversion.At(4, 20, 1), " ");
+  EXPECT_NE(conversion.At(18, 61, 1), " ");
+  const Snapshot& final_screen = screens[3];
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(final_screen.Row(row), "") << row;
+}
+
+TEST(ProgramRun, Mm2ploutGrowsOverRunsWhileTheOtherFilesAreReplaced) {
+  ScratchDirectory directory;
+  directory.WriteFile("DELP.CFG", CrLfLines({"0", "1", "0"}));
+
+  ASSERT_EQ(RunOn(directory, "One").exit_status, 0);
+  ASSERT_EQ(RunOn(directory, "Two").exit_status, 0);
+
+  std::vector<std::string> both = MealMasterRecords("One");
+  const std::vector<std::string> second = MealMasterRecords("Two");
+  both.insert(both.end(), second.begin(), second.end());
+  EXPECT_EQ(directory.ReadFile("MM2PLOUT"), CrLfLines(both));
+  EXPECT_EQ(directory.ReadFile("CC2PLOUT"), CrLfLines(CompuChefRecords("Two")));
+}
+
+TEST(ProgramRun, CaptureWithoutRecipesLeavesEmptyConvertedFiles) {
+  ScratchDirectory directory;
+  directory.WriteFile("DELP.CFG", CrLfLines({"0", "0", "0"}));
+  directory.WriteFile("MM2PLOUT", CrLfLines({"kept from before"}));
+  directory.WriteFile("CC2PLOUT", CrLfLines({"replaced"}));
+  directory.WriteFile("CAPTURE.TXT", CrLfLines({"just chatter", "> ---Start", "more chatter"}));
+
+  const ProgramRun run = RunRecipesort(directory, kKeyboard);
+
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(directory.ReadFile("MM2PLOUT"), CrLfLines({"kept from before"}));
+  for (const char* name : {"CC2PLOUT", "MR2PLOUT", "OT2PLOUT", "SS2PLOUT", "VT2PLOUT"}) {
+    EXPECT_EQ(directory.ReadFile(name), "") << name;
+  }
+  const std::vector<Snapshot> screens = SplitSnapshots(run.standard_output);
+  ASSERT_EQ(screens.size(), 4U);
+  for (const ConverterRow& converter : kConverterRows) {
+    EXPECT_EQ(screens[2].At(converter.row, 22, 4), "    ");
+    EXPECT_EQ(screens[2].At(converter.row, 28, static_cast<int>(converter.label.size())),
+              converter.label);
+  }
+}
+
+}  // namespace
+}  // namespace recipesort::testing
