@@ -1,0 +1,156 @@
+// Tests of the directory listing: the cells of short and long names and of directories, and the
+// whole listing of a fresh directory.
+#include "console/listing.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_device.h"
+
+namespace recipesort {
+namespace {
+
+using testing::FakeDevice;
+
+TEST(ListingCell, PadsNameAndExtensionAndMarksDirectories) {
+  struct CellCase {
+    DirectoryEntry entry;
+    std::string cell;
+  };
+  const std::vector<CellCase> cases = {
+      {{"DELP.CFG", false}, "DELP    .CFG      "},
+      {{"README", false}, "README            "},
+      {{"RECIPES", true}, "RECIPES     <DIR> "},
+      {{"12345678.MMF", false}, "12345678.MMF      "},
+      {{"A.B", false}, "A       .B        "},
+      {{"A.", false}, "A       .         "},
+      // A name that does not fit takes as many whole cells as it needs.
+      {{"CAPTURE-2024.TXT", false}, "CAPTURE-2024.TXT      " + std::string(14, ' ')},
+      {{"X.HTML", false}, "X       .HTML      " + std::string(17, ' ')},
+      {{"archive.tar.gz", false}, "archive .tar.gz      " + std::string(15, ' ')},
+      {{".hidden", true}, "        .hidden<DIR> " + std::string(15, ' ')},
+      {{std::string(40, 'n'), false}, std::string(40, 'n') + std::string(14, ' ')},
+  };
+  for (const CellCase& test : cases) {
+    EXPECT_EQ(ListingCell(test.entry), test.cell) << test.entry.name;
+    EXPECT_EQ(ListingCell(test.entry).size() % 18, 0U) << test.entry.name;
+  }
+}
+
+// A fresh empty directory that is the current directory while the test runs.
+class ListingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "listing-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory = pattern;
+    std::filesystem::current_path(directory);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(directory);
+  }
+  static void MakeFile(const std::string& name) { std::ofstream(name) << "x\r\n"; }
+
+  // Lists, and returns the status the listing ended the program with (-1: it did not).
+  int List() {
+    try {
+      ListDirectory(console);
+    } catch (const ProgramEnd& end) {
+      return end.status;
+    }
+    return -1;
+  }
+
+  std::filesystem::path previous;
+  std::filesystem::path directory;
+  FakeDevice device;
+  Console console{device};
+};
+
+const std::regex kFreeSpaceLine(R"( [0-9]+ Bytes free)");
+
+TEST_F(ListingTest, SingleFileGivesPathEntryAndFreeSpace) {
+  MakeFile("DELP.CFG");
+  ASSERT_EQ(List(), -1);
+  const Screen& screen = console.ScreenModel();
+  const std::string path = std::filesystem::current_path().string();
+  ASSERT_LT(path.size(), 80U);
+  EXPECT_EQ(screen.RowText(1), path);
+  EXPECT_EQ(screen.RowText(2), "DELP    .CFG");
+  EXPECT_TRUE(std::regex_match(screen.RowText(3), kFreeSpaceLine)) << screen.RowText(3);
+  EXPECT_EQ(screen.CursorRow(), 4);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+}
+
+TEST_F(ListingTest, FourEntriesToARowAndAnEmptyRowAfterAFullOne) {
+  const std::set<std::string> names = {"A.TXT", "B.TXT", "C.TXT", "D"};
+  for (const std::string& name : names) {
+    if (name == "D") {
+      std::filesystem::create_directory(name);
+    } else {
+      MakeFile(name);
+    }
+  }
+  ASSERT_EQ(List(), -1);
+  const Screen& screen = console.ScreenModel();
+  const std::string row = screen.RowText(2);
+  std::set<std::string> seen;
+  for (int cell = 0; cell < 4; ++cell) {
+    const std::string text =
+        (row + std::string(72, ' ')).substr(static_cast<std::size_t>(cell) * 18, 18);
+    if (text.rfind("D ", 0) == 0) {
+      EXPECT_EQ(text, "D           <DIR> ");
+    }
+    seen.insert(text.substr(0, text.find(' ')) + text.substr(8, text.find(' ', 8) - 8));
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"A.TXT", "B.TXT", "C.TXT", "D"}));
+  EXPECT_EQ(screen.RowText(3), "");  // the line end after the last entry leaves a row empty
+  EXPECT_TRUE(std::regex_match(screen.RowText(4), kFreeSpaceLine)) << screen.RowText(4);
+}
+
+TEST_F(ListingTest, LongNamesAreShownWholeInWholeCells) {
+  const std::string long_name = "A-RATHER-LONG-CAPTURE-NAME.TXT";  // 2 cells
+  MakeFile(long_name);
+  for (const char* name : {"S1", "S2", "S3"}) MakeFile(name);
+  ASSERT_EQ(List(), -1);
+  const Screen& screen = console.ScreenModel();
+  std::string shown;
+  int row = 2;
+  for (; !std::regex_match(screen.RowText(row), kFreeSpaceLine); ++row) {
+    ASSERT_LT(row, 24);
+    const std::string text = screen.RowText(row);
+    shown += text + "\n";
+    // Every cell begins in column 1, 19, 37 or 55.
+    for (std::size_t column = 0; column < text.size(); ++column) {
+      const bool starts_word = text[column] != ' ' && (column == 0 || text[column - 1] == ' ');
+      if (starts_word) {
+        EXPECT_EQ(column % 18, 0U) << "row " << row << ": " << text;
+      }
+    }
+  }
+  EXPECT_NE(shown.find(long_name), std::string::npos) << shown;
+}
+
+TEST_F(ListingTest, EmptyDirectoryStopsWithFileNotFound) {
+  EXPECT_EQ(List(), kExitFatal);
+  const Screen& screen = console.ScreenModel();
+  EXPECT_EQ(screen.RowText(1), std::filesystem::current_path().string());
+  // The fatal stop starts a new line: the row after the path stays empty.
+  EXPECT_EQ(screen.RowText(2), "");
+  EXPECT_EQ(screen.RowText(3).rfind("File not found in module recipesort at address ", 0), 0U)
+      << screen.RowText(3);
+}
+
+}  // namespace
+}  // namespace recipesort
