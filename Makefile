@@ -36,6 +36,11 @@ demo: release
 	fi
 	@echo "Results are in $(DEMO_DIR):"; ls -l $(DEMO_DIR)
 
+# Builds the release preset and measures whole runs on generated captures of 10,000, 100,000
+# and 1,000,000 lines (scratch files under build/bench). A measurement, not a test.
+bench:
+	bash bench/run_bench.sh
+
 # clang-format in check mode over every source, then clang-tidy over the program's sources.
 LINT_SOURCES = $(shell git ls-files '*.cpp' '*.h')
 TIDY_SOURCES = $(shell git ls-files 'app/*.cpp' 'console/*.cpp' 'sorter/*.cpp' 'convert/*.cpp')

@@ -1,0 +1,233 @@
+// Writes a synthetic echomail capture for the benchmark: messages with headers, greetings,
+// quoted replies, chatter, tear lines and origin lines, and among them well-formed recipes of
+// every kind the program sorts. Lines end in CR LF. The same line count and seed always give the
+// same bytes.
+//
+//   generate_capture LINES [SEED] > CAPTURE.TXT
+//
+// Standard error gets, for each file in which a run of the program leaves records, the number of
+// complete recipes that the capture holds for it ("MM2PLOUT 1234"), for checking the run.
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "bench/dice.h"
+#include "bench/recipe_formats.h"
+#include "bench/words.h"
+
+namespace recipesort::bench {
+namespace {
+
+constexpr std::string_view kUsage = "usage: generate_capture LINES [SEED] > CAPTURE.TXT\n";
+constexpr std::size_t kChatterWidth = 72;
+constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+
+// Collects lines up to a fixed count and writes them to a stream in large blocks.
+class CaptureWriter {
+ public:
+  CaptureWriter(std::FILE* stream, std::size_t line_limit)
+      : stream_(stream), line_limit_(line_limit) {
+    buffer_.reserve(kFlushSize + 4096);
+  }
+
+  bool Full() const { return lines_written_ == line_limit_; }
+
+  // True when the line just written is followed by at least one more line of the capture: only
+  // then does the program examine it (the last line of a file is counted but never examined).
+  bool LastLineExamined() const { return lines_written_ < line_limit_; }
+
+  void Line(std::string_view text) {
+    if (Full()) return;
+    buffer_.append(text);
+    buffer_.append("\r\n");
+    ++lines_written_;
+    if (buffer_.size() >= kFlushSize) Flush();
+  }
+
+  void Lines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) Line(line);
+  }
+
+  bool Finish() {
+    Flush();
+    return std::fflush(stream_) == 0 && !failed_;
+  }
+
+ private:
+  void Flush() {
+    if (!buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), stream_) != buffer_.size()) {
+      failed_ = true;
+    }
+    buffer_.clear();
+  }
+
+  std::FILE* stream_;
+  std::size_t line_limit_;
+  std::size_t lines_written_ = 0;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+struct Person {
+  std::string_view first;
+  std::string_view last;
+
+  std::string FullName() const { return std::string(first) + " " + std::string(last); }
+  // " AB> ", the mark of a quotation from this person.
+  std::string QuoteMark() const { return std::string{' ', first.front(), last.front(), '>', ' '}; }
+};
+
+Person MakePerson(Dice& dice) {
+  return {dice.Pick(kFirstNames), dice.Pick(kLastNames)};
+}
+
+using Tally = std::array<std::size_t, kResultFileCount>;
+
+std::vector<std::string> Paragraph(Dice& dice, std::size_t sentence_count, std::string_view title,
+                                   std::string_view name, std::string_view indent) {
+  std::vector<std::string> sentences;
+  for (std::size_t index = 0; index < sentence_count; ++index) {
+    sentences.push_back(FillIn(dice, dice.Pick(kChatter), title, name));
+  }
+  return Wrap(sentences, kChatterWidth - indent.size(), indent);
+}
+
+// Header lines that people quote when they answer a recipe: the quotation marks keep them from
+// starting a recipe.
+constexpr std::string_view kQuotedHeaders[] = {
+    "MRS: MASTER RECIPE SYSTEM  Version 2.1",
+    "-Begin Recipe Export- Plattero version 0.96 Beta A",
+    "------------- Recipe Extracted from Meal-Master (tm) v6.14 ------------------",
+    "---Start",
+    "    *************************************************************",
+    "=====< RECIPE EXTRACTED FROM VITTLES >====="};
+
+void WriteQuote(Dice& dice, CaptureWriter& capture, const Person& quoted, std::string_view title) {
+  const std::string mark = dice.Percent(70) ? quoted.QuoteMark() : "> ";
+  std::vector<std::string> lines = Paragraph(dice, dice.Between(1, 3), title, quoted.first, mark);
+  if (dice.Percent(10)) lines.push_back(mark + std::string(dice.Pick(kQuotedHeaders)));
+  capture.Lines(lines);
+  capture.Line("");
+}
+
+void WriteTearLine(Dice& dice, CaptureWriter& capture) {
+  capture.Line("--- " + std::string(dice.Pick(kMailers)));
+}
+
+// Each pick is its own statement: the order in which the operands of + are evaluated is not
+// fixed, and the capture must not depend on the compiler.
+void WriteOrigin(Dice& dice, CaptureWriter& capture) {
+  const std::string_view board = dice.Pick(kBoards);
+  const std::size_t net = dice.Between(100, 399);
+  const std::size_t node = dice.Between(1, 999);
+  capture.Line(" * Origin: " + std::string(board) + " (1:" + std::to_string(net) + "/" +
+               std::to_string(node) + ")");
+}
+
+void WriteSignature(Dice& dice, CaptureWriter& capture, const Person& from) {
+  capture.Line(dice.Pick(kClosings));
+  capture.Line(from.first);
+  capture.Line("");
+  if (dice.Percent(40)) capture.Line(" ... " + std::string(dice.Pick(kTaglines)));
+}
+
+// One message of the echo: header, greeting, perhaps a quotation, chatter, up to two recipes and
+// the tear and origin lines. A recipe that ends at a tear line is always the message's last, and
+// the message's tear line ends it.
+void WriteMessage(Dice& dice, CaptureWriter& capture, Tally& tally) {
+  const Person from = MakePerson(dice);
+  const Person to = MakePerson(dice);
+  const bool to_all = dice.Percent(40);
+
+  const std::size_t roll = dice.Below(100);
+  const std::size_t recipe_count = roll < 35 ? 0 : (roll < 85 ? 1 : 2);
+  std::vector<RecipeForm> forms;
+  for (std::size_t index = 0; index < recipe_count; ++index) {
+    RecipeForm form = PickRecipeForm(dice);
+    while (index + 1 < recipe_count && EndsAtTearLine(form)) form = PickRecipeForm(dice);
+    forms.push_back(form);
+  }
+  std::vector<RecipeText> recipes;
+  for (std::size_t index = 0; index < recipe_count; ++index) {
+    recipes.push_back(MakeRecipeText(dice));
+  }
+
+  // The chatter talks about the first recipe, or about some dish when there is none.
+  const std::string title = recipes.empty() ? MakeTitle(dice) : recipes.front().title;
+  capture.Line("From: " + from.FullName());
+  capture.Line("To: " + (to_all ? std::string("All") : to.FullName()));
+  if (recipes.empty()) {
+    capture.Line("Subj: " + std::string(dice.Pick(kSubjects)));
+  } else {
+    capture.Line((dice.Percent(30) ? "Subj: Re: " : "Subj: ") + title);
+  }
+  capture.Line("");
+  capture.Line(FillIn(dice, dice.Pick(kGreetings), title, to_all ? "All" : to.first));
+  capture.Line("");
+  if (!to_all && dice.Percent(45)) WriteQuote(dice, capture, to, title);
+  capture.Lines(Paragraph(dice, dice.Between(1, 5), title, to.first, ""));
+  capture.Line("");
+
+  for (std::size_t index = 0; index < recipe_count; ++index) {
+    const RecipeForm form = forms[index];
+    capture.Lines(LayOutRecipe(form, recipes[index]));
+    if (EndsAtTearLine(form)) {
+      WriteSignature(dice, capture, from);
+      WriteTearLine(dice, capture);
+      if (capture.LastLineExamined()) ++tally[static_cast<std::size_t>(ResultFileOf(form))];
+      WriteOrigin(dice, capture);
+      capture.Line("");
+      return;
+    }
+    // The line just written is the recipe's terminator.
+    if (capture.LastLineExamined()) ++tally[static_cast<std::size_t>(ResultFileOf(form))];
+    capture.Line("");
+    if (index + 1 < recipe_count) {
+      capture.Lines(Paragraph(dice, dice.Between(1, 2), recipes[index + 1].title, to.first, ""));
+      capture.Line("");
+    }
+  }
+  WriteSignature(dice, capture, from);
+  WriteTearLine(dice, capture);
+  WriteOrigin(dice, capture);
+  capture.Line("");
+}
+
+bool ParseCount(std::string_view text, std::uint64_t& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+}  // namespace recipesort::bench
+
+int main(int argc, char** argv) {
+  using namespace recipesort::bench;
+  std::uint64_t line_count = 0;
+  std::uint64_t seed = 1;
+  if (argc < 2 || argc > 3 || !ParseCount(argv[1], line_count) || line_count == 0 ||
+      (argc == 3 && !ParseCount(argv[2], seed))) {
+    std::fputs(kUsage.data(), stderr);
+    return 2;
+  }
+
+  Dice dice(seed);
+  CaptureWriter capture(stdout, static_cast<std::size_t>(line_count));
+  Tally tally{};
+  while (!capture.Full()) WriteMessage(dice, capture, tally);
+  if (!capture.Finish()) {
+    std::fputs("generate_capture: cannot write the capture\n", stderr);
+    return 1;
+  }
+  for (std::size_t index = 0; index < kResultFileCount; ++index) {
+    std::fprintf(stderr, "%s %zu\n", kResultFileNames[index].data(), tally[index]);
+  }
+  return 0;
+}
