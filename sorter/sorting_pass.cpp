@@ -1,0 +1,128 @@
+// The sorting pass: start-up screen and prompt, the main loop that offers every line outside a
+// recipe to header recognition and runs the capture it names, and the end-of-input summary.
+#include "sorter/sorting_pass.h"
+
+#include <string>
+#include <string_view>
+
+#include "console/listing.h"
+#include "console/settings.h"
+#include "sorter/capture.h"
+#include "sorter/error_screens.h"
+#include "sorter/header_recognition.h"
+#include "sorter/meal_master_capture.h"
+#include "sorter/plattero_capture.h"
+#include "sorter/progress.h"
+#include "sorter/sorting_state.h"
+
+namespace recipesort {
+namespace {
+
+constexpr std::string_view kInputFilePrompt = "What is the name of the Input File? =*---> ";
+constexpr std::string_view kEndOfInputText = "  E.O.F. at Line ";
+constexpr std::string_view kPressAnyKey = "Press ANY key to begin conversion to Plattero";
+constexpr int kLabelColumn = 6;
+constexpr std::string_view kClosingLine = "\r";
+
+void StartScreen(Console& console) {
+  console.ClearScreen();
+  console.SetCursorShape(true, 0, 7);
+  console.SetColours(kStartColour, kSortingBackground);
+  console.ClearScreen();
+}
+
+std::string AskForInputFile(Console& console) {
+  ListDirectory(console);
+  console.SetCursorShape(true, 7, 7);
+  std::string name = console.ReadTextItem(kInputFilePrompt);
+  console.ClearScreen();
+  return name;
+}
+
+void OpenFiles(ChannelTable& files, std::string_view input_name) {
+  files.OpenForReading(kInputChannel, input_name);
+  for (const SortBin& bin : kSortBins) files.OpenForWriting(bin.channel, bin.name);
+}
+
+void ShowLabels(Console& console) {
+  for (const RecipeKind kind : kAllRecipeKinds) {
+    const RecipeKindInfo& info = KindInfo(kind);
+    console.MoveCursor(info.first_row, kLabelColumn);
+    console.PrintText(info.label, true);
+  }
+}
+
+// Runs the capture that a header names, with `pass.line` holding the line it starts with.
+void RunCapture(SortingPass& pass, HeaderMatch& match) {
+  if (match.outcome == HeaderOutcome::kShiftedCompuChef) {
+    ShowRecipeError(pass.console, kCompuChefError, pass.input_line_no);
+  }
+  pass.line.swap(match.line);
+  switch (match.outcome) {
+    case HeaderOutcome::kPlattero:
+      CapturePlatteroRecipe(pass);
+      break;
+    case HeaderOutcome::kCompuChef:
+      CaptureRecipe(pass, RecipeKind::kCompChef);
+      break;
+    case HeaderOutcome::kMrs:
+      CaptureRecipe(pass, RecipeKind::kMrsMast);
+      break;
+    case HeaderOutcome::kVittles:
+      CaptureRecipe(pass, RecipeKind::kVittles);
+      break;
+    case HeaderOutcome::kOther:
+      CaptureRecipe(pass, RecipeKind::kOther);
+      break;
+    case HeaderOutcome::kStevens:
+      CaptureRecipe(pass, RecipeKind::kStevens);
+      break;
+    case HeaderOutcome::kExtractedMealMaster:
+      pass.meal_master_variant = match.variant;
+      CaptureExtractedMealMaster(pass, match.variant);
+      break;
+    case HeaderOutcome::kImportableMealMaster:
+      CaptureImportableMealMaster(pass);
+      break;
+    case HeaderOutcome::kDrop:
+    case HeaderOutcome::kShiftedCompuChef:
+      break;
+  }
+}
+
+void SortInput(SortingPass& pass) {
+  while (ReadInputLine(pass)) {
+    HeaderMatch match = RecogniseHeader(pass.line);
+    if (match.outcome != HeaderOutcome::kDrop) RunCapture(pass, match);
+  }
+}
+
+void ShowSummary(SortingPass& pass) {
+  Console& console = pass.console;
+  console.MoveCursor(2, 25);
+  console.PrintText(kEndOfInputText);
+  console.PrintInteger(pass.input_line_no, true);
+  for (const RecipeKind kind : kAllRecipeKinds) {
+    console.MoveCursor(KindInfo(kind).first_row, 1);
+    console.PrintInteger(RecipesSorted(pass, kind), true);
+  }
+  for (const SortBin& bin : kSortBins) console.Files().WriteLine(bin.channel, kClosingLine);
+  console.MoveCursor(23, 17);
+  console.PrintText(kPressAnyKey, true);
+  console.WaitForKey();
+}
+
+}  // namespace
+
+void RunSortingPass(Console& console) {
+  StartScreen(console);
+  SortingPass pass(console);
+  const std::string input_name = AskForInputFile(console);
+  OpenFiles(console.Files(), input_name);
+  ShowLabels(console);
+  pass.case_style = ReadSettings(console.Files());
+  SortInput(pass);
+  ShowSummary(pass);
+}
+
+}  // namespace recipesort

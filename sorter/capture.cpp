@@ -1,0 +1,81 @@
+// The capture cycle of the sorting pass and the five kinds that use it without line repairs.
+#include "sorter/capture.h"
+
+#include <array>
+
+#include "console/text.h"
+#include "sorter/progress.h"
+
+namespace recipesort {
+namespace {
+
+constexpr std::string_view kTearLine = "--- ";
+
+constexpr std::array<SimpleKindRules, 5> kSimpleKinds = {{
+    {RecipeKind::kCompChef, "    *** Recipe ", {}, true, true, {}},
+    {RecipeKind::kMrsMast, kTearLine, " --- ", false, false, {}},
+    {RecipeKind::kVittles, kTearLine, {}, false, false, {}},
+    {RecipeKind::kOther, "---End", {}, false, false, {}},
+    {RecipeKind::kStevens, kTearLine, {}, false, false, "%%%%%  "},
+}};
+
+}  // namespace
+
+const SimpleKindRules& RulesOf(RecipeKind kind) {
+  for (const SimpleKindRules& rules : kSimpleKinds) {
+    if (rules.kind == kind) return rules;
+  }
+  return kSimpleKinds.front();  // not reached: only the five simple kinds are asked for
+}
+
+bool IsTerminator(const SimpleKindRules& rules, std::string_view line) {
+  if (BeginsWith(line, rules.terminator)) return true;
+  return !rules.other_terminator.empty() && BeginsWith(line, rules.other_terminator);
+}
+
+void StopWhenFull(SortingPass& pass, const RecipeBuffer& buffer, const ErrorScreen& screen,
+                  std::int64_t header_line_no) {
+  if (buffer.Count() == kMostRecipeLines) ShowRecipeError(pass.console, screen, header_line_no);
+}
+
+bool StoreAndReadNext(SortingPass& pass, RecipeBuffer& buffer) {
+  buffer.Store(pass.line);
+  if (ReadInputLine(pass)) return true;
+  buffer.Clear();
+  return false;
+}
+
+void CloseRecipe(SortingPass& pass, RecipeKind kind, Channel channel, bool empty_line_after) {
+  RecipeBuffer& buffer = pass.BufferOf(kind);
+  buffer.ReplaceLast(" ");
+  buffer.Store(pass.line);
+  if (empty_line_after) buffer.StoreText("");
+  buffer.WriteTo(pass.console.Files(), channel);
+  MarkRecipeSorted(pass, kind);
+}
+
+void CaptureRecipe(SortingPass& pass, RecipeKind kind) {
+  const SimpleKindRules& rules = RulesOf(kind);
+  const RecipeKindInfo& info = KindInfo(kind);
+  RecipeBuffer& buffer = pass.BufferOf(kind);
+  const std::int64_t header_line_no = pass.input_line_no;
+  for (;;) {
+    SetKindColour(pass, info.colour);
+    StopWhenFull(pass, buffer, *info.error_screen, header_line_no);
+    if (!StoreAndReadNext(pass, buffer)) return;
+    if (rules.tear_line_is_error && BeginsWith(pass.line, kTearLine)) {
+      ShowRecipeError(pass.console, *info.error_screen, pass.input_line_no);
+    }
+    if (!rules.second_line_start.empty() && buffer.Count() == 1 &&
+        !BeginsWith(pass.line, rules.second_line_start)) {
+      buffer.Clear();
+      return;
+    }
+    if (IsTerminator(rules, pass.line)) {
+      CloseRecipe(pass, kind, info.channel, rules.empty_line_after_terminator);
+      return;
+    }
+  }
+}
+
+}  // namespace recipesort

@@ -1,0 +1,49 @@
+// The capture cycle that every kind shares, and the capture of the five kinds whose lines need no
+// repair: CompuChef, MRS, Vittles, OTHER and Stevens.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "sorter/error_screens.h"
+#include "sorter/sorting_state.h"
+
+namespace recipesort {
+
+// The rules of one of the five simple kinds.
+struct SimpleKindRules {
+  RecipeKind kind;
+  std::string_view terminator;         // the terminator line begins with this
+  std::string_view other_terminator;   // or with this; empty when there is no second form
+  bool empty_line_after_terminator;    // CompuChef writes an empty line after its terminator
+  bool tear_line_is_error;             // CompuChef stops at a "--- " line inside the recipe
+  std::string_view second_line_start;  // Stevens drops a recipe whose second line lacks this
+};
+
+// The rules of kCompChef, kMrsMast, kVittles, kOther or kStevens.
+const SimpleKindRules& RulesOf(RecipeKind kind);
+
+// True when `line` ends a recipe of the kind.
+bool IsTerminator(const SimpleKindRules& rules, std::string_view line);
+
+// Gathers one recipe of a simple kind, starting with the header in `pass.line`, and writes it at
+// its terminator. Returns when the recipe is written or dropped, or when the input has ended
+// (`pass.input_ended`); an error screen ends the program.
+void CaptureRecipe(SortingPass& pass, RecipeKind kind);
+
+// Steps of the cycle that the Meal-Master and Plattero-kind captures share.
+
+// Shows `screen` naming the header's line when the buffer already holds 200 lines.
+void StopWhenFull(SortingPass& pass, const RecipeBuffer& buffer, const ErrorScreen& screen,
+                  std::int64_t header_line_no);
+
+// Stores `pass.line` in the next slot and reads the next line into it. At the end of the input
+// the recipe is dropped and the result is false.
+bool StoreAndReadNext(SortingPass& pass, RecipeBuffer& buffer);
+
+// Closes a recipe whose terminator is `pass.line`: the line stored last becomes one blank, the
+// terminator follows (and an empty line when asked), the whole recipe goes to `channel`, and
+// the kind's block is drawn.
+void CloseRecipe(SortingPass& pass, RecipeKind kind, Channel channel, bool empty_line_after);
+
+}  // namespace recipesort

@@ -1,0 +1,41 @@
+// Decides, for a line read outside any recipe, whether it starts a recipe, of which kind, and
+// with which line the capture begins.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "sorter/recipe_kinds.h"
+
+namespace recipesort {
+
+enum class HeaderOutcome {
+  kDrop,                  // a quoted line, or no header
+  kPlattero,              // "-Begin" or " -Begin", or the rewritten small-letter form
+  kCompuChef,             // "    **********"
+  kShiftedCompuChef,      // "     *********": the recipe stands one column too far right
+  kMrs,                   // "MRS: MASTER "
+  kVittles,               // "=====< RECIPE "
+  kOther,                 // "---Start"
+  kStevens,               // twelve percent signs
+  kExtractedMealMaster,   // "Recipe Ex" in columns 12 to 18, with its variant
+  kImportableMealMaster,  // the later form: "----" or "MMMMM" and "Meal-Master"
+};
+
+struct HeaderMatch {
+  HeaderOutcome outcome = HeaderOutcome::kDrop;
+  MealMasterVariant variant = MealMasterVariant::kNone;  // for kExtractedMealMaster
+  std::string line;  // the first line of the capture (maybe rewritten); empty when none starts
+};
+
+// Makes the header tests in their fixed order; the first that holds decides.
+HeaderMatch RecogniseHeader(std::string_view line);
+
+// True when a ">" stands in columns 1 to 9 or "::" starts in one of them.
+bool IsQuotedLine(std::string_view line);
+
+// The variant chosen by the version characters of a "Recipe Extracted" header whose "Recipe Ex"
+// starts at `column`.
+MealMasterVariant ExtractedVariant(std::string_view line, std::size_t column);
+
+}  // namespace recipesort

@@ -1,0 +1,139 @@
+// Meal-Master recipes: both captures share the MealMast buffer and progress rows, and replace the
+// terminator by a line of hyphens instead of blanking the line above it.
+#include "sorter/meal_master_capture.h"
+
+#include <algorithm>
+
+#include "console/text.h"
+#include "sorter/capture.h"
+#include "sorter/error_screens.h"
+#include "sorter/progress.h"
+
+namespace recipesort {
+namespace {
+
+constexpr std::size_t kRuleColumn = 3;
+constexpr std::size_t kRuleLength = 74;
+
+constexpr std::size_t kExtractedTerminatorColumn = 26;
+
+constexpr std::size_t kRepairedHyphens = 13;
+constexpr std::size_t kRepairedLength = 79;  // thirteen hyphens and 66 characters
+
+constexpr std::size_t kSectionHyphens = 7;
+constexpr std::size_t kSectionLength = 77;  // seven hyphens and 70 characters
+constexpr std::size_t kFirstSectionSlot = 7;
+
+constexpr std::string_view kServings = "  Servings: ";
+constexpr std::string_view kFiveBlanks = "     ";
+
+void CloseMealMaster(SortingPass& pass, std::size_t end_line_length, Channel channel) {
+  RecipeBuffer& buffer = pass.BufferOf(RecipeKind::kMealMast);
+  pass.line.assign(end_line_length, '-');
+  buffer.Store(pass.line);
+  buffer.WriteTo(pass.console.Files(), channel);
+  MarkRecipeSorted(pass, RecipeKind::kMealMast);
+}
+
+void EraseLeadingBlanks(std::string& line) {
+  line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+}
+
+}  // namespace
+
+void RepairExtractedRuleLine(std::string& line) {
+  if (HasAt(line, kRuleColumn, "~------------")) {
+    line.assign("  ").append(kRuleLength, '+');
+  } else if (HasAt(line, kRuleColumn, "~============")) {
+    line.assign("  ").append(kRuleLength, '=');
+  }
+}
+
+bool IsExtractedTerminator(std::string_view line) {
+  return HasAt(line, kExtractedTerminatorColumn, "+-+-+-+-+-+-+") ||
+         HasAt(line, kExtractedTerminatorColumn, "-------------");
+}
+
+ColumnCheck CheckExtractedColumns(std::string_view line) {
+  if (line.empty()) return ColumnCheck::kKeep;
+  const char first = line.front();
+  if (first == '\r' || first == '\n' || first == ' ') return ColumnCheck::kKeep;
+  if (BeginsWith(line, "Ca") || BeginsWith(line, "--")) return ColumnCheck::kKeep;
+  if (std::string_view("=+*_x").find(first) != std::string_view::npos) return ColumnCheck::kRepair;
+  return ColumnCheck::kError;
+}
+
+void RepairExtractedColumns(std::string& line) {
+  line.resize(std::clamp(line.size(), kRepairedHyphens, kRepairedLength));
+  std::fill_n(line.begin(), kRepairedHyphens, '-');
+}
+
+void RepairImportableLine(std::string& line, std::size_t slot, std::string& scratch) {
+  if (slot == 3) {
+    const std::string_view text = TrimLeadingBlanks(line);
+    scratch.assign(kFiveBlanks).append(text);
+    line.swap(scratch);
+  } else if (slot == 4) {
+    EraseLeadingBlanks(line);
+  } else if (slot == 5) {
+    const std::string_view text = TrimLeadingBlanks(line);
+    if (BeginsWith(text, "S")) {
+      EraseLeadingBlanks(line);
+    } else {
+      scratch.assign(kServings).append(text);
+      line.swap(scratch);
+    }
+  } else if (slot >= kFirstSectionSlot && slot <= kMostRecipeLines) {
+    const std::string_view text = TrimLeadingBlanks(line);
+    if (BeginsWith(text, "MMMMM--") || BeginsWith(text, "=*=----")) {
+      EraseLeadingBlanks(line);
+      line.resize(std::min(line.size(), kSectionLength));
+      std::fill_n(line.begin(), kSectionHyphens, '-');
+    }
+  }
+}
+
+bool IsImportableTerminator(std::string_view line) {
+  if (BeginsWith(line, "-------") && !HasAt(line, 35, "----------")) return false;
+  return BeginsWith(line, "-----") || BeginsWith(line, "--- ") ||
+         HasAt(line, 30, "--------------------") || line == "MMMMM";
+}
+
+void CaptureExtractedMealMaster(SortingPass& pass, MealMasterVariant variant) {
+  RecipeBuffer& buffer = pass.BufferOf(RecipeKind::kMealMast);
+  const std::int64_t header_line_no = pass.input_line_no;
+  for (;;) {
+    StopWhenFull(pass, buffer, kMealMasterEndError, header_line_no);
+    if (!StoreAndReadNext(pass, buffer)) return;
+    RepairExtractedRuleLine(pass.line);
+    if (IsExtractedTerminator(pass.line)) break;
+    switch (CheckExtractedColumns(pass.line)) {
+      case ColumnCheck::kKeep:
+        break;
+      case ColumnCheck::kRepair:
+        RepairExtractedColumns(pass.line);
+        break;
+      case ColumnCheck::kError:
+        ShowRecipeError(pass.console, kMealMasterColumnError, pass.input_line_no);
+    }
+  }
+  const MealMasterVariantInfo& info = VariantInfo(variant);
+  SetKindColour(pass, info.colour);
+  CloseMealMaster(pass, info.end_line_length, info.channel);
+}
+
+void CaptureImportableMealMaster(SortingPass& pass) {
+  const RecipeKindInfo& info = KindInfo(RecipeKind::kMealMast);
+  RecipeBuffer& buffer = pass.BufferOf(RecipeKind::kMealMast);
+  const std::int64_t header_line_no = pass.input_line_no;
+  for (;;) {
+    SetKindColour(pass, info.colour);
+    StopWhenFull(pass, buffer, kMealMasterEndError, header_line_no);
+    if (!StoreAndReadNext(pass, buffer)) return;
+    RepairImportableLine(pass.line, buffer.Count() + 1, pass.scratch);
+    if (IsImportableTerminator(pass.line)) break;
+  }
+  CloseMealMaster(pass, kImportableEndLineLength, info.channel);
+}
+
+}  // namespace recipesort

@@ -1,0 +1,41 @@
+// The two Meal-Master captures: the extracted form (headers holding "Recipe Ex") and the
+// importable form of the later headers, with their line repairs and terminator tests.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "sorter/sorting_state.h"
+
+namespace recipesort {
+
+// Extracted form: a rule line "~------------" or "~============" from column 3 becomes two blanks
+// and 74 plus signs or equals signs.
+void RepairExtractedRuleLine(std::string& line);
+
+// Extracted form: "+-+-+-+-+-+-+" or thirteen hyphens from column 26.
+bool IsExtractedTerminator(std::string_view line);
+
+enum class ColumnCheck {
+  kKeep,    // empty, or starts with CR, LF, a blank, "Ca" or "--"
+  kRepair,  // starts with "=", "+", "*", "_" or "x": columns 1 to 13 become hyphens
+  kError,   // text in columns 1 and 2
+};
+ColumnCheck CheckExtractedColumns(std::string_view line);
+
+// Thirteen hyphens followed by the 66 characters from column 14.
+void RepairExtractedColumns(std::string& line);
+
+// Importable form: the repair of the line that is about to take slot `slot`. `scratch` is room
+// for building the new line.
+void RepairImportableLine(std::string& line, std::size_t slot, std::string& scratch);
+
+// Importable form: the terminator test on the repaired line.
+bool IsImportableTerminator(std::string_view line);
+
+// Gather one recipe from the (already replaced) header in `pass.line`, as CaptureRecipe does.
+void CaptureExtractedMealMaster(SortingPass& pass, MealMasterVariant variant);
+void CaptureImportableMealMaster(SortingPass& pass);
+
+}  // namespace recipesort

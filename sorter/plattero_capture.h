@@ -1,0 +1,22 @@
+// Recipes already in the Plattero export form: the capture that gives every record an empty
+// second line, its title and keywords in the chosen letter case, and a regular end line.
+#pragma once
+
+#include <string>
+
+#include "console/settings.h"
+#include "sorter/sorting_state.h"
+
+namespace recipesort {
+
+enum class PlatteroLine { kTitle, kKeywords, kTerminator, kOrdinary };
+
+// Says what the line is and rewrites title, keywords and end lines in place: the title in rule
+// T1, the keywords in rule K1 ("misc" when empty), " -end ", " -End " and "-end " lines as
+// "-End Recipe Export-".
+PlatteroLine NormalisePlatteroLine(std::string& line, const CaseStyle& style);
+
+// Gathers one record from the header in `pass.line`, as CaptureRecipe does.
+void CapturePlatteroRecipe(SortingPass& pass);
+
+}  // namespace recipesort

@@ -1,0 +1,81 @@
+// The seven kinds of recipe that the sorting pass tells apart, the eight sorted files, and the
+// three forms of Meal-Master header: everything fixed about a kind in one table.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "console/channels.h"
+#include "console/recipe_files.h"
+
+namespace recipesort {
+
+struct ErrorScreen;
+
+// In the order of their rows on the sorting screen, which is also the order of the summary.
+enum class RecipeKind { kOther, kPlattero, kCompChef, kMealMast, kMrsMast, kStevens, kVittles };
+inline constexpr std::size_t kRecipeKindCount = 7;
+inline constexpr std::array<RecipeKind, kRecipeKindCount> kAllRecipeKinds = {
+    RecipeKind::kOther,   RecipeKind::kPlattero, RecipeKind::kCompChef, RecipeKind::kMealMast,
+    RecipeKind::kMrsMast, RecipeKind::kStevens,  RecipeKind::kVittles};
+
+inline constexpr std::size_t IndexOf(RecipeKind kind) {
+  return static_cast<std::size_t>(kind);
+}
+
+// Colours of the sorting screen (foregrounds on the blue background).
+inline constexpr int kSortingBackground = 1;
+inline constexpr int kStartColour = 15;
+
+struct RecipeKindInfo {
+  std::string_view label;  // eight characters, printed at column 6 of the first row
+  int first_row;           // the kind owns this row and the two below it
+  int colour;              // foreground of its line number and blocks while it is captured
+  std::uint8_t second_glyph;
+  Channel channel;  // its sorted file
+  const ErrorScreen* error_screen;
+};
+
+// For `kMealMast` the colour and channel are those of the importable form; the extracted form
+// takes them from its MealMasterVariant.
+const RecipeKindInfo& KindInfo(RecipeKind kind);
+
+// The input file and the eight sorted files.
+inline constexpr Channel kInputChannel = 1;
+
+struct SortBin {
+  Channel channel;
+  std::string_view name;
+};
+
+// In channel order, 2 to 9.
+inline constexpr std::array<SortBin, 8> kSortBins = {{
+    {2, kPlatteroFile},
+    {3, kCompuChefFile},
+    {4, kMealMasterFile},
+    {5, kMrsFile},
+    {6, kVittlesFile},
+    {7, kOtherFile},
+    {8, kStevensFile},
+    {9, kImportableMealMasterFile},
+}};
+
+// The form of a "Recipe Extracted" Meal-Master header; kNone before the first one.
+enum class MealMasterVariant { kNone = 0, kVersion614 = 1, kVersion615 = 2, kImportable = 3 };
+
+struct MealMasterVariantInfo {
+  std::string_view stored_header;
+  std::size_t end_line_length;  // hyphens of the line that replaces the terminator
+  int colour;
+  Channel channel;
+};
+
+// For the three variants of a "Recipe Extracted" header (not kNone).
+const MealMasterVariantInfo& VariantInfo(MealMasterVariant variant);
+
+// The importable capture of the later header form ends its recipes with this many hyphens.
+inline constexpr std::size_t kImportableEndLineLength = 79;
+
+}  // namespace recipesort

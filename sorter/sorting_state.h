@@ -1,0 +1,77 @@
+// The state that the sorting pass owns while it runs: the line count, the current line, the
+// seven recipe buffers, the progress counters, the Meal-Master variant and the case style; and
+// the one read step that every part of the pass uses.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/settings.h"
+#include "sorter/recipe_kinds.h"
+
+namespace recipesort {
+
+// A recipe holds at most 200 lines before its terminator; closing adds up to two more.
+inline constexpr std::size_t kMostRecipeLines = 200;
+inline constexpr std::size_t kUsualBufferSlots = kMostRecipeLines + 2;
+
+inline constexpr std::int64_t kProgressCounterStart = 13;
+
+// The lines of the recipe being gathered. Slots keep their strings between recipes, so that a
+// recipe of the usual size allocates nothing once the buffer has been used.
+class RecipeBuffer {
+ public:
+  RecipeBuffer();
+
+  // The number of the slot filled last; 0 when no recipe is being gathered.
+  std::size_t Count() const { return count_; }
+
+  // Moves `line` into the next slot; `line` is left with the slot's old text (to be overwritten).
+  void Store(std::string& line);
+  void StoreText(std::string_view text);
+  // Replaces the line stored last.
+  void ReplaceLast(std::string_view text);
+  std::string_view Slot(std::size_t number) const { return slots_[number - 1]; }
+
+  // Writes slots 1 to Count with WriteLine, in order, and empties the buffer.
+  void WriteTo(ChannelTable& files, Channel channel);
+  void Clear() { count_ = 0; }
+
+ private:
+  std::string& NextSlot();
+
+  std::vector<std::string> slots_;
+  std::size_t count_ = 0;
+};
+
+struct SortingPass {
+  explicit SortingPass(Console& pass_console);
+
+  Console& console;
+  std::int64_t input_line_no = 0;
+  bool input_ended = false;
+  std::string line;     // the line read last, as the current step has made it
+  std::string scratch;  // room for building a repaired line without allocating
+  std::array<RecipeBuffer, kRecipeKindCount> buffers;
+  std::array<std::int64_t, kRecipeKindCount> progress_counters;
+  MealMasterVariant meal_master_variant = MealMasterVariant::kNone;
+  CaseStyle case_style;
+
+  RecipeBuffer& BufferOf(RecipeKind kind) { return buffers[IndexOf(kind)]; }
+};
+
+// Reads the next input line into `pass.line`, counts it and shows the count at row 1, column 25.
+// The first read of the pass reads unconditionally (an empty input stops with "Input past end of
+// file"); every later read first asks whether anything is left and, when nothing is, reads
+// nothing, sets `input_ended` and gives false. Gives false at once after the input has ended.
+bool ReadInputLine(SortingPass& pass);
+
+// Sets the colour of `colour` on the blue background of the sorting screen.
+void SetKindColour(SortingPass& pass, int colour);
+
+}  // namespace recipesort

@@ -1,0 +1,789 @@
+// The sorting pass end to end: the built program runs in a scratch directory in transcript mode
+// on small CR LF captures; the sorted files are compared byte for byte and the screens by
+// position.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace recipesort::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr std::string_view kClosingLine = "\r\r\n";  // the line of one CR that ends every file
+const std::array<std::string, 8> kSortedFiles = {"PLATTERO", "COMPCHEF", "MEALMAST", "MRS-MAST",
+                                                 "VITTLES",  "OTHER",    "STEVENS",  "IMPORT.MMF"};
+
+const std::string kV614Header =
+    "------------- Recipe Extracted from Meal-Master (tm) v6.14 ------------------";
+const std::string kV615Header =
+    "------------- Recipe Extracted from Meal-Master (tm) v6.15 --------------------";
+const std::string kImportableHeader =
+    "----- Recipe in Meal-Master v6.2 and above Importable Format from DELP 4.4";
+
+std::string Hyphens(std::size_t count) {
+  return std::string(count, '-');
+}
+
+std::string Repeat(std::string_view glyph, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += glyph;
+  return text;
+}
+
+// The ASCII `text` stands at (row, column) of the screen.
+void ExpectTextAt(const Snapshot& screen, int row, int column, std::string_view text) {
+  EXPECT_EQ(screen.At(row, column, static_cast<int>(text.size())), text)
+      << "at " << row << "," << column << "\n"
+      << screen.Text();
+}
+
+std::string Settings(std::string_view first, std::string_view second, std::string_view third) {
+  return CrLfLines({first, second, third});
+}
+
+struct SortingRun {
+  ProgramRun run;
+  std::vector<Snapshot> screens;
+
+  // The screen at the key wait after the summary.
+  const Snapshot* Summary() const {
+    for (const Snapshot& screen : screens) {
+      if (screen.At(23, 17, 45) == "Press ANY key to begin conversion to Plattero") return &screen;
+    }
+    return nullptr;
+  }
+  const Snapshot& Last() const { return screens.back(); }
+};
+
+SortingRun Sort(const ScratchDirectory& dir, const std::string& capture,
+                const std::string& settings = Settings("0", "0", "0")) {
+  dir.WriteFile("CAPTURE.TXT", capture);
+  dir.WriteFile("DELP.CFG", settings);
+  SortingRun sorting;
+  sorting.run = RunRecipesort(dir, "CAPTURE.TXT\n\n\n");
+  EXPECT_FALSE(sorting.run.timed_out);
+  sorting.screens = SplitSnapshots(sorting.run.standard_output);
+  if (sorting.screens.empty()) sorting.screens.emplace_back(Lines{});
+  return sorting;
+}
+
+// Every sorted file holds its recipes and then the closing line; `file` holds `sorted`, the
+// others nothing else. An empty `file` means no file received a recipe.
+void ExpectSortedFiles(const ScratchDirectory& dir, const std::string& file, const Lines& sorted) {
+  for (const std::string& name : kSortedFiles) {
+    const std::string recipes = name == file ? CrLfLines(sorted) : std::string();
+    EXPECT_EQ(dir.ReadFile(name), recipes + std::string(kClosingLine)) << name;
+  }
+}
+
+// After an error screen: the files hold exactly the recipes completed before, without the
+// closing line.
+void ExpectFilesAfterError(const ScratchDirectory& dir, const std::string& file,
+                           const Lines& sorted) {
+  for (const std::string& name : kSortedFiles) {
+    EXPECT_EQ(dir.ReadFile(name), name == file ? CrLfLines(sorted) : std::string()) << name;
+  }
+}
+
+struct SortCase {
+  const char* what;
+  Lines input;
+  std::string file;  // the sorted file that receives the recipe; empty when none does
+  Lines sorted;
+  std::string settings = Settings("0", "0", "0");
+};
+
+void RunCases(const std::vector<SortCase>& cases) {
+  for (const SortCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory dir;
+    const SortingRun sorting = Sort(dir, CrLfLines(c.input), c.settings);
+    ASSERT_NE(sorting.Summary(), nullptr) << sorting.Last().Text();
+    ExpectSortedFiles(dir, c.file, c.sorted);
+  }
+}
+
+TEST(SortingHeaderTest, QuotationsStartNothing) {
+  RunCases({
+      {"quoted Plattero header",
+       {">-Begin Recipe Export-", "Title: Soup", "x", "-End Recipe Export-"},
+       "",
+       {}},
+      {"> in column 9", {"---Start>", "Soup", "---End"}, "", {}},
+      {"> in column 10 is no quotation",
+       {"---Start >", "Soup", "---End"},
+       "OTHER",
+       {"---Start >", " ", "---End"}},
+      {":: in columns 9 and 10", {"---Start::", "Soup", "---End"}, "", {}},
+      {":: in columns 10 and 11 is no quotation",
+       {"---Start ::", "Soup", "---End"},
+       "OTHER",
+       {"---Start ::", " ", "---End"}},
+  });
+}
+
+TEST(SortingHeaderTest, MealMasterHeaders) {
+  const std::string soup = " 1 Soup";
+  RunCases({
+      {"Recipe Ex at column 12 is stored as the v6.14 header",
+       {std::string(11, ' ') + "Recipe Extracted from Meal-Master (tm) v6.14", soup, Hyphens(77)},
+       "MEALMAST",
+       {kV614Header, soup, Hyphens(77)}},
+      {"Recipe Ex at column 18",
+       {std::string(17, ' ') + "Recipe Extracted from Meal-Master (tm) v6.14", soup, Hyphens(77)},
+       "MEALMAST",
+       {kV614Header, soup, Hyphens(77)}},
+      {"Recipe Ex at column 11",
+       {std::string(10, ' ') + "Recipe Extracted from Meal-Master (tm) v6.14", soup, Hyphens(77)},
+       "",
+       {}},
+      {"Recipe Ex at column 19",
+       {std::string(18, ' ') + "Recipe Extracted from Meal-Master (tm) v6.14", soup, Hyphens(77)},
+       "",
+       {}},
+      {"v6.15 ends with 79 hyphens",
+       {"------------- Recipe Extracted from Meal-Master (tm) v6.15 --", soup, Hyphens(77)},
+       "MEALMAST",
+       {kV615Header, soup, Hyphens(79)}},
+      {"v6.05 counts as v6.15",
+       {"------------- Recipe Extracted from Meal-Master (tm) v6.05", soup, Hyphens(40)},
+       "MEALMAST",
+       {kV615Header, soup, Hyphens(79)}},
+      {"v6.20 goes to the importable file",
+       {"------------- Recipe Extracted from Meal-Master (tm) v6.20 --", soup, Hyphens(77)},
+       "IMPORT.MMF",
+       {kImportableHeader, soup, Hyphens(79)}},
+      {"v7.02 counts as v6.14",
+       {"------------- Recipe Extracted from Meal-Master (tm) v7.02", soup, Hyphens(77)},
+       "MEALMAST",
+       {kV614Header, soup, Hyphens(77)}},
+      {"the later MMMMM form",
+       {"MMMMM----- Recipe via Meal-Master (tm) v8.05", " ", "      Title: Soup",
+        " Categories: Soups", "      Yield: 4 servings", " ", "MMMMM"},
+       "IMPORT.MMF",
+       {kImportableHeader, " ", "     Title: Soup", "Categories: Soups",
+        "  Servings: Yield: 4 servings", " ", Hyphens(79)}},
+      {"the later dashed form",
+       {"---------- Recipe via Meal-Master (tm) v7.04", " ", "      Title: Soup",
+        " Categories: Soups", "   Servings: 4", " ", "-----"},
+       "IMPORT.MMF",
+       {kImportableHeader, " ", "     Title: Soup", "Categories: Soups", "Servings: 4", " ",
+        Hyphens(79)}},
+      {"Meal-Master without ---- or MMMMM first",
+       {"--- Recipe via Meal-Master (tm) v7.04", "      Title: Soup", "-----"},
+       "",
+       {}},
+  });
+}
+
+TEST(SortingHeaderTest, PlatteroHeaders) {
+  const Lines body = {"", "Title: bean soup", "1 c beans", "", "-End Recipe Export-"};
+  const Lines sorted_body = {"", "Title: Bean Soup", "1 c beans", " ", "-End Recipe Export-"};
+  auto with = [](std::string header, const Lines& rest) {
+    Lines lines{std::move(header)};
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    return lines;
+  };
+  RunCases({
+      {"-Begin", with("-Begin Recipe Export-", body), "PLATTERO",
+       with("-Begin Recipe Export-", sorted_body)},
+      {"one blank before -Begin", with(" -Begin Recipe Export-", body), "PLATTERO",
+       with(" -Begin Recipe Export-", sorted_body)},
+      {"small letters rewritten", with("-begin recipe export- (from a BBS)", body), "PLATTERO",
+       with("-Begin Recipe Export- (from a BBS)", sorted_body)},
+      {"small letters with a blank first", with(" -begin recipe export-", body), "", {}},
+      {"capitals throughout", with("-BEGIN RECIPE EXPORT-", body), "", {}},
+  });
+}
+
+TEST(SortingHeaderTest, OtherKindsAndTheirLookAlikes) {
+  RunCases({
+      {"CompuChef gets an empty line after its terminator",
+       {"    ********** CompuChef **********", "  Chili", "", "    *** Recipe by Cook"},
+       "COMPCHEF",
+       {"    ********** CompuChef **********", "  Chili", " ", "    *** Recipe by Cook", ""}},
+      {"three blanks before the asterisks",
+       {"   **********", "  Chili", "    *** Recipe "},
+       "",
+       {}},
+      {"MRS: MASTER and a blank",
+       {"MRS: MASTER RECIPE SYSTEM", "Chili", "x", "--- Tear"},
+       "MRS-MAST",
+       {"MRS: MASTER RECIPE SYSTEM", "Chili", " ", "--- Tear"}},
+      {"MRS: MASTER without the blank", {"MRS: MASTER", "Chili", "x", "--- Tear"}, "", {}},
+      {"Vittles",
+       {"=====< RECIPE 12 >=====", "Chili", "x", "--- "},
+       "VITTLES",
+       {"=====< RECIPE 12 >=====", "Chili", " ", "--- "}},
+      {"OTHER",
+       {"---Start", "Chili", "x", "---End"},
+       "OTHER",
+       {"---Start", "Chili", " ", "---End"}},
+      {"twelve percent signs",
+       {"%%%%%%%%%%%%", "%%%%%  CHILI  %%%%%", "x", "--- "},
+       "STEVENS",
+       {"%%%%%%%%%%%%", "%%%%%  CHILI  %%%%%", " ", "--- "}},
+      {"eleven percent signs", {"%%%%%%%%%%%", "%%%%%  CHILI  %%%%%", "x", "--- "}, "", {}},
+  });
+}
+
+TEST(SortingCaptureTest, TerminatorsAndClosing) {
+  RunCases({
+      {"terminator right after the header", {"---Start", "---End"}, "OTHER", {" ", "---End"}},
+      {"CompuChef terminator right after the header",
+       {"    **********", "    *** Recipe "},
+       "COMPCHEF",
+       {" ", "    *** Recipe ", ""}},
+      {"whatever stands above the terminator becomes one blank",
+       {"---Start", "a", "    *** not me ***", "---End of it"},
+       "OTHER",
+       {"---Start", "a", " ", "---End of it"}},
+      {"blank and tear line ends MRS",
+       {"MRS: MASTER R", "a", "b", " --- x"},
+       "MRS-MAST",
+       {"MRS: MASTER R", "a", " ", " --- x"}},
+      {"blank and tear line does not end Vittles",
+       {"=====< RECIPE 1", "a", " --- x", "b", "--- "},
+       "VITTLES",
+       {"=====< RECIPE 1", "a", " --- x", " ", "--- "}},
+      {"blank and tear line does not end Stevens",
+       {"%%%%%%%%%%%%", "%%%%%  a", " --- x", "b", "--- "},
+       "STEVENS",
+       {"%%%%%%%%%%%%", "%%%%%  a", " --- x", " ", "--- "}},
+      {"three hyphens alone end nothing",
+       {"MRS: MASTER R", "a", "---", "b", "--- "},
+       "MRS-MAST",
+       {"MRS: MASTER R", "a", "---", " ", "--- "}},
+      {"a header of another kind inside a recipe is an ordinary line",
+       {"=====< RECIPE 1", "---Start", "a", "--- "},
+       "VITTLES",
+       {"=====< RECIPE 1", "---Start", " ", "--- "}},
+      {"a quoted line inside a recipe is an ordinary line",
+       {"---Start", "> quoted", "a", "---End"},
+       "OTHER",
+       {"---Start", "> quoted", " ", "---End"}},
+      {"Stevens without its second line drops the recipe unexamined",
+       {"%%%%%%%%%%%%", "---Start", "a", "---End"},
+       "",
+       {}},
+      {"after a dropped Stevens recipe the next line is examined",
+       {"%%%%%%%%%%%%", "x", "---Start", "a", "---End"},
+       "OTHER",
+       {"---Start", " ", "---End"}},
+      {"Stevens second line needs two blanks", {"%%%%%%%%%%%%", "%%%%% a", "b", "--- "}, "", {}},
+  });
+}
+
+TEST(SortingMealMasterTest, ExtractedRepairs) {
+  RunCases({
+      {"rule lines, column repairs, lines kept, the line above the terminator kept",
+       {kV614Header, "  ~------------ SAUCE", "  ~============", "x============Sauce",
+        "=====", "Categories: Soups", "--", "", " 1 c water", std::string(25, ' ') + Hyphens(13)},
+       "MEALMAST",
+       {kV614Header, "  " + std::string(74, '+'), "  " + std::string(74, '='),
+        Hyphens(13) + "Sauce", Hyphens(13), "Categories: Soups", "--", "", " 1 c water",
+        Hyphens(77)}},
+      {"+-+- terminator",
+       {kV615Header, " a", std::string(25, ' ') + "+-+-+-+-+-+-+"},
+       "MEALMAST",
+       {kV615Header, " a", Hyphens(79)}},
+      {"long repaired line cut to 79",
+       {kV614Header, "*" + std::string(12, ' ') + std::string(90, 'z'), Hyphens(77)},
+       "MEALMAST",
+       {kV614Header, Hyphens(13) + std::string(66, 'z'), Hyphens(77)}},
+  });
+}
+
+TEST(SortingMealMasterTest, ImportableRepairsAndTerminators) {
+  const std::string header = "MMMMM----- Recipe via Meal-Master (tm) v8.05";
+  RunCases({
+      {"slot repairs; forty hyphens and MMMMM with a blank end nothing",
+       {header, "      Title: Chili", " Categories: Main dish", "     Yield: 4 servings", "", "",
+        "MMMMM--------SAUCE-------", "  1 c  water", Hyphens(40), "MMMMM ", "MMMMM"},
+       "IMPORT.MMF",
+       {kImportableHeader, "      Title: Chili", "     Categories: Main dish", "Yield: 4 servings",
+        "  Servings: ", "", "-------------SAUCE-------", "  1 c  water", Hyphens(40), "MMMMM ",
+        Hyphens(79)}},
+      {"fifty hyphens end the recipe",
+       {header, "t", "c", "y", "   Servings: 4", "e", Hyphens(50)},
+       "IMPORT.MMF",
+       {kImportableHeader, "t", "     c", "y", "Servings: 4", "e", Hyphens(79)}},
+      {"a section line of slot 6 is not repaired",
+       {header, "t", "c", "y", "s", "MMMMM--SAUCE", "-----"},
+       "IMPORT.MMF",
+       {kImportableHeader, "t", "     c", "y", "  Servings: s", "MMMMM--SAUCE", Hyphens(79)}},
+      {"a tear line ends it",
+       {header, "t", "s", "y", "s", "x", "--- tear"},
+       "IMPORT.MMF",
+       {kImportableHeader, "t", "     s", "y", "  Servings: s", "x", Hyphens(79)}},
+      {"a terminator in slot 3 gets five blanks and ends nothing",
+       {header, "t", "-----", "y", "s", "x", "MMMMM"},
+       "IMPORT.MMF",
+       {kImportableHeader, "t", "     -----", "y", "  Servings: s", "x", Hyphens(79)}},
+  });
+}
+
+TEST(SortingPlatteroTest, NormalisationInTheCaseStyle) {
+  const std::string header = "-Begin Recipe Export-";
+  RunCases({
+      {"1,0,1: title in capitals, keywords with word capitals, -end line rewritten",
+       {header, "title:  chicken soup ", "keywords: soups, CHICKEN", "1 c water", "x",
+        "-end recipe"},
+       "PLATTERO",
+       {header, "", "Title: CHICKEN SOUP", "Keywords: Soups, Chicken", "1 c water", " ",
+        "-End Recipe Export-"},
+       Settings("1", "0", "1")},
+      {"0,0,0: title with word capitals, empty keywords become misc",
+       {header, "", "Title: LOW-FAT (easy) soup", "Keywords:", "x", " -End of it"},
+       "PLATTERO",
+       {header, "", "Title: Low-Fat (Easy) Soup", "Keywords: misc", " ", "-End Recipe Export-"},
+       Settings("0", "0", "0")},
+      {"1,1,0: both in capitals; a one-blank second line stays",
+       {header, " ", "Title: soup", "Keywords: main dish", "x", "-End"},
+       "PLATTERO",
+       {header, " ", "Title: SOUP", "Keywords: MAIN DISH", " ", "-End"},
+       Settings("1", "1", "0")},
+      {"1,1,1: keywords small; a keywords line right after the header moves down",
+       {header, "Keywords: Main Dish", "x", "-End Recipe Export-"},
+       "PLATTERO",
+       {header, "", "Keywords: main dish", " ", "-End Recipe Export-"},
+       Settings("1", "1", "1")},
+      {"0,1,0: empty keywords become Misc",
+       {header, "", "keywords:", "x", "-End Recipe Export-"},
+       "PLATTERO",
+       {header, "", "Keywords: Misc", " ", "-End Recipe Export-"},
+       Settings("0", "1", "0")},
+      {"end line right after the header",
+       {header, "-End Recipe Export-"},
+       "PLATTERO",
+       {" ", "-End Recipe Export-"}},
+  });
+}
+
+TEST(SortingPassTest, TerminatorOnTheLastLineIsWritten) {
+  for (const std::string& capture :
+       {CrLfLines({"---Start", "a", "---End"}), std::string("---Start\r\na\r\n---End")}) {
+    ScratchDirectory dir;
+    const SortingRun sorting = Sort(dir, capture);
+    ASSERT_NE(sorting.Summary(), nullptr);
+    ExpectSortedFiles(dir, "OTHER", {"---Start", " ", "---End"});
+    EXPECT_EQ(sorting.Summary()->At(2, 25, 20), "  E.O.F. at Line  3 ");
+    EXPECT_EQ(sorting.Summary()->At(3, 1, 3), " 1 ");
+  }
+}
+
+TEST(SortingPassTest, EndOfInputInsideARecipeDropsIt) {
+  ScratchDirectory dir;
+  const SortingRun sorting = Sort(dir, CrLfLines({"---Start", "a", "---End", "---Start", "b"}));
+  ASSERT_NE(sorting.Summary(), nullptr);
+  ExpectSortedFiles(dir, "OTHER", {"---Start", " ", "---End"});
+  EXPECT_EQ(sorting.Summary()->At(2, 25, 20), "  E.O.F. at Line  5 ");
+  EXPECT_EQ(sorting.Summary()->At(3, 1, 3), " 1 ");
+}
+
+TEST(SortingPassTest, HeaderOnTheLastLineStartsNothing) {
+  ScratchDirectory dir;
+  const SortingRun sorting = Sort(dir, CrLfLines({"chatter", "=====< RECIPE 1"}));
+  ASSERT_NE(sorting.Summary(), nullptr);
+  ExpectSortedFiles(dir, "", {});
+}
+
+TEST(SortingPassTest, OneLineInput) {
+  ScratchDirectory dir;
+  const SortingRun sorting = Sort(dir, "Hello\r\n");
+  const Snapshot* summary = sorting.Summary();
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(summary->At(1, 25, 20), "Input File Line # 1 ");
+  EXPECT_EQ(summary->At(2, 25, 20), "  E.O.F. at Line  1 ");
+  for (const int row : {3, 6, 9, 12, 15, 18, 21}) EXPECT_EQ(summary->At(row, 1, 3), " 0 ") << row;
+  ExpectSortedFiles(dir, "", {});
+}
+
+TEST(SortingPassTest, EmptyInputStopsWithInputPastEndOfFile) {
+  ScratchDirectory dir;
+  const SortingRun sorting = Sort(dir, "");
+  EXPECT_EQ(sorting.run.exit_status, 255);
+  EXPECT_NE(sorting.Last().Text().find("Input past end of file"), std::string::npos)
+      << sorting.Last().Text();
+  for (const std::string& name : kSortedFiles) EXPECT_EQ(dir.ReadFile(name), "") << name;
+}
+
+TEST(SortingPassTest, SummaryScreen) {
+  const Lines capture = {
+      "Hello all",
+      "---Start",
+      "a",
+      "---End",
+      "---Start",
+      "---End",
+      "-Begin Recipe Export-",
+      "Title: x",
+      "y",
+      "-End",
+      "    **********",
+      "a",
+      "    *** Recipe ",
+      kV614Header,
+      " a",
+      Hyphens(77),
+      "MMMMM----- Recipe via Meal-Master (tm) v8.05",
+      "MMMMM",
+      "MRS: MASTER x",
+      "a",
+      "--- ",
+      "%%%%%%%%%%%%",
+      "%%%%%  a",
+      "b",
+      "--- ",
+      "=====< RECIPE x",
+      "a",
+      "--- ",
+      "bye",
+  };
+  ScratchDirectory dir;
+  const SortingRun sorting = Sort(dir, CrLfLines(capture));
+  const Snapshot* summary = sorting.Summary();
+  ASSERT_NE(summary, nullptr) << sorting.Last().Text();
+  EXPECT_EQ(summary->At(1, 25, 21), "Input File Line # 29 ");
+  EXPECT_EQ(summary->At(2, 25, 21), "  E.O.F. at Line  29 ");
+  struct Row {
+    int row;
+    const char* count_and_label;  // columns 1 to 13
+    const char* blocks;           // from column 14
+  };
+  const Row rows[] = {
+      {3, " 2   Other   ", "▄▄"},  {6, " 1   Plattero", "▄"},  {9, " 1   CompChef", "▄"},
+      {12, " 2   MealMast", "▄▄"}, {15, " 1   MRS-Mast", "▄"}, {18, " 1   Stevens ", "▄"},
+      {21, " 1   Vittles ", "▄"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(summary->Row(row.row), std::string(row.count_and_label) + row.blocks) << row.row;
+  }
+  EXPECT_EQ(summary->Row(23),
+            std::string(16, ' ') + "Press ANY key to begin conversion to Plattero");
+  EXPECT_EQ(dir.ReadFile("MEALMAST"), CrLfLines({kV614Header, " a", Hyphens(77), "\r"}));
+  EXPECT_EQ(dir.ReadFile("IMPORT.MMF"), CrLfLines({kImportableHeader, Hyphens(79), "\r"}));
+}
+
+// Capture of `count` OTHER recipes.
+Lines OtherRecipes(int count) {
+  Lines lines;
+  for (int i = 0; i < count; ++i) {
+    lines.emplace_back("---Start");
+    lines.emplace_back("---End");
+  }
+  return lines;
+}
+
+TEST(SortingProgressTest, FirstSeriesFillsTheThreeRows) {
+  ScratchDirectory dir;
+  const SortingRun sorting = Sort(dir, CrLfLines(OtherRecipes(149)));
+  const Snapshot* summary = sorting.Summary();
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(summary->Row(3), " 149 Other   " + Repeat("▄", 67));
+  EXPECT_EQ(summary->Row(4), Repeat("▄", 80));
+  EXPECT_EQ(summary->Row(5), "▄▄");  // the 148th and 149th
+}
+
+TEST(SortingProgressTest, SecondSeriesWithEachKindsGlyph) {
+  // 228 recipes of every kind: the 228th draws the kind's second glyph at column 14.
+  Lines capture;
+  for (int i = 0; i < 228; ++i) {
+    const Lines recipes[] = {
+        {"---Start", "---End"},
+        {"-Begin Recipe Export-", "-End"},
+        {"    **********", "    *** Recipe "},
+        {"MMMMM Meal-Master", "MMMMM"},
+        {"MRS: MASTER ", "--- "},
+        {"%%%%%%%%%%%%", "%%%%%  x", "--- "},
+        {"=====< RECIPE ", "--- "},
+    };
+    for (const Lines& recipe : recipes) capture.insert(capture.end(), recipe.begin(), recipe.end());
+  }
+  ScratchDirectory dir;
+  const SortingRun sorting = Sort(dir, CrLfLines(capture));
+  const Snapshot* summary = sorting.Summary();
+  ASSERT_NE(summary, nullptr);
+  const std::pair<int, const char*> glyphs[] = {{3, "Ω"},  {6, "ε"},  {9, "Σ"}, {12, "√"},
+                                                {15, "¢"}, {18, "Φ"}, {21, "¥"}};
+  for (const auto& [row, glyph] : glyphs) {
+    EXPECT_EQ(summary->At(row, 1, 5), " 228 ") << row;
+    EXPECT_EQ(summary->At(row, 14, 2), std::string(glyph) + "▄") << row;
+    EXPECT_EQ(summary->At(row + 2, 80, 1), "▄") << row;
+  }
+}
+
+TEST(SortingProgressTest, NothingIsDrawnAfterThe454th) {
+  ScratchDirectory dir;
+  const SortingRun sorting = Sort(dir, CrLfLines(OtherRecipes(460)));
+  const Snapshot* summary = sorting.Summary();
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(summary->At(3, 1, 13), " 460 Other   ");
+  EXPECT_EQ(summary->At(3, 14, 67), Repeat("Ω", 67));
+  EXPECT_EQ(summary->Row(4), Repeat("Ω", 80));
+  EXPECT_EQ(summary->Row(5), Repeat("Ω", 80));
+  EXPECT_EQ(summary->Row(6), " 0   Plattero");
+  EXPECT_EQ(summary->Row(7), "");
+}
+
+// The limit of 200 lines, per kind: a recipe that fills the buffer is written, one line more
+// stops the run with the kind's screen naming the header's line.
+struct LimitCase {
+  const char* what;
+  Lines opening;                        // the header and any lines that must follow it
+  std::string filler;                   // the lines up to the limit
+  std::string terminator;               // as read
+  std::size_t lines_before_terminator;  // header included, for a recipe that fills the buffer
+  std::string file;
+  Lines sorted_opening;   // the opening as stored
+  std::string end_line;   // empty: the terminator itself, after the blanked line above it
+  bool empty_line_after;  // CompuChef
+  std::string heading;
+  int heading_row;
+  int heading_column;
+  int number_row;
+  int message_column;
+};
+
+const std::vector<LimitCase>& LimitCases() {
+  static const std::vector<LimitCase> cases = {
+      {"OTHER",
+       {"---Start"},
+       "a",
+       "---End",
+       200,
+       "OTHER",
+       {"---Start"},
+       "",
+       false,
+       "-=< ERROR IN OTHER TYPE RECIPE >=-",
+       2,
+       23,
+       16,
+       18},
+      {"CompuChef",
+       {"    **********"},
+       "a",
+       "    *** Recipe ",
+       200,
+       "COMPCHEF",
+       {"    **********"},
+       "",
+       true,
+       "-=< ERROR IN COMPUCHEF RECIPE >=-",
+       2,
+       21,
+       18,
+       16},
+      {"MRS",
+       {"MRS: MASTER "},
+       "a",
+       "--- ",
+       200,
+       "MRS-MAST",
+       {"MRS: MASTER "},
+       "",
+       false,
+       "-=< ERROR IN MRS: TYPE RECIPE >=-",
+       1,
+       19,
+       18,
+       14},
+      {"Vittles",
+       {"=====< RECIPE "},
+       "a",
+       "--- ",
+       200,
+       "VITTLES",
+       {"=====< RECIPE "},
+       "",
+       false,
+       "-=< ERROR FOUND IN VITTLES TYPE RECIPE >=-",
+       1,
+       18,
+       18,
+       14},
+      {"Stevens",
+       {"%%%%%%%%%%%%", "%%%%%  a"},
+       "a",
+       "--- ",
+       200,
+       "STEVENS",
+       {"%%%%%%%%%%%%", "%%%%%  a"},
+       "",
+       false,
+       "-=< ERROR FOUND IN A STEVENS RECIPE >=-",
+       2,
+       19,
+       16,
+       17},
+      // The empty second line takes a slot without a line being read.
+      {"Plattero",
+       {"-Begin Recipe Export-"},
+       "ab",
+       "-End",
+       199,
+       "PLATTERO",
+       {"-Begin Recipe Export-", ""},
+       "",
+       false,
+       "-=< ERROR IN PLATTERO RECIPE >=-",
+       3,
+       23,
+       16,
+       17},
+      {"Meal-Master extracted",
+       {kV614Header},
+       " a",
+       Hyphens(77),
+       200,
+       "MEALMAST",
+       {kV614Header},
+       Hyphens(77),
+       false,
+       "-=< ERROR FOUND IN MEALMASTER RECIPE >=-",
+       1,
+       20,
+       20,
+       13},
+      {"Meal-Master importable",
+       {"MMMMM Meal-Master", "t", "     c", "y", "Servings: 4"},
+       "  a",
+       "MMMMM",
+       200,
+       "IMPORT.MMF",
+       {kImportableHeader, "t", "     c", "y", "Servings: 4"},
+       Hyphens(79),
+       false,
+       "-=< ERROR FOUND IN MEALMASTER RECIPE >=-",
+       1,
+       20,
+       20,
+       13},
+  };
+  return cases;
+}
+
+Lines LimitRecipe(const LimitCase& c, std::size_t lines_before_terminator) {
+  Lines lines = c.opening;
+  while (lines.size() < lines_before_terminator) lines.push_back(c.filler);
+  lines.push_back(c.terminator);
+  return lines;
+}
+
+TEST(SortingLimitTest, RecipeThatFillsTheBufferIsWritten) {
+  for (const LimitCase& c : LimitCases()) {
+    SCOPED_TRACE(c.what);
+    Lines sorted = c.sorted_opening;
+    const std::size_t body = c.lines_before_terminator - c.opening.size();
+    for (std::size_t i = 0; i < body; ++i) sorted.push_back(c.filler);
+    if (c.end_line.empty()) {
+      sorted.back() = " ";
+      sorted.push_back(c.terminator);
+    } else {
+      sorted.push_back(c.end_line);
+    }
+    if (c.empty_line_after) sorted.emplace_back();
+    ASSERT_EQ(sorted.size(), c.empty_line_after ? 202U : 201U);
+    ScratchDirectory dir;
+    const SortingRun sorting = Sort(dir, CrLfLines(LimitRecipe(c, c.lines_before_terminator)));
+    ASSERT_NE(sorting.Summary(), nullptr) << sorting.Last().Text();
+    ExpectSortedFiles(dir, c.file, sorted);
+  }
+}
+
+TEST(SortingLimitTest, OneLineMoreStopsWithTheKindsScreen) {
+  const Lines before = {"Hello", "---Start", "a", "---End", "chatter"};  // the header is line 6
+  for (const LimitCase& c : LimitCases()) {
+    SCOPED_TRACE(c.what);
+    Lines capture = before;
+    const Lines recipe = LimitRecipe(c, c.lines_before_terminator + 1);
+    capture.insert(capture.end(), recipe.begin(), recipe.end());
+    capture.emplace_back("after");
+    ScratchDirectory dir;
+    const SortingRun sorting = Sort(dir, CrLfLines(capture));
+    EXPECT_EQ(sorting.run.exit_status, 1);
+    EXPECT_EQ(sorting.Summary(), nullptr);
+    const Snapshot& screen = sorting.Last();
+    ExpectTextAt(screen, c.heading_row, c.heading_column, c.heading);
+    ExpectTextAt(screen, c.number_row, c.message_column, "This recipe starts on line 6  in your");
+    ExpectFilesAfterError(dir, "OTHER", {"---Start", " ", "---End"});
+  }
+}
+
+TEST(SortingErrorTest, ShiftedCompuChefHeaderNamesItsLine) {
+  ScratchDirectory dir;
+  const SortingRun sorting = Sort(
+      dir, CrLfLines({"---Start", "a", "---End", "     *********", "  Chili", "    *** Recipe "}));
+  EXPECT_EQ(sorting.run.exit_status, 1);
+  const Snapshot& screen = sorting.Last();
+  EXPECT_EQ(screen.Row(2), std::string(20, ' ') + "-=< ERROR IN COMPUCHEF RECIPE >=-");
+  EXPECT_EQ(screen.At(3, 12, 1), "┌");
+  EXPECT_EQ(screen.At(22, 65, 1), "┘");
+  ExpectTextAt(screen, 5, 16, "We have a problem with a CompChef Recipe.");
+  ExpectTextAt(screen, 18, 16, "This recipe starts on line 4  in your");
+  ExpectTextAt(screen, 19, 16, "INPUT text file.  Use your text editor to fix");
+  ExpectFilesAfterError(dir, "OTHER", {"---Start", " ", "---End"});
+}
+
+TEST(SortingErrorTest, TearLineInsideCompuChefNamesThatLine) {
+  ScratchDirectory dir;
+  const SortingRun sorting =
+      Sort(dir, CrLfLines({"x", "    **********", "a", "b", "--- Tear", "    *** Recipe "}));
+  EXPECT_EQ(sorting.run.exit_status, 1);
+  ExpectTextAt(sorting.Last(), 18, 16, "This recipe starts on line 5  in your");
+  ExpectFilesAfterError(dir, "", {});
+}
+
+TEST(SortingErrorTest, MealMasterColumnErrorNamesTheLine) {
+  ScratchDirectory dir;
+  const Lines capture = {kV614Header, " a",        Hyphens(77),  // one recipe written before
+                         "chatter",   kV615Header, " Title",    "1 cup flour", Hyphens(79)};
+  const SortingRun sorting = Sort(dir, CrLfLines(capture));
+  EXPECT_EQ(sorting.run.exit_status, 1);
+  const Snapshot& screen = sorting.Last();
+  ExpectTextAt(screen, 4, 19, "-=< ERROR FOUND IN A MEALMASTER RECIPE >=-");
+  ExpectTextAt(screen, 8, 13, "Found text in column 1 & 2 of MealMaster Recipe.");
+  ExpectTextAt(screen, 14, 13, "first two characters of LINE 7 , these two must be");
+  ExpectTextAt(screen, 15, 13, "blank characters.  Use your text editor to correct");
+  ExpectFilesAfterError(dir, "MEALMAST", {kV614Header, " a", Hyphens(77)});
+}
+
+TEST(SortingLargeCaptureTest, ErrorScreensNameLinesBeyond40000) {
+  {
+    Lines capture(40000, "chatter");
+    capture.emplace_back("=====< RECIPE big");
+    for (int i = 0; i < 205; ++i) capture.emplace_back("a");
+    ScratchDirectory dir;
+    const SortingRun sorting = Sort(dir, CrLfLines(capture));
+    EXPECT_EQ(sorting.run.exit_status, 1);
+    ExpectTextAt(sorting.Last(), 18, 14, "This recipe starts on line 40001  in your");
+  }
+  {
+    Lines capture(70000, "chatter");
+    capture.insert(capture.end(), {kV614Header, " Title", "Cook until done", Hyphens(77)});
+    ScratchDirectory dir;
+    const SortingRun sorting = Sort(dir, CrLfLines(capture));
+    EXPECT_EQ(sorting.run.exit_status, 1);
+    ExpectTextAt(sorting.Last(), 14, 13, "first two characters of LINE 70003 , these two must be");
+  }
+}
+
+TEST(SortingLargeCaptureTest, SummaryCountsEveryLineOfALongCapture) {
+  Lines capture(50000, "> quoted ---Start");
+  capture.insert(capture.end(), {"---Start", "a", "---End"});
+  ScratchDirectory dir;
+  const SortingRun sorting = Sort(dir, CrLfLines(capture));
+  const Snapshot* summary = sorting.Summary();
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(summary->At(2, 25, 24), "  E.O.F. at Line  50003 ");
+  EXPECT_EQ(summary->At(3, 1, 3), " 1 ");
+}
+
+}  // namespace
+}  // namespace recipesort::testing

@@ -1,0 +1,191 @@
+// Header recognition: each test of the fixed order, its boundaries, and which test wins when a
+// line would pass several.
+#include "sorter/header_recognition.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/recipe_files.h"
+
+namespace recipesort {
+namespace {
+
+struct HeaderCase {
+  const char* what;
+  std::string line;
+  HeaderOutcome outcome;
+  std::string stored;  // the line the capture starts with; empty when nothing starts
+};
+
+// "Recipe Extracted from Meal-Master (tm) v6.14" placed so that "Recipe Ex" starts at `column`.
+std::string ExtractedAt(std::size_t column, char fill = ' ') {
+  return std::string(column - 1, fill) + "Recipe Extracted from Meal-Master (tm) v6.14 -----";
+}
+
+// "Meal-Master" starting at `column` of a line that begins with four hyphens.
+std::string MealMasterAt(std::size_t column) {
+  return "----" + std::string(column - 5, ' ') + "Meal-Master";
+}
+
+const std::string kVariant1Stored(kMealMasterV614Header);
+const std::string kImportableStored(kMealMasterImportableHeader);
+
+class HeaderTest : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderTest, GivesOutcomeAndStoredLine) {
+  const HeaderCase& c = GetParam();
+  const HeaderMatch match = RecogniseHeader(c.line);
+  EXPECT_EQ(match.outcome, c.outcome) << c.what;
+  EXPECT_EQ(match.line, c.stored) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quotations, HeaderTest,
+    ::testing::Values(
+        HeaderCase{"> before a Plattero header", ">-Begin Recipe Export-", HeaderOutcome::kDrop,
+                   ""},
+        HeaderCase{"> in column 7", "-Begin>", HeaderOutcome::kDrop, ""},
+        HeaderCase{"> in column 9", "---Start>", HeaderOutcome::kDrop, ""},
+        HeaderCase{"> in column 10 is no quotation", "---Start >", HeaderOutcome::kOther,
+                   "---Start >"},
+        HeaderCase{":: in columns 9 and 10", "---Start::", HeaderOutcome::kDrop, ""},
+        HeaderCase{":: in columns 10 and 11 is no quotation", "---Start ::", HeaderOutcome::kOther,
+                   "---Start ::"},
+        HeaderCase{"one : in column 9", "---Start: x", HeaderOutcome::kOther, "---Start: x"},
+        HeaderCase{"quoted Meal-Master header", "> " + kVariant1Stored, HeaderOutcome::kDrop, ""},
+        HeaderCase{"> in column 3 of an MRS header", "MR>: MASTER ", HeaderOutcome::kDrop, ""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ExtractedMealMaster, HeaderTest,
+    ::testing::Values(
+        HeaderCase{"stored v6.14 header, not the later form", kVariant1Stored,
+                   HeaderOutcome::kExtractedMealMaster, kVariant1Stored},
+        HeaderCase{"Recipe Ex at column 12", ExtractedAt(12), HeaderOutcome::kExtractedMealMaster,
+                   kVariant1Stored},
+        HeaderCase{"Recipe Ex at column 18", ExtractedAt(18), HeaderOutcome::kExtractedMealMaster,
+                   kVariant1Stored},
+        HeaderCase{"Recipe Ex at column 11", ExtractedAt(11), HeaderOutcome::kDrop, ""},
+        HeaderCase{"Recipe Ex at column 19", ExtractedAt(19), HeaderOutcome::kDrop, ""},
+        HeaderCase{"Recipe Ex at column 11 after hyphens is the later form", ExtractedAt(11, '-'),
+                   HeaderOutcome::kImportableMealMaster, kImportableStored},
+        HeaderCase{"Recipe Ex cut short", std::string(14, ' ') + "Recipe E", HeaderOutcome::kDrop,
+                   ""},
+        HeaderCase{"a quotation wins over Recipe Ex", "x>zzzzzzzzzz Recipe Ex",
+                   HeaderOutcome::kDrop, ""},
+        HeaderCase{"Recipe Ex after other text", "abcdefghijk Recipe Ex",
+                   HeaderOutcome::kExtractedMealMaster, kVariant1Stored}));
+
+INSTANTIATE_TEST_SUITE_P(
+    LaterMealMaster, HeaderTest,
+    ::testing::Values(
+        HeaderCase{"MMMMM form", "MMMMM----- Recipe via Meal-Master (tm) v8.05",
+                   HeaderOutcome::kImportableMealMaster, kImportableStored},
+        HeaderCase{"dashed form", "---------- Recipe via Meal-Master (tm) v7.04",
+                   HeaderOutcome::kImportableMealMaster, kImportableStored},
+        HeaderCase{"Meal-Master at column 6", MealMasterAt(6), HeaderOutcome::kImportableMealMaster,
+                   kImportableStored},
+        HeaderCase{"Meal-Master at column 69", MealMasterAt(69),
+                   HeaderOutcome::kImportableMealMaster, kImportableStored},
+        HeaderCase{"Meal-Master at column 70", MealMasterAt(70), HeaderOutcome::kDrop, ""},
+        HeaderCase{"Meal-Master at column 5", "----Meal-Master", HeaderOutcome::kDrop, ""},
+        HeaderCase{"three hyphens only", "--- Recipe via Meal-Master", HeaderOutcome::kDrop, ""},
+        HeaderCase{"neither ---- nor MMMMM first", " ---- Recipe via Meal-Master",
+                   HeaderOutcome::kDrop, ""},
+        HeaderCase{"MMMM is too short", "MMMM------ Recipe via Meal-Master", HeaderOutcome::kDrop,
+                   ""},
+        HeaderCase{"Meal-Master cut short", "---------- Meal-Maste", HeaderOutcome::kDrop, ""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    PlatteroHeaders, HeaderTest,
+    ::testing::Values(
+        HeaderCase{"-Begin", "-Begin Recipe Export-", HeaderOutcome::kPlattero,
+                   "-Begin Recipe Export-"},
+        HeaderCase{"one blank first", " -Begin Recipe Export-", HeaderOutcome::kPlattero,
+                   " -Begin Recipe Export-"},
+        HeaderCase{"two blanks first", "  -Begin Recipe Export-", HeaderOutcome::kDrop, ""},
+        HeaderCase{"small letters rewritten", "-begin recipe export- from BBS",
+                   HeaderOutcome::kPlattero, "-Begin Recipe Export- from BBS"},
+        HeaderCase{"small letters alone", "-begin recipe export-", HeaderOutcome::kPlattero,
+                   "-Begin Recipe Export-"},
+        HeaderCase{"small letters cut at column 78", "-begin recipe export-" + std::string(60, 'z'),
+                   HeaderOutcome::kPlattero, "-Begin Recipe Export-" + std::string(57, 'z')},
+        HeaderCase{"small letters with a blank first", " -begin recipe export-",
+                   HeaderOutcome::kDrop, ""},
+        HeaderCase{"capitals throughout", "-BEGIN RECIPE EXPORT-", HeaderOutcome::kDrop, ""},
+        HeaderCase{"-begin alone", "-begin", HeaderOutcome::kDrop, ""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherKinds, HeaderTest,
+    ::testing::Values(
+        HeaderCase{"CompuChef", "    ********** CompuChef", HeaderOutcome::kCompuChef,
+                   "    ********** CompuChef"},
+        HeaderCase{"CompuChef one column right", "     *********", HeaderOutcome::kShiftedCompuChef,
+                   ""},
+        HeaderCase{"CompuChef with nine asterisks", "    *********-", HeaderOutcome::kDrop, ""},
+        HeaderCase{"three blanks and asterisks", "   **********", HeaderOutcome::kDrop, ""},
+        HeaderCase{"MRS", "MRS: MASTER RECIPE SYSTEM", HeaderOutcome::kMrs,
+                   "MRS: MASTER RECIPE SYSTEM"},
+        HeaderCase{"MRS without the blank", "MRS: MASTER", HeaderOutcome::kDrop, ""},
+        HeaderCase{"MRS followed by a letter", "MRS: MASTERS", HeaderOutcome::kDrop, ""},
+        HeaderCase{"Vittles", "=====< RECIPE 12 >=====", HeaderOutcome::kVittles,
+                   "=====< RECIPE 12 >====="},
+        HeaderCase{"Vittles without blank", "=====<RECIPE ", HeaderOutcome::kDrop, ""},
+        HeaderCase{"OTHER", "---Start", HeaderOutcome::kOther, "---Start"},
+        HeaderCase{"OTHER in small letters", "---start", HeaderOutcome::kDrop, ""},
+        HeaderCase{"twelve percent signs", "%%%%%%%%%%%%", HeaderOutcome::kStevens, "%%%%%%%%%%%%"},
+        HeaderCase{"thirteen percent signs", "%%%%%%%%%%%%%", HeaderOutcome::kStevens,
+                   "%%%%%%%%%%%%%"},
+        HeaderCase{"eleven percent signs", "%%%%%%%%%%% x", HeaderOutcome::kDrop, ""},
+        HeaderCase{"empty line", "", HeaderOutcome::kDrop, ""},
+        HeaderCase{"tear line", "--- Blue Wave", HeaderOutcome::kDrop, ""}));
+
+struct VariantCase {
+  const char* version;
+  MealMasterVariant variant;
+};
+
+class VariantTest : public ::testing::TestWithParam<VariantCase> {};
+
+TEST_P(VariantTest, VersionDigitsChooseVariant) {
+  const VariantCase& c = GetParam();
+  const std::string line =
+      std::string("------------- Recipe Extracted from Meal-Master (tm) v") + c.version;
+  const HeaderMatch match = RecogniseHeader(line);
+  ASSERT_EQ(match.outcome, HeaderOutcome::kExtractedMealMaster) << c.version;
+  EXPECT_EQ(match.variant, c.variant) << c.version;
+  EXPECT_EQ(match.line, VariantInfo(c.variant).stored_header) << c.version;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, VariantTest,
+    ::testing::Values(VariantCase{"6.14 ----", MealMasterVariant::kVersion614},
+                      VariantCase{"6.15 ----", MealMasterVariant::kVersion615},
+                      VariantCase{"6.20 ----", MealMasterVariant::kImportable},
+                      VariantCase{"6.90", MealMasterVariant::kImportable},
+                      VariantCase{"6.05", MealMasterVariant::kVersion615},
+                      VariantCase{"6.16", MealMasterVariant::kVersion614},
+                      VariantCase{"6.02", MealMasterVariant::kVersion614},
+                      VariantCase{"7.02", MealMasterVariant::kVersion614},
+                      VariantCase{"6.1", MealMasterVariant::kVersion614},
+                      VariantCase{"6.", MealMasterVariant::kVersion614},
+                      // A letter after the version's first character is above "3".
+                      VariantCase{"6a14", MealMasterVariant::kImportable}));
+
+TEST(ExtractedVariantTest, DatabaseHeaderIsImportable) {
+  // The header form without a version: the "a" of "Database" stands where the point would.
+  const HeaderMatch match = RecogniseHeader(
+      "------------- Recipe Extracted from Meal-Master (tm) Database --------------");
+  EXPECT_EQ(match.outcome, HeaderOutcome::kExtractedMealMaster);
+  EXPECT_EQ(match.variant, MealMasterVariant::kImportable);
+}
+
+TEST(ExtractedVariantTest, BytesAboveAsciiCompareAsHighCodes) {
+  std::string line = ExtractedAt(15);
+  line.resize(15 + 41 - 1);
+  line += static_cast<char>(0xF8);  // at J+41: above "3"
+  EXPECT_EQ(ExtractedVariant(line, 15), MealMasterVariant::kImportable);
+}
+
+}  // namespace
+}  // namespace recipesort

@@ -1,0 +1,171 @@
+// The line repairs and terminator tests of both Meal-Master captures, as pure functions of a line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sorter/meal_master_capture.h"
+
+namespace recipesort {
+namespace {
+
+std::string Hyphens(std::size_t count) {
+  return std::string(count, '-');
+}
+
+struct RepairCase {
+  const char* what;
+  std::string line;
+  std::string repaired;
+};
+
+TEST(ExtractedRuleLineTest, RepairsTildeRules) {
+  const RepairCase cases[] = {
+      {"tilde and twelve hyphens", "  ~------------ MARINADE", "  " + std::string(74, '+')},
+      {"tilde and twelve equals signs", "xy~============", "  " + std::string(74, '=')},
+      {"eleven hyphens stay", "  ~-----------", "  ~-----------"},
+      {"tilde in column 1 stays", "~------------", "~------------"},
+      {"tilde in column 4 stays", "   ~------------", "   ~------------"},
+  };
+  for (const RepairCase& c : cases) {
+    std::string line = c.line;
+    RepairExtractedRuleLine(line);
+    EXPECT_EQ(line, c.repaired) << c.what;
+  }
+}
+
+TEST(ExtractedTerminatorTest, LooksAtColumns26To38) {
+  const std::string lead(25, 'x');
+  EXPECT_TRUE(IsExtractedTerminator(lead + Hyphens(13)));
+  EXPECT_TRUE(IsExtractedTerminator(lead + "+-+-+-+-+-+-+ anything"));
+  EXPECT_TRUE(IsExtractedTerminator(Hyphens(77)));
+  EXPECT_FALSE(IsExtractedTerminator(lead + Hyphens(12)));
+  EXPECT_FALSE(IsExtractedTerminator(std::string(24, 'x') + Hyphens(13) + "x"));
+  EXPECT_FALSE(IsExtractedTerminator(lead + "+-+-+-+-+-+-"));
+  // A repaired rule line is no terminator.
+  std::string rule = "  ~------------";
+  RepairExtractedRuleLine(rule);
+  EXPECT_FALSE(IsExtractedTerminator(rule));
+}
+
+TEST(ExtractedColumnCheckTest, ClassifiesLineStarts) {
+  struct Case {
+    std::string line;
+    ColumnCheck check;
+  };
+  const Case cases[] = {
+      {"", ColumnCheck::kKeep},
+      {"\r", ColumnCheck::kKeep},
+      {"\nnext", ColumnCheck::kKeep},
+      {" text", ColumnCheck::kKeep},
+      {"Categories: Main dish", ColumnCheck::kKeep},
+      {"--", ColumnCheck::kKeep},
+      {"=====", ColumnCheck::kRepair},
+      {"+ 1 cup", ColumnCheck::kRepair},
+      {"*** note", ColumnCheck::kRepair},
+      {"_____", ColumnCheck::kRepair},
+      {"xxxxx", ColumnCheck::kRepair},
+      {"1 cup flour", ColumnCheck::kError},
+      {"Cook until done", ColumnCheck::kError},
+      {"CA", ColumnCheck::kError},
+      {"C", ColumnCheck::kError},
+      {"y", ColumnCheck::kError},
+      {"X", ColumnCheck::kError},
+      {"-a", ColumnCheck::kError},
+      {"-", ColumnCheck::kError},
+      {"\t1 cup", ColumnCheck::kError},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckExtractedColumns(c.line), c.check) << c.line;
+}
+
+TEST(ExtractedColumnRepairTest, HyphensInColumns1To13AndCutTo79) {
+  const RepairCase cases[] = {
+      {"keeps the rest from column 14", "x============Sauce", Hyphens(13) + "Sauce"},
+      {"short line becomes thirteen hyphens", "x", Hyphens(13)},
+      {"exactly thirteen", "_____________", Hyphens(13)},
+      {"long line cut to 79", "=" + std::string(12, ' ') + std::string(100, 'a'),
+       Hyphens(13) + std::string(66, 'a')},
+  };
+  for (const RepairCase& c : cases) {
+    std::string line = c.line;
+    RepairExtractedColumns(line);
+    EXPECT_EQ(line, c.repaired) << c.what;
+  }
+}
+
+TEST(ImportableRepairTest, RepairsBySlot) {
+  struct Case {
+    const char* what;
+    std::size_t slot;
+    std::string line;
+    std::string repaired;
+  };
+  const Case cases[] = {
+      {"slot 2 unchanged", 2, "   Title: Soup", "   Title: Soup"},
+      {"slot 3 gets five blanks", 3, " Categories: Soups", "     Categories: Soups"},
+      {"slot 3 without blanks", 3, "Categories: Soups", "     Categories: Soups"},
+      {"slot 3 empty", 3, "", "     "},
+      {"slot 4 loses its blanks", 4, "      Yield: 4 servings", "Yield: 4 servings"},
+      {"slot 5 starting with S", 5, "     Servings: 4", "Servings: 4"},
+      {"slot 5 other start", 5, "   4 portions", "  Servings: 4 portions"},
+      {"slot 5 small s", 5, "serves 4", "  Servings: serves 4"},
+      {"slot 5 empty", 5, "", "  Servings: "},
+      {"slot 6 unchanged", 6, "  MMMMM--SAUCE--", "  MMMMM--SAUCE--"},
+      {"slot 7 section", 7, "  MMMMM--SAUCE--", "-------SAUCE--"},
+      {"slot 7 other section form", 7, "=*=----DOUGH", "-------DOUGH"},
+      {"slot 7 plain line", 7, "  1 c  Flour", "  1 c  Flour"},
+      {"slot 7 MMMMM- is no section", 7, "MMMMM-x", "MMMMM-x"},
+      {"slot 200 section cut to 77", 200, "MMMMM--" + std::string(80, 'S'),
+       "-------" + std::string(70, 'S')},
+      {"slot 201 not repaired", 201, "MMMMM--SAUCE", "MMMMM--SAUCE"},
+  };
+  std::string scratch;
+  for (const Case& c : cases) {
+    std::string line = c.line;
+    RepairImportableLine(line, c.slot, scratch);
+    EXPECT_EQ(line, c.repaired) << c.what;
+  }
+}
+
+TEST(ImportableTerminatorTest, FormsThatEndARecipe) {
+  struct Case {
+    std::string line;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"-----", true},
+      {Hyphens(79), true},
+      {Hyphens(50), true},
+      {Hyphens(44), true},
+      {Hyphens(40), false},  // seven hyphens first, but columns 35 to 44 are not all there
+      {Hyphens(43), false},
+      {"------- SAUCE ------", false},
+      {"-------" + std::string(27, 'x') + Hyphens(10), true},
+      {"----", false},
+      {"---", false},
+      {"--- ", true},
+      {"--- tear", true},
+      {"---x", false},
+      {"MMMMM", true},
+      {"MMMMM ", false},
+      {"MMMMMM", false},
+      {std::string(29, ' ') + Hyphens(20), true},
+      {std::string(29, ' ') + Hyphens(19), false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsImportableTerminator(c.line), c.ends) << c.line;
+}
+
+TEST(ImportableTerminatorTest, RepairedSectionEndsOnlyWithHyphensAt35) {
+  std::string scratch;
+  std::string section = "MMMMM--SAUCE";
+  RepairImportableLine(section, 7, scratch);
+  EXPECT_FALSE(IsImportableTerminator(section));
+
+  std::string rule = "MMMMM" + Hyphens(60);
+  RepairImportableLine(rule, 7, scratch);
+  EXPECT_EQ(rule, Hyphens(65));
+  EXPECT_TRUE(IsImportableTerminator(rule));
+}
+
+}  // namespace
+}  // namespace recipesort

@@ -1,0 +1,96 @@
+// Support for end-to-end tests: a fresh scratch directory, files written into it byte for byte,
+// the built program run there with given standard input and its standard output captured (so the
+// program runs in transcript mode), and the transcript split into its screen snapshots.
+//
+// A typical test:
+//
+//   ScratchDirectory dir;
+//   dir.WriteFile("CAPTURE.TXT", CrLfLines({"---Start", "Soup", "---End", ""}));
+//   dir.WriteFile("DELP.CFG", CrLfLines({"1", "0", "1"}));
+//   const ProgramRun run = RunRecipesort(dir, "CAPTURE.TXT\n\n\n");
+//   EXPECT_EQ(run.exit_status, 0);
+//   const std::vector<Snapshot> screens = SplitSnapshots(run.standard_output);
+//   EXPECT_EQ(screens.at(1).At(3, 6, 8), "Other   ");
+//   EXPECT_EQ(dir.ReadFile("OTHER"), CrLfLines({" ", "---End", "\r"}));
+//
+// RunRecipesort is available where the test target defines RECIPESORT_BINARY as the path of the
+// built program; RunBuiltProgram takes any path.
+#pragma once
+
+#include <chrono>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace recipesort::testing {
+
+// A new empty directory under the system's temporary directory, removed with everything in it
+// when the object goes out of scope.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+  // Creates or replaces the file `name` with exactly `bytes`.
+  void WriteFile(std::string_view name, std::string_view bytes) const;
+  // The bytes of the file `name`; fails the current test when it cannot be read.
+  std::string ReadFile(std::string_view name) const;
+  bool Exists(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+// Each line followed by CR LF.
+std::string CrLfLines(std::initializer_list<std::string_view> lines);
+std::string CrLfLines(const std::vector<std::string>& lines);
+
+struct ProgramRun {
+  int exit_status = -1;    // the exit status, or 128 + the signal that ended the program
+  bool timed_out = false;  // the program was killed after the time limit
+  std::string standard_output;
+  std::string standard_error;
+};
+
+inline constexpr std::chrono::milliseconds kDefaultRunTimeLimit{60000};
+
+// Runs `program` with no arguments in `directory`, feeding it `standard_input` (then closing it)
+// and collecting both output streams. Kills the program when it runs longer than `time_limit`.
+ProgramRun RunBuiltProgram(const std::string& program, const std::string& directory,
+                           std::string_view standard_input,
+                           std::chrono::milliseconds time_limit = kDefaultRunTimeLimit,
+                           const std::vector<std::string>& arguments = {});
+
+#ifdef RECIPESORT_BINARY
+inline ProgramRun RunRecipesort(const ScratchDirectory& directory, std::string_view standard_input,
+                                std::chrono::milliseconds time_limit = kDefaultRunTimeLimit) {
+  return RunBuiltProgram(RECIPESORT_BINARY, directory.Path(), standard_input, time_limit);
+}
+#endif
+
+// One screen of the transcript: rows 1 to 25 as UTF-8 text without trailing blanks.
+class Snapshot {
+ public:
+  explicit Snapshot(std::vector<std::string> rows) : rows_(std::move(rows)) {}
+
+  // Row 1 to 25 as written in the transcript (empty for a row beyond the snapshot).
+  const std::string& Row(int row) const;
+  // `length` characters from column `column` (both counted in characters, not bytes), with
+  // blanks where the row's text has ended.
+  std::string At(int row, int column, int length) const;
+  // The rows joined with LF, for failure messages.
+  std::string Text() const;
+
+ private:
+  std::vector<std::string> rows_;
+};
+
+// Splits a transcript into its snapshots: each is the lines up to a line holding one form feed.
+std::vector<Snapshot> SplitSnapshots(std::string_view transcript);
+
+}  // namespace recipesort::testing
