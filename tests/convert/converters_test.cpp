@@ -2,7 +2,6 @@
 // directory, the converter run over the fake device, the converted file and the screen checked.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
