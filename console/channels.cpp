@@ -1,0 +1,497 @@
+// The table of numbered text files over POSIX descriptors. Input is read through a buffer that
+// is searched with memchr for the bytes that end or change a line (CR, LF, NUL, SUB); output is
+// gathered in a buffer that is written out when full and when the channel is closed.
+#include "console/channels.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "console/failure.h"
+
+namespace recipesort {
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kNul = '\0';
+constexpr char kSub = '\x1a';
+constexpr char kBlank = ' ';
+constexpr char kTab = '\t';
+constexpr char kComma = ',';
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Appending looks for the end-of-content byte SUB among this many last bytes of the file.
+constexpr off_t kAppendLookBack = 128;
+
+// The bytes that interrupt the copying of a line, in the order of OpenFile::next_special.
+constexpr std::array<char, 4> kSpecialBytes = {kCr, kLf, kNul, kSub};
+constexpr std::size_t kNotSearched = std::numeric_limits<std::size_t>::max();
+
+enum class Mode { kReading, kWriting, kAppending };
+
+char SmallLetter(char byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
+
+// True when the names are equal once capitals "A" to "Z" and small letters are not told apart.
+bool SameLetters(std::string_view one, std::string_view other) {
+  return std::equal(one.begin(), one.end(), other.begin(), other.end(),
+                    [](char a, char b) { return SmallLetter(a) == SmallLetter(b); });
+}
+
+// Writes all bytes, retrying short writes; 0 or the errno of the failure.
+int WriteAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return EIO;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// Reads `size` bytes at `offset`; false when fewer could be read.
+bool ReadAllAt(int descriptor, char* bytes, std::size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t got = ::pread(descriptor, bytes, size, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes += got;
+    size -= static_cast<std::size_t>(got);
+    offset += got;
+  }
+  return true;
+}
+
+// The item's number: blanks, tabs and LFs passed over, an optional sign, the decimal digits that
+// follow; nothing else counts. Clamped to 16 bits; no digits give 0.
+std::int16_t ItemValue(std::string_view item) {
+  constexpr std::int32_t kLargest = std::numeric_limits<std::int16_t>::max();
+  constexpr std::int32_t kSmallest = std::numeric_limits<std::int16_t>::min();
+  std::size_t index = 0;
+  while (index < item.size() &&
+         (item[index] == kBlank || item[index] == kTab || item[index] == kLf))
+    ++index;
+  bool negative = false;
+  if (index < item.size() && (item[index] == '+' || item[index] == '-')) {
+    negative = item[index] == '-';
+    ++index;
+  }
+  std::int32_t magnitude = 0;
+  for (; index < item.size() && item[index] >= '0' && item[index] <= '9'; ++index) {
+    magnitude = std::min(magnitude * 10 + (item[index] - '0'), kLargest + 1);
+  }
+  const std::int32_t value = negative ? -magnitude : magnitude;
+  return static_cast<std::int16_t>(std::clamp(value, kSmallest, kLargest));
+}
+
+}  // namespace
+
+struct ChannelTable::OpenFile {
+  OpenFile() = default;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (descriptor >= 0) ::close(descriptor);
+  }
+
+  // Writes out the buffered output (cutting the file first if still due); 0 or the errno.
+  int WriteOut(std::string_view bytes) {
+    if (cut_pending) {
+      if (::ftruncate(descriptor, cut_length) != 0) return errno;
+      cut_pending = false;
+    }
+    return WriteAll(descriptor, bytes);
+  }
+  int Flush() {
+    if (output.empty()) return 0;
+    const int error = WriteOut(output);
+    output.clear();
+    return error;
+  }
+  // Writes out what is buffered and closes the descriptor; 0 or the errno of the first failure.
+  int Close() {
+    int error = 0;
+    if (mode != Mode::kReading) {
+      error = Flush();
+      if (error == 0 && cut_pending && cut_at_close && ::ftruncate(descriptor, cut_length) != 0)
+        error = errno;
+    }
+    const int closed = ::close(descriptor);
+    descriptor = -1;
+    if (error == 0 && closed != 0 && mode != Mode::kReading) error = errno;
+    return error;
+  }
+
+  Mode mode = Mode::kReading;
+  int descriptor = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool regular = false;
+
+  // Reading: input[begin, end) holds bytes read from the system and not yet taken.
+  std::unique_ptr<char[]> input;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  // Set at the physical end or at the first SUB; from then on nothing more is read.
+  bool exhausted = false;
+  // Where the next CR, LF, NUL and SUB lie in input at or after the point last searched (`end`
+  // when there is none), kNotSearched after a refill. A position before `begin` is stale. So
+  // every byte is searched at most once per kind, however short the lines are.
+  std::array<std::size_t, kSpecialBytes.size()> next_special{};
+
+  // Writing: bytes not yet written out.
+  std::string output;
+  // The file is cut to cut_length before its first output reaches it: an existing file opened
+  // for writing is emptied, a file appended to loses everything from its SUB on. cut_at_close
+  // makes the cut happen at close too when nothing was written (writing, not appending).
+  bool cut_pending = false;
+  bool cut_at_close = false;
+  off_t cut_length = 0;
+};
+
+ChannelTable::ChannelTable(Ending& ending, std::size_t read_buffer_size,
+                           std::size_t write_buffer_size)
+    : ending_(ending),
+      read_buffer_size_(std::max<std::size_t>(read_buffer_size, 1)),
+      write_buffer_size_(std::max<std::size_t>(write_buffer_size, 1)),
+      files_(std::make_unique<std::unique_ptr<OpenFile>[]>(kLastChannel + 1)) {}
+
+ChannelTable::~ChannelTable() {
+  CloseAllQuietly();
+}
+
+void ChannelTable::OpenForReading(Channel channel, std::string_view name) {
+  CheckChannelFree(channel);
+  const std::string path = ExistingName(name);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) Fail(FailureFromOpenErrno(errno, path));
+  // Directories and devices are refused before they are opened: opening some devices acts.
+  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) Fail(Failure::kPathFileAccessError);
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path));
+  std::unique_ptr<OpenFile> file = Describe(descriptor, true);
+  file->mode = Mode::kReading;
+  CheckNotOpenElsewhere(*file);
+  file->input = std::make_unique_for_overwrite<char[]>(read_buffer_size_);
+  file->next_special.fill(kNotSearched);
+  files_[static_cast<std::size_t>(channel)] = std::move(file);
+}
+
+void ChannelTable::OpenForWriting(Channel channel, std::string_view name) {
+  CheckChannelFree(channel);
+  if (name.empty()) Fail(Failure::kBadFileNameOrNumber);
+  const std::string path(name);
+  if (path.find(kNul) != std::string::npos) Fail(Failure::kBadFileName);
+  // Not O_TRUNC: the file must not lose a byte before it is known not to be open already.
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path));
+  std::unique_ptr<OpenFile> file = Describe(descriptor, false);
+  file->mode = Mode::kWriting;
+  CheckNotOpenElsewhere(*file);
+  file->cut_pending = file->regular;
+  file->cut_at_close = file->regular;
+  file->cut_length = 0;
+  file->output.reserve(write_buffer_size_);
+  files_[static_cast<std::size_t>(channel)] = std::move(file);
+}
+
+void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
+  CheckChannelFree(channel);
+  if (name.empty()) Fail(Failure::kBadFileNameOrNumber);
+  const std::string path(name);
+  if (path.find(kNul) != std::string::npos) Fail(Failure::kBadFileName);
+  // Read access as well: the last bytes are searched for SUB.
+  const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path));
+  std::unique_ptr<OpenFile> file = Describe(descriptor, false);
+  file->mode = Mode::kAppending;
+  CheckNotOpenElsewhere(*file);
+  if (file->regular) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) Fail(FailureFromErrno(errno));
+    const off_t size = info.st_size;
+    const off_t tail_size = std::min(size, kAppendLookBack);
+    std::array<char, kAppendLookBack> tail{};
+    off_t start = size;
+    if (tail_size > 0) {
+      if (!ReadAllAt(descriptor, tail.data(), static_cast<std::size_t>(tail_size),
+                     size - tail_size))
+        Fail(FailureFromErrno(errno == 0 ? EIO : errno));
+      const auto* sub = static_cast<const char*>(
+          std::memchr(tail.data(), kSub, static_cast<std::size_t>(tail_size)));
+      if (sub != nullptr) {
+        start = size - tail_size + (sub - tail.data());
+        file->cut_pending = true;
+        file->cut_length = start;
+      }
+    }
+    if (::lseek(descriptor, start, SEEK_SET) < 0) Fail(FailureFromErrno(errno));
+  }
+  file->output.reserve(write_buffer_size_);
+  files_[static_cast<std::size_t>(channel)] = std::move(file);
+}
+
+void ChannelTable::ReadLine(Channel channel, std::string& line) {
+  ending_.PollSignals();
+  OpenFile& file = ReadingFile(channel);
+  line.clear();
+  char byte = 0;
+  if (!PeekByte(file, byte) || byte == kSub) Fail(Failure::kInputPastEndOfFile);
+  for (;;) {
+    if (file.begin == file.end && !Refill(file)) return;  // the physical end ends the line
+    // Copy everything up to the next byte that needs a decision in one piece.
+    std::size_t stop = file.end;
+    for (std::size_t kind = 0; kind < kSpecialBytes.size(); ++kind) {
+      std::size_t& next = file.next_special[kind];
+      if (next == kNotSearched || next < file.begin) {
+        const void* found =
+            std::memchr(file.input.get() + file.begin, kSpecialBytes[kind], file.end - file.begin);
+        next = found == nullptr
+                   ? file.end
+                   : static_cast<std::size_t>(static_cast<const char*>(found) - file.input.get());
+      }
+      stop = std::min(stop, next);
+    }
+    line.append(file.input.get() + file.begin, stop - file.begin);
+    file.begin = stop;
+    if (stop == file.end) continue;
+    const char special = file.input[file.begin++];
+    switch (special) {
+      case kCr:  // ends the line; an LF right after it belongs to the line end
+        TakeByteIf(file, kLf);
+        return;
+      case kSub:  // the end of the content: nothing after it is ever read
+        file.exhausted = true;
+        return;
+      case kLf:  // part of the line, and so is a CR directly after it
+        line.push_back(kLf);
+        if (TakeByteIf(file, kCr)) line.push_back(kCr);
+        break;
+      default:  // NUL: dropped
+        break;
+    }
+  }
+}
+
+std::string ChannelTable::ReadLine(Channel channel) {
+  std::string line;
+  ReadLine(channel, line);
+  return line;
+}
+
+bool ChannelTable::AtEndOfFile(Channel channel) {
+  OpenFile& file = ReadingFile(channel);
+  char byte = 0;
+  if (!PeekByte(file, byte)) return true;
+  if (byte != kSub) return false;
+  file.exhausted = true;
+  return true;
+}
+
+std::int16_t ChannelTable::ReadInteger(Channel channel) {
+  ending_.PollSignals();
+  OpenFile& file = ReadingFile(channel);
+  SkipBlanks(file);
+  char byte = 0;
+  if (!PeekByte(file, byte) || byte == kSub) Fail(Failure::kInputPastEndOfFile);
+  std::string item;
+  while (PeekByte(file, byte)) {
+    if (byte == kSub) {
+      file.exhausted = true;
+      break;
+    }
+    ++file.begin;
+    if (byte == kComma || byte == kLf) break;
+    if (byte == kCr) {
+      TakeByteIf(file, kLf);
+      break;
+    }
+    if (byte == kBlank) {
+      // Blanks after the item, and then a comma or a line end, belong to this item.
+      SkipBlanks(file);
+      if (TakeByteIf(file, kComma) || TakeByteIf(file, kLf)) break;
+      if (TakeByteIf(file, kCr)) TakeByteIf(file, kLf);
+      break;
+    }
+    if (byte != kNul) item.push_back(byte);
+  }
+  return ItemValue(item);
+}
+
+void ChannelTable::WriteLine(Channel channel, std::string_view text) {
+  OpenFile& file = WritingFile(channel);
+  if (file.output.size() + text.size() + kLineEnd.size() > write_buffer_size_) {
+    if (const int error = file.Flush(); error != 0) FailWriting(channel, error);
+    // A line longer than the buffer goes out directly instead of being copied.
+    if (text.size() + kLineEnd.size() > write_buffer_size_) {
+      if (const int error = file.WriteOut(text); error != 0) FailWriting(channel, error);
+      text = {};
+    }
+  }
+  file.output.append(text).append(kLineEnd);
+}
+
+void ChannelTable::CloseAll() {
+  for (Channel channel = kFirstChannel; channel <= kLastChannel; ++channel) {
+    std::unique_ptr<OpenFile>& slot = files_[static_cast<std::size_t>(channel)];
+    if (slot == nullptr) continue;
+    const int error = slot->Close();
+    slot.reset();
+    if (error != 0) Fail(FailureFromErrno(error));
+  }
+}
+
+void ChannelTable::CloseAllQuietly() {
+  for (Channel channel = kFirstChannel; channel <= kLastChannel; ++channel) {
+    std::unique_ptr<OpenFile>& slot = files_[static_cast<std::size_t>(channel)];
+    if (slot == nullptr) continue;
+    slot->Close();
+    slot.reset();
+  }
+}
+
+bool ChannelTable::IsOpen(Channel channel) const {
+  return channel >= kFirstChannel && channel <= kLastChannel &&
+         files_[static_cast<std::size_t>(channel)] != nullptr;
+}
+
+void ChannelTable::Fail(Failure failure) {
+  CloseAllQuietly();
+  ending_.FatalStop(failure);
+  std::abort();  // FatalStop never returns; the compiler cannot see that through the call
+}
+
+void ChannelTable::FailWriting(Channel channel, int error_number) {
+  files_[static_cast<std::size_t>(channel)].reset();  // closes the descriptor, writes nothing
+  Fail(FailureFromErrno(error_number));
+}
+
+ChannelTable::OpenFile& ChannelTable::ReadingFile(Channel channel) {
+  if (!IsOpen(channel)) Fail(Failure::kBadFileNameOrNumber);
+  OpenFile& file = *files_[static_cast<std::size_t>(channel)];
+  if (file.mode != Mode::kReading) Fail(Failure::kBadFileNameOrNumber);
+  return file;
+}
+
+ChannelTable::OpenFile& ChannelTable::WritingFile(Channel channel) {
+  if (!IsOpen(channel)) Fail(Failure::kBadFileNameOrNumber);
+  OpenFile& file = *files_[static_cast<std::size_t>(channel)];
+  if (file.mode == Mode::kReading) Fail(Failure::kBadFileNameOrNumber);
+  return file;
+}
+
+void ChannelTable::CheckChannelFree(Channel channel) {
+  if (channel < kFirstChannel || channel > kLastChannel) Fail(Failure::kBadFileNameOrNumber);
+  if (IsOpen(channel)) Fail(Failure::kFileAlreadyOpen);
+}
+
+void ChannelTable::CheckNotOpenElsewhere(const OpenFile& file) {
+  for (Channel channel = kFirstChannel; channel <= kLastChannel; ++channel) {
+    const std::unique_ptr<OpenFile>& other = files_[static_cast<std::size_t>(channel)];
+    if (other == nullptr || other->device != file.device || other->inode != file.inode) continue;
+    if (file.mode != Mode::kReading || other->mode != Mode::kReading)
+      Fail(Failure::kFileAlreadyOpen);
+  }
+}
+
+std::string ChannelTable::ExistingName(std::string_view name) {
+  if (name.empty()) Fail(Failure::kBadFileNameOrNumber);
+  std::string exact(name);
+  if (exact.find(kNul) != std::string::npos) Fail(Failure::kBadFileName);
+  struct stat info {};
+  if (::stat(exact.c_str(), &info) == 0) return exact;
+  const int error = errno;
+  if (error != ENOENT) Fail(FailureFromOpenErrno(error, exact));
+
+  // No such entry: look for the one entry of the same directory that differs only in case.
+  const std::size_t slash = name.rfind('/');
+  const std::string_view entry_name =
+      slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const std::string directory = slash == std::string_view::npos ? std::string(".")
+                                : slash == 0                    ? std::string("/")
+                                             : std::string(name.substr(0, slash));
+  if (entry_name.empty()) Fail(FailureFromOpenErrno(ENOENT, exact));
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) {
+    const int list_error = errno;
+    if (list_error == EMFILE || list_error == ENFILE) Fail(Failure::kTooManyFiles);
+    Fail(FailureFromOpenErrno(ENOENT, exact));
+  }
+  std::string match;
+  int matches = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (SameLetters(entry->d_name, entry_name)) {
+      ++matches;
+      match = entry->d_name;
+    }
+  }
+  ::closedir(listing);
+  if (matches != 1) Fail(Failure::kFileNotFound);
+  return slash == std::string_view::npos ? match : std::string(name.substr(0, slash + 1)) + match;
+}
+
+std::unique_ptr<ChannelTable::OpenFile> ChannelTable::Describe(int descriptor, bool for_reading) {
+  auto file = std::make_unique<OpenFile>();
+  file->descriptor = descriptor;
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0) Fail(FailureFromErrno(errno));
+  if (for_reading && !S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode))
+    Fail(Failure::kPathFileAccessError);
+  file->device = info.st_dev;
+  file->inode = info.st_ino;
+  file->regular = S_ISREG(info.st_mode);
+  return file;
+}
+
+bool ChannelTable::PeekByte(OpenFile& file, char& byte) {
+  if (file.exhausted) return false;
+  if (file.begin == file.end && !Refill(file)) return false;
+  byte = file.input[file.begin];
+  return true;
+}
+
+bool ChannelTable::Refill(OpenFile& file) {
+  if (file.exhausted) return false;
+  for (;;) {
+    const ssize_t got = ::read(file.descriptor, file.input.get(), read_buffer_size_);
+    if (got > 0) {
+      file.begin = 0;
+      file.end = static_cast<std::size_t>(got);
+      file.next_special.fill(kNotSearched);
+      return true;
+    }
+    if (got == 0) {
+      file.exhausted = true;
+      return false;
+    }
+    if (errno != EINTR) Fail(FailureFromErrno(errno));
+    ending_.PollSignals();  // a termination signal interrupted the read
+  }
+}
+
+void ChannelTable::SkipBlanks(OpenFile& file) {
+  while (TakeByteIf(file, kBlank)) {
+  }
+}
+
+bool ChannelTable::TakeByteIf(OpenFile& file, char wanted) {
+  char byte = 0;
+  if (!PeekByte(file, byte) || byte != wanted) return false;
+  ++file.begin;
+  return true;
+}
+
+}  // namespace recipesort

@@ -59,7 +59,32 @@ class ChannelTable {
 
  private:
   struct OpenFile;
-  OpenFile& Slot(Channel channel);
+
+  // Closes every channel quietly, then ends through Ending::FatalStop.
+  [[noreturn]] void Fail(Failure failure);
+  // Closes the file on `channel` without writing more, then fails as `error_number` says.
+  [[noreturn]] void FailWriting(Channel channel, int error_number);
+
+  // The open file on `channel`, which must be open for reading (or for writing or appending).
+  OpenFile& ReadingFile(Channel channel);
+  OpenFile& WritingFile(Channel channel);
+  // Stops when `channel` is outside 1 to 255 ("Bad file name or number") or already open.
+  void CheckChannelFree(Channel channel);
+  // Stops with "File already open" when the file conflicts with one open on another channel.
+  void CheckNotOpenElsewhere(const OpenFile& file);
+  // The name under which an existing file opens: the exact name, or the one entry of its
+  // directory that differs only in letter case.
+  std::string ExistingName(std::string_view name);
+  // A new open file for the descriptor, described by fstat.
+  std::unique_ptr<OpenFile> Describe(int descriptor, bool for_reading);
+
+  // Reading: the next byte without taking it (false when nothing is left), and the refill of
+  // the read buffer from the system (false at the physical end).
+  bool PeekByte(OpenFile& file, char& byte);
+  bool Refill(OpenFile& file);
+  void SkipBlanks(OpenFile& file);
+  bool TakeByteIf(OpenFile& file, char wanted);
+
   Ending& ending_;
   std::size_t read_buffer_size_;
   std::size_t write_buffer_size_;

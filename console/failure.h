@@ -30,7 +30,11 @@ std::uint16_t FailureAddress(Failure failure);
 // The module name shown after "module ".
 inline constexpr std::string_view kModuleName = "recipesort";
 
-// Maps an errno value of a failed open, read or write to its failure.
+// Maps an errno value of a failed open, read, write or close to its failure.
 Failure FailureFromErrno(int error_number);
+
+// The failure of an open of `name` that failed with `error_number`: as FailureFromErrno, except
+// that a missing file whose directory is missing as well is "Path not found".
+Failure FailureFromOpenErrno(int error_number, std::string_view name);
 
 }  // namespace recipesort

@@ -1,0 +1,166 @@
+// Reads DELP.CFG into a CaseStyle, and holds the four letter-case transformations and the table
+// of case rules that every capture and converter asks.
+#include "console/settings.h"
+
+#include <array>
+#include <span>
+
+namespace recipesort {
+namespace {
+
+// A value pattern of a rule row: the value must be exactly 0 or exactly 1, or anything.
+enum class Value { k0, k1, kAny };
+
+struct CaseRow {
+  Value first;
+  Value second;
+  Value third;
+  LetterCase letter_case;
+};
+
+using enum Value;
+using enum LetterCase;
+
+// Each rule is a list of rows; the first row whose patterns match the CaseStyle gives the
+// letter case, and every list ends with a row that matches anything.
+constexpr CaseRow kTitleAnyOtherRows[] = {
+    // T1
+    {k1, kAny, kAny, kUpper},
+    {kAny, kAny, kAny, kWords},
+};
+constexpr CaseRow kTitleRecordRows[] = {
+    // T2
+    {k1, k0, kAny, kUpper},
+    {k1, k1, kAny, kUpper},
+    {kAny, kAny, kAny, kWords},
+};
+constexpr CaseRow kPlatteroKeywordRows[] = {
+    // K1, and D1 for the default keyword
+    {k1, k1, k0, kUpper},
+    {k0, k1, k0, kWords},
+    {k1, k0, k1, kWords},
+    {kAny, kAny, kAny, kLower},
+};
+constexpr CaseRow kRecordKeywordRows[] = {
+    // K2, and D2 for the default keyword
+    {k1, k1, kAny, kUpper},
+    {k0, k1, k0, kWords},
+    {k1, k0, k1, kWords},
+    {kAny, kAny, kAny, kLower},
+};
+constexpr CaseRow kCategoryRows[] = {
+    // K3
+    {k1, k1, kAny, kUpper},
+    {k1, k0, k0, kLower},
+    {k0, k0, kAny, kLower},
+    {kAny, kAny, kAny, kFirst},
+};
+
+// The rows of each CaseRule, in the order of the enumeration. The default keywords follow the
+// keyword rules of the same places: D1 those of K1, D2 those of K2.
+constexpr std::array<std::span<const CaseRow>, 7> kRuleRows = {
+    kTitleAnyOtherRows, kTitleRecordRows,     kPlatteroKeywordRows, kRecordKeywordRows,
+    kCategoryRows,      kPlatteroKeywordRows, kRecordKeywordRows,
+};
+
+constexpr std::string_view kDefaultKeyword = "misc";
+
+bool Matches(Value pattern, std::int16_t value) {
+  switch (pattern) {
+    case k0:
+      return value == 0;
+    case k1:
+      return value == 1;
+    case kAny:
+      return true;
+  }
+  return false;
+}
+
+bool Matches(const CaseRow& row, const CaseStyle& style) {
+  return Matches(row.first, style.first) && Matches(row.second, style.second) &&
+         Matches(row.third, style.third);
+}
+
+char CapitalOf(char byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
+}
+
+char SmallOf(char byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
+
+bool IsWordSeparator(char byte) {
+  return byte == ' ' || byte == '-' || byte == '(';
+}
+
+}  // namespace
+
+CaseStyle ReadSettings(ChannelTable& files) {
+  CaseStyle style;
+  files.OpenForReading(kSettingsChannel, kSettingsFileName);
+  while (!files.AtEndOfFile(kSettingsChannel)) {
+    style.first = files.ReadInteger(kSettingsChannel);
+    style.second = files.ReadInteger(kSettingsChannel);
+    style.third = files.ReadInteger(kSettingsChannel);
+  }
+  return style;
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string result(text);
+  for (char& byte : result) byte = CapitalOf(byte);
+  return result;
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string result(text);
+  for (char& byte : result) byte = SmallOf(byte);
+  return result;
+}
+
+std::string FirstCapital(std::string_view text) {
+  std::string result = LowerCase(text);
+  if (!result.empty()) result[0] = CapitalOf(result[0]);
+  return result;
+}
+
+std::string WordCapitals(std::string_view text) {
+  std::string result = LowerCase(text);
+  if (!result.empty()) result[0] = CapitalOf(result[0]);
+  for (std::size_t index = 1; index < result.size(); ++index) {
+    if (IsWordSeparator(result[index - 1])) result[index] = CapitalOf(result[index]);
+  }
+  return result;
+}
+
+LetterCase CaseFor(CaseRule rule, const CaseStyle& style) {
+  for (const CaseRow& row : kRuleRows[static_cast<std::size_t>(rule)]) {
+    if (Matches(row, style)) return row.letter_case;
+  }
+  return kLower;  // not reached: every list ends with a row that matches anything
+}
+
+std::string ApplyCase(LetterCase letter_case, std::string_view text) {
+  switch (letter_case) {
+    case kUpper:
+      return UpperCase(text);
+    case kLower:
+      return LowerCase(text);
+    case kFirst:
+      return FirstCapital(text);
+    case kWords:
+      return WordCapitals(text);
+  }
+  return std::string(text);
+}
+
+std::string ApplyRule(CaseRule rule, const CaseStyle& style, std::string_view text) {
+  return ApplyCase(CaseFor(rule, style), text);
+}
+
+std::string DefaultKeyword(CaseRule rule, const CaseStyle& style) {
+  return ApplyRule(rule, style, kDefaultKeyword);
+}
+
+}  // namespace recipesort

@@ -1,0 +1,796 @@
+// Tests of the channel table: the byte rules of line reading and of the end test, number items,
+// line writing, appending, the identity check, the letter-case fallback of names, and each
+// failure that ends the program.
+#include "console/channels.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/console/file_test_support.h"
+
+namespace recipesort {
+namespace {
+
+using testing::ReadBytes;
+using testing::RecordingEnding;
+using testing::ScratchDirectory;
+using testing::StopOf;
+using testing::WriteBytes;
+
+using namespace std::string_literals;
+
+// Buffer sizes that put every line end, and every CR LF pair, across a buffer edge somewhere.
+constexpr std::size_t kBufferSizes[] = {1, 2, 3, 5, kDefaultReadBufferSize};
+
+// A case of a table prints as its description.
+template <typename Case>
+requires requires(const Case& each) {
+  each.what;
+}
+void PrintTo(const Case& each, std::ostream* out) {
+  *out << each.what;
+}
+
+// A test name made of the case's description.
+std::string NameOf(std::string_view what, std::size_t buffer_size = 0) {
+  std::string name(what);
+  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+  return buffer_size == 0 ? name : name + "_buffer" + std::to_string(buffer_size);
+}
+
+class ChannelsTest : public ::testing::Test {
+ protected:
+  ScratchDirectory scratch_;
+  RecordingEnding ending_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// ReadLine and AtEndOfFile
+
+struct LineCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> lines;  // every line read while AtEndOfFile answers false
+};
+
+const LineCase kLineCases[] = {
+    {"empty file", "", {}},
+    {"SUB as the first byte", "\x1a"s + "A\r\n", {}},
+    {"CR LF after each line", "A\r\nB\r\n", {"A", "B"}},
+    {"no line end after the last line", "A\r\nB", {"A", "B"}},
+    {"a CR alone ends a line", "A\rB\r\n", {"A", "B"}},
+    {"LF is not a line end", "A\nB\n", {"A\nB\n"}},
+    {"LF CR stays inside the line", "A\n\rB\r\n", {"A\n\rB"}},
+    {"LF after CR LF begins the next line", "A\r\n\nB\r\n", {"A", "\nB"}},
+    {"CR CR LF gives an empty line", "A\r\r\n", {"A", ""}},
+    {"CR LF CR LF at the end gives an empty line", "A\r\nB\r\n\r\n", {"A", "B", ""}},
+    {"LF CR CR: the second CR ends the line", "A\n\r\rB", {"A\n\r", "B"}},
+    {"only a CR directly after the LF stays", "A\n\0\rB"s, {"A\n", "B"}},
+    {"bytes 0 vanish", "A\0B\0\r\n"s, {"AB"}},
+    {"a file holding one byte 0 gives one empty line", "\0"s, {""}},
+    {"a lone CR LF gives one empty line", "\r\n", {""}},
+    {"SUB after a line end ends the content", "A\r\n\x1a"s + "B\r\n", {"A"}},
+    {"SUB inside a line ends it and the content", "A\x1a"s + "B\r\nC\r\n", {"A"}},
+    {"SUB right after a CR stays unread", "A\r\x1a"s + "B", {"A"}},
+    {"a file ending in SUB", "A\r\nB\r\n\x1a", {"A", "B"}},
+    {"bytes above 127 and control bytes pass", "\x82\x7f\t\x1b\xff\r\n", {"\x82\x7f\t\x1b\xff"}},
+};
+
+class LineRulesTest : public ChannelsTest,
+                      public ::testing::WithParamInterface<std::tuple<LineCase, std::size_t>> {};
+
+TEST_P(LineRulesTest, ReadsTheLinesAndAnswersTheEndTestAsTheBytesSay) {
+  const auto& [line_case, buffer_size] = GetParam();
+  WriteBytes("INPUT", line_case.bytes);
+  ChannelTable files(ending_, buffer_size);
+  files.OpenForReading(1, "INPUT");
+  std::vector<std::string> lines;
+  while (!files.AtEndOfFile(1)) {
+    lines.push_back(files.ReadLine(1));
+    ASSERT_LE(lines.size(), line_case.lines.size() + 1) << "reads on past the last line";
+  }
+  EXPECT_EQ(lines, line_case.lines);
+  EXPECT_TRUE(files.AtEndOfFile(1)) << "the end test stays true";
+  EXPECT_EQ(StopOf([&] { files.ReadLine(1); }), Failure::kInputPastEndOfFile);
+  EXPECT_FALSE(files.IsOpen(1)) << "the stop closes every channel";
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteRules, LineRulesTest,
+                         ::testing::Combine(::testing::ValuesIn(kLineCases),
+                                            ::testing::ValuesIn(kBufferSizes)),
+                         [](const auto& param_info) {
+                           return NameOf(std::get<0>(param_info.param).what,
+                                         std::get<1>(param_info.param));
+                         });
+
+TEST_F(ChannelsTest, ReadLineWithoutTheEndTestGivesEveryLineAndThenStops) {
+  // The end test only looks: reading without it still delivers each line once.
+  WriteBytes("INPUT", "A\r\n\r\nB");
+  ChannelTable files(ending_, 2);
+  files.OpenForReading(1, "INPUT");
+  EXPECT_EQ(files.ReadLine(1), "A");
+  EXPECT_EQ(files.ReadLine(1), "");
+  EXPECT_EQ(files.ReadLine(1), "B");
+  EXPECT_EQ(StopOf([&] { files.ReadLine(1); }), Failure::kInputPastEndOfFile);
+}
+
+TEST_F(ChannelsTest, ANothingButSubFileStopsAtTheFirstRead) {
+  WriteBytes("INPUT", "\x1a\x1a");
+  ChannelTable files(ending_);
+  files.OpenForReading(1, "INPUT");
+  EXPECT_EQ(StopOf([&] { files.ReadLine(1); }), Failure::kInputPastEndOfFile);
+  EXPECT_EQ(ending_.stops.size(), 1U);
+}
+
+TEST_F(ChannelsTest, ReadLineReusesTheCallersStringAndPollsForSignals) {
+  WriteBytes("INPUT", "first line\r\nsecond\r\n");
+  ChannelTable files(ending_);
+  files.OpenForReading(1, "INPUT");
+  std::string line;
+  line.reserve(4096);
+  const char* storage = line.data();
+  files.ReadLine(1, line);
+  EXPECT_EQ(line, "first line");
+  files.ReadLine(1, line);
+  EXPECT_EQ(line, "second");
+  EXPECT_EQ(line.data(), storage);
+  EXPECT_EQ(ending_.signal_polls, 2);
+}
+
+TEST_F(ChannelsTest, ALineOfSeveralMegabytesReadsAndWritesWhole) {
+  std::string huge(5 * 1024 * 1024 + 17, 'x');
+  for (std::size_t index = 0; index < huge.size(); index += 997) {
+    huge[index] = static_cast<char>(0x80 + index % 100);
+  }
+  WriteBytes("INPUT", huge + "\r\nshort\r\n");
+  ChannelTable files(ending_);
+  files.OpenForReading(1, "INPUT");
+  files.OpenForWriting(2, "COPY");
+  std::string line;
+  files.ReadLine(1, line);
+  EXPECT_EQ(line.size(), huge.size());
+  EXPECT_TRUE(line == huge);
+  files.WriteLine(2, line);
+  files.WriteLine(2, files.ReadLine(1));
+  files.CloseAll();
+  const std::optional<std::string> copy = ReadBytes("COPY");
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_TRUE(*copy == huge + "\r\nshort\r\n");
+}
+
+TEST_F(ChannelsTest, TwoChannelsMayReadOneFileEachAtItsOwnPlace) {
+  WriteBytes("INPUT", "A\r\nB\r\n");
+  ChannelTable files(ending_);
+  files.OpenForReading(1, "INPUT");
+  files.OpenForReading(10, "./INPUT");
+  EXPECT_EQ(files.ReadLine(1), "A");
+  EXPECT_EQ(files.ReadLine(1), "B");
+  EXPECT_EQ(files.ReadLine(10), "A");
+  EXPECT_TRUE(files.AtEndOfFile(1));
+  EXPECT_FALSE(files.AtEndOfFile(10));
+}
+
+TEST_F(ChannelsTest, AFifoIsReadAsAStream) {
+  ASSERT_EQ(::mkfifo("PIPE", 0600), 0);
+  std::thread writer([] {
+    const int descriptor = ::open("PIPE", O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    const std::string bytes = "A\r\nB\r\n";
+    [[maybe_unused]] const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    ::close(descriptor);
+  });
+  ChannelTable files(ending_);
+  files.OpenForReading(1, "PIPE");
+  std::vector<std::string> lines;
+  while (!files.AtEndOfFile(1)) lines.push_back(files.ReadLine(1));
+  writer.join();
+  EXPECT_EQ(lines, (std::vector<std::string>{"A", "B"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// ReadInteger
+
+struct IntegerCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::int16_t> values;
+  bool at_end_after;  // AtEndOfFile after the values were read
+};
+
+const IntegerCase kIntegerCases[] = {
+    {"one number a line, CR LF", "1\r\n0\r\n1\r\n", {1, 0, 1}, true},
+    {"one number a line, LF", "1\n0\n1\n", {1, 0, 1}, true},
+    {"one number a line, CR alone", "1\r0\r1\r", {1, 0, 1}, true},
+    {"commas on one line", "1,1,0\r\n", {1, 1, 0}, true},
+    {"commas, no line end", "1,1,0", {1, 1, 0}, true},
+    {"blanks between items", "1 0   1\r\n", {1, 0, 1}, true},
+    {"blanks before a comma belong to the item", "  7  ,  8 9\r\n", {7, 8, 9}, true},
+    {"blanks before a line end belong to the item", "1  \r\n2  \n3", {1, 2, 3}, true},
+    {"words read as 0", "YES\r\nNO\r\nYES\r\n", {0, 0, 0}, true},
+    {"an empty line reads as 0", "\r\n5\r\n", {0, 5}, true},
+    {"an empty LF line reads as 0", "1\n\n2\n", {1, 0, 2}, true},
+    {"signs", "-12\r\n+5\r\n-0\r\n", {-12, 5, 0}, true},
+    {"a lone sign reads as 0", "-\r\n", {0}, true},
+    {"values beyond 16 bits are clamped",
+     "40000\r\n-40000\r\n99999999999999999999\r\n",
+     {32767, -32768, 32767},
+     true},
+    {"the 16-bit limits themselves", "32767,-32768", {32767, -32768}, true},
+    {"digits followed by other characters", "12abc\r\n1.7\r\n3e2\r\n", {12, 1, 3}, true},
+    {"tabs before the digits are passed over", "\t5\r\n", {5}, true},
+    {"bytes 0 are dropped", "5\0"s + "6\r\n", {56}, true},
+    {"SUB ends the content", "1\r\n\x1a"s + "2\r\n", {1}, true},
+    {"SUB right after the digits",
+     "3\x1a"
+     "4",
+     {3},
+     true},
+    {"a trailing empty line leaves something to read", "1\r\n0\r\n1\r\n\r\n", {1, 0, 1}, false},
+    {"a comma at the end leaves nothing", "1,", {1}, true},
+};
+
+class IntegerRulesTest
+    : public ChannelsTest,
+      public ::testing::WithParamInterface<std::tuple<IntegerCase, std::size_t>> {};
+
+TEST_P(IntegerRulesTest, ReadsTheItemsAsTheBytesSay) {
+  const auto& [integer_case, buffer_size] = GetParam();
+  WriteBytes("NUMBERS", integer_case.bytes);
+  ChannelTable files(ending_, buffer_size);
+  files.OpenForReading(1, "NUMBERS");
+  std::vector<std::int16_t> values;
+  for (std::size_t count = 0; count < integer_case.values.size(); ++count) {
+    values.push_back(files.ReadInteger(1));
+  }
+  EXPECT_EQ(values, integer_case.values);
+  EXPECT_EQ(files.AtEndOfFile(1), integer_case.at_end_after);
+  if (integer_case.at_end_after) {
+    EXPECT_EQ(StopOf([&] { files.ReadInteger(1); }), Failure::kInputPastEndOfFile);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteRules, IntegerRulesTest,
+                         ::testing::Combine(::testing::ValuesIn(kIntegerCases),
+                                            ::testing::ValuesIn(kBufferSizes)),
+                         [](const auto& param_info) {
+                           return NameOf(std::get<0>(param_info.param).what,
+                                         std::get<1>(param_info.param));
+                         });
+
+TEST_F(ChannelsTest, ReadIntegerWithNothingButBlanksLeftStops) {
+  for (const std::string bytes : {"", "   ", "\x1a", "  \x1a"}) {
+    WriteBytes("NUMBERS", bytes);
+    ChannelTable files(ending_);
+    files.OpenForReading(1, "NUMBERS");
+    EXPECT_EQ(StopOf([&] { files.ReadInteger(1); }), Failure::kInputPastEndOfFile)
+        << "bytes: " << ::testing::PrintToString(bytes);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// WriteLine, OpenForWriting
+
+TEST_F(ChannelsTest, WriteLineWritesTheBytesAndCrLfWhateverTheBufferSize) {
+  std::string every_byte;
+  for (int byte = 0; byte < 256; ++byte) every_byte.push_back(static_cast<char>(byte));
+  const std::vector<std::string> lines = {"", "A", std::string(300, 'y'), every_byte, ""};
+  std::string expected;
+  for (const std::string& line : lines) expected += line + "\r\n";
+  for (const std::size_t buffer_size : {std::size_t{1}, std::size_t{3}, std::size_t{301},
+                                        std::size_t{302}, kDefaultWriteBufferSize}) {
+    ChannelTable files(ending_, kDefaultReadBufferSize, buffer_size);
+    files.OpenForWriting(2, "OUT");
+    for (const std::string& line : lines) files.WriteLine(2, line);
+    files.CloseAll();
+    EXPECT_EQ(ReadBytes("OUT"), expected) << "write buffer of " << buffer_size;
+  }
+}
+
+TEST_F(ChannelsTest, AnExistingFileKeepsItsBytesUntilOutputReachesItAndThenHoldsOnlyTheNew) {
+  WriteBytes("OUT", "old content that is longer\r\n");
+  ChannelTable files(ending_);
+  files.OpenForWriting(2, "OUT");
+  EXPECT_EQ(ReadBytes("OUT"), "old content that is longer\r\n");
+  files.WriteLine(2, "new");
+  files.CloseAll();
+  EXPECT_EQ(ReadBytes("OUT"), "new\r\n");
+}
+
+TEST_F(ChannelsTest, AnExistingFileOpenedForWritingAndClosedUnwrittenIsEmpty) {
+  WriteBytes("OUT", "old\r\n");
+  ChannelTable files(ending_);
+  files.OpenForWriting(2, "OUT");
+  files.OpenForWriting(3, "NEW");
+  files.CloseAll();
+  EXPECT_EQ(ReadBytes("OUT"), "");
+  EXPECT_EQ(ReadBytes("NEW"), "");
+}
+
+TEST_F(ChannelsTest, DestroyingTheTableWritesOutWhatIsBuffered) {
+  {
+    ChannelTable files(ending_);
+    files.OpenForWriting(2, "OUT");
+    files.WriteLine(2, "kept");
+  }
+  EXPECT_EQ(ReadBytes("OUT"), "kept\r\n");
+}
+
+TEST_F(ChannelsTest, ChannelsAreFreeAgainAfterCloseAll) {
+  WriteBytes("INPUT", "A\r\n");
+  ChannelTable files(ending_);
+  files.OpenForReading(1, "INPUT");
+  files.OpenForWriting(2, "OUT");
+  files.CloseAll();
+  EXPECT_FALSE(files.IsOpen(1));
+  EXPECT_FALSE(files.IsOpen(2));
+  files.OpenForReading(1, "INPUT");
+  files.OpenForReading(2, "INPUT");
+  EXPECT_EQ(files.ReadLine(2), "A");
+}
+
+// ---------------------------------------------------------------------------------------------
+// OpenForAppending
+
+struct AppendCase {
+  const char* what;
+  std::optional<std::string> existing;  // nothing: the file does not exist
+  std::vector<std::string> lines;
+  std::string expected;
+};
+
+const std::string kLongTail(200, 't');
+
+const std::vector<AppendCase> kAppendCases = {
+    {"a missing file is created", std::nullopt, {"X"}, "X\r\n"},
+    {"a missing file is created empty", std::nullopt, {}, ""},
+    {"after the content", "A\r\n", {"X", "Y"}, "A\r\nX\r\nY\r\n"},
+    {"an empty file", "", {"X"}, "X\r\n"},
+    {"the SUB at the end is overwritten", "A\r\n\x1a", {"X"}, "A\r\nX\r\n"},
+    {"nothing written leaves the SUB", "A\r\n\x1a", {}, "A\r\n\x1a"},
+    {"everything from the first SUB on is replaced", "AB\x1aSTALE\x1aMORE", {"X"}, "ABX\r\n"},
+    {"nothing written leaves the stale bytes", "AB\x1aSTALE", {}, "AB\x1aSTALE"},
+    {"a SUB that is the 128th byte from the end counts",
+     "A\x1a" + std::string(127, 'z'),
+     {"X"},
+     "AX\r\n"},
+    {"a SUB before the last 128 bytes is content",
+     "A\x1a" + kLongTail,
+     {"X"},
+     "A\x1a" + kLongTail + "X\r\n"},
+    {"a SUB that is the 129th byte from the end is content",
+     "A\x1a" + std::string(128, 'z'),
+     {"X"},
+     "A\x1a" + std::string(128, 'z') + "X\r\n"},
+};
+
+class AppendRulesTest : public ChannelsTest,
+                        public ::testing::WithParamInterface<std::tuple<AppendCase, std::size_t>> {
+};
+
+TEST_P(AppendRulesTest, WritesAfterTheContent) {
+  const auto& [append_case, buffer_size] = GetParam();
+  if (append_case.existing) WriteBytes("MM2PLOUT", *append_case.existing);
+  ChannelTable files(ending_, kDefaultReadBufferSize, buffer_size);
+  files.OpenForAppending(2, "MM2PLOUT");
+  for (const std::string& line : append_case.lines) files.WriteLine(2, line);
+  files.CloseAll();
+  EXPECT_EQ(ReadBytes("MM2PLOUT"), append_case.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SubRules, AppendRulesTest,
+                         ::testing::Combine(::testing::ValuesIn(kAppendCases),
+                                            ::testing::Values(std::size_t{1},
+                                                              kDefaultWriteBufferSize)),
+                         [](const auto& param_info) {
+                           return NameOf(std::get<0>(param_info.param).what,
+                                         std::get<1>(param_info.param));
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// The identity check: "File already open"
+
+enum class OpenMode { kRead, kWrite, kAppend };
+
+void OpenIn(ChannelTable& files, OpenMode mode, Channel channel, std::string_view name) {
+  switch (mode) {
+    case OpenMode::kRead:
+      files.OpenForReading(channel, name);
+      break;
+    case OpenMode::kWrite:
+      files.OpenForWriting(channel, name);
+      break;
+    case OpenMode::kAppend:
+      files.OpenForAppending(channel, name);
+      break;
+  }
+}
+
+struct IdentityCase {
+  const char* what;
+  OpenMode first_mode;
+  OpenMode second_mode;
+  const char* second_name;  // reaches the file INPUT some way
+  bool conflict;
+};
+
+const IdentityCase kIdentityCases[] = {
+    {"the same name for writing", OpenMode::kRead, OpenMode::kWrite, "INPUT", true},
+    {"a path for writing", OpenMode::kRead, OpenMode::kWrite, "./INPUT", true},
+    {"a longer path for writing", OpenMode::kRead, OpenMode::kWrite, "sub/../INPUT", true},
+    {"a hard link for writing", OpenMode::kRead, OpenMode::kWrite, "HARD", true},
+    {"a symbolic link for writing", OpenMode::kRead, OpenMode::kWrite, "SOFT", true},
+    {"reading another spelling of what is written", OpenMode::kWrite, OpenMode::kRead, "input",
+     true},
+    {"a path for appending", OpenMode::kRead, OpenMode::kAppend, "./INPUT", true},
+    {"reading what is being written", OpenMode::kWrite, OpenMode::kRead, "SOFT", true},
+    {"reading what is being appended to", OpenMode::kAppend, OpenMode::kRead, "HARD", true},
+    {"writing what is being written", OpenMode::kWrite, OpenMode::kWrite, "./INPUT", true},
+    {"two readers", OpenMode::kRead, OpenMode::kRead, "HARD", false},
+};
+
+class IdentityTest : public ChannelsTest, public ::testing::WithParamInterface<IdentityCase> {};
+
+TEST_P(IdentityTest, AFileReachedAnotherWayIsTheSameFile) {
+  const IdentityCase& identity_case = GetParam();
+  const std::string content = "precious\r\n";
+  WriteBytes("INPUT", content);
+  ASSERT_EQ(::mkdir("sub", 0700), 0);
+  ASSERT_EQ(::link("INPUT", "HARD"), 0);
+  ASSERT_EQ(::symlink("INPUT", "SOFT"), 0);
+  ChannelTable files(ending_);
+  files.OpenForWriting(5, "WRITTEN");
+  files.WriteLine(5, "kept");
+  OpenIn(files, identity_case.first_mode, 1, "INPUT");
+  const std::optional<Failure> stop =
+      StopOf([&] { OpenIn(files, identity_case.second_mode, 2, identity_case.second_name); });
+  if (identity_case.conflict) {
+    EXPECT_EQ(stop, Failure::kFileAlreadyOpen);
+    if (identity_case.first_mode == OpenMode::kRead) {
+      EXPECT_EQ(ReadBytes("INPUT"), content) << "the input must be untouched";
+    }
+    EXPECT_EQ(ReadBytes("WRITTEN"), "kept\r\n");
+  } else {
+    EXPECT_EQ(stop, std::nullopt);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Identity, IdentityTest, ::testing::ValuesIn(kIdentityCases),
+                         [](const auto& param_info) { return NameOf(param_info.param.what); });
+
+TEST_F(ChannelsTest, TypingASortedFileAsTheInputStopsWithTheInputUntouched) {
+  WriteBytes("OTHER", "---Start\r\nmy recipe\r\n---End\r\n");
+  ChannelTable files(ending_);
+  files.OpenForReading(1, "./OTHER");
+  files.OpenForWriting(2, "PLATTERO");
+  EXPECT_EQ(StopOf([&] { files.OpenForWriting(7, "OTHER"); }), Failure::kFileAlreadyOpen);
+  EXPECT_EQ(ReadBytes("OTHER"), "---Start\r\nmy recipe\r\n---End\r\n");
+  EXPECT_EQ(ReadBytes("PLATTERO"), "");
+}
+
+TEST_F(ChannelsTest, AChannelThatIsOpenCannotBeOpenedAgain) {
+  WriteBytes("A", "");
+  WriteBytes("B", "");
+  ChannelTable files(ending_);
+  files.OpenForReading(1, "A");
+  EXPECT_EQ(StopOf([&] { files.OpenForReading(1, "B"); }), Failure::kFileAlreadyOpen);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names that differ in letter case
+
+TEST_F(ChannelsTest, AnExistingFileIsFoundWhateverTheLetterCase) {
+  ASSERT_EQ(::mkdir("Sub", 0700), 0);
+  WriteBytes("capture.txt", "small\r\n");
+  WriteBytes("Sub/Mixed.Txt", "mixed\r\n");
+  WriteBytes("DATA", "capitals\r\n");
+  WriteBytes("data", "small letters\r\n");
+  struct Case {
+    const char* name;
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {"CAPTURE.TXT", "small"},   {"Capture.Txt", "small"},
+      {"Sub/MIXED.TXT", "mixed"}, {"./Sub/../Sub/mixed.txt", "mixed"},
+      {"DATA", "capitals"},       {"data", "small letters"},
+  };
+  for (const Case& each : cases) {
+    ChannelTable files(ending_);
+    files.OpenForReading(1, each.name);
+    EXPECT_EQ(files.ReadLine(1), each.first_line) << each.name;
+  }
+}
+
+TEST_F(ChannelsTest, TwoEntriesThatDifferOnlyInCaseAndNoExactOneAreNotFound) {
+  WriteBytes("Recipes", "");
+  WriteBytes("recipes", "");
+  ChannelTable files(ending_);
+  EXPECT_EQ(StopOf([&] { files.OpenForReading(1, "RECIPES"); }), Failure::kFileNotFound);
+}
+
+TEST_F(ChannelsTest, FilesThatTheProgramCreatesKeepTheirExactNames) {
+  WriteBytes("other", "small letters\r\n");
+  ChannelTable files(ending_);
+  files.OpenForWriting(2, "OTHER");
+  files.WriteLine(2, "new");
+  files.CloseAll();
+  EXPECT_EQ(ReadBytes("other"), "small letters\r\n");
+  EXPECT_EQ(ReadBytes("OTHER"), "new\r\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Failures: each stops through FatalStop after every channel was closed with its output
+
+struct FailureCase {
+  const char* what;
+  void (*provoke)(ChannelTable& files);
+  Failure failure;
+};
+
+const FailureCase kFailureCases[] = {
+    {"a missing input file", [](ChannelTable& files) { files.OpenForReading(1, "NOSUCH"); },
+     Failure::kFileNotFound},
+    {"a missing directory for reading",
+     [](ChannelTable& files) { files.OpenForReading(1, "nodir/FILE"); }, Failure::kPathNotFound},
+    {"a missing directory deeper down",
+     [](ChannelTable& files) { files.OpenForReading(1, "dir/nodir/FILE"); },
+     Failure::kPathNotFound},
+    {"a missing directory for writing",
+     [](ChannelTable& files) { files.OpenForWriting(2, "nodir/FILE"); }, Failure::kPathNotFound},
+    {"a missing directory for appending",
+     [](ChannelTable& files) { files.OpenForAppending(2, "nodir/FILE"); }, Failure::kPathNotFound},
+    {"a file used as a directory",
+     [](ChannelTable& files) { files.OpenForReading(1, "PLAIN/FILE"); }, Failure::kPathNotFound},
+    {"an empty name for reading", [](ChannelTable& files) { files.OpenForReading(1, ""); },
+     Failure::kBadFileNameOrNumber},
+    {"an empty name for writing", [](ChannelTable& files) { files.OpenForWriting(2, ""); },
+     Failure::kBadFileNameOrNumber},
+    {"an empty name for appending", [](ChannelTable& files) { files.OpenForAppending(2, ""); },
+     Failure::kBadFileNameOrNumber},
+    {"a name holding a byte 0",
+     [](ChannelTable& files) { files.OpenForReading(1, std::string_view("A\0B", 3)); },
+     Failure::kBadFileName},
+    {"a name too long for the system",
+     [](ChannelTable& files) { files.OpenForWriting(2, std::string(300, 'n')); },
+     Failure::kBadFileName},
+    {"a directory as the input", [](ChannelTable& files) { files.OpenForReading(1, "dir"); },
+     Failure::kPathFileAccessError},
+    {"the current directory as the input",
+     [](ChannelTable& files) { files.OpenForReading(1, "."); }, Failure::kPathFileAccessError},
+    {"a directory for writing", [](ChannelTable& files) { files.OpenForWriting(2, "dir"); },
+     Failure::kPathFileAccessError},
+    {"a directory for appending", [](ChannelTable& files) { files.OpenForAppending(2, "dir"); },
+     Failure::kPathFileAccessError},
+    {"a device as the input", [](ChannelTable& files) { files.OpenForReading(1, "/dev/null"); },
+     Failure::kPathFileAccessError},
+    {"reading past the end",
+     [](ChannelTable& files) {
+       files.OpenForReading(1, "PLAIN");
+       files.ReadLine(1);
+       files.ReadLine(1);
+     },
+     Failure::kInputPastEndOfFile},
+    {"a channel below 1", [](ChannelTable& files) { files.OpenForReading(0, "PLAIN"); },
+     Failure::kBadFileNameOrNumber},
+    {"a channel above 255", [](ChannelTable& files) { files.OpenForWriting(256, "NEW"); },
+     Failure::kBadFileNameOrNumber},
+    {"reading a channel that is not open", [](ChannelTable& files) { files.ReadLine(3); },
+     Failure::kBadFileNameOrNumber},
+    {"writing to a channel open for reading",
+     [](ChannelTable& files) {
+       files.OpenForReading(1, "PLAIN");
+       files.WriteLine(1, "x");
+     },
+     Failure::kBadFileNameOrNumber},
+    {"a full device at close",
+     [](ChannelTable& files) {
+       files.OpenForWriting(2, "/dev/full");
+       files.WriteLine(2, "lost");
+       files.CloseAll();
+     },
+     Failure::kDiskFull},
+    {"a full device when the buffer is full",
+     [](ChannelTable& files) {
+       files.OpenForAppending(2, "/dev/full");
+       for (int line = 0; line < 10000; ++line) files.WriteLine(2, "lost line");
+     },
+     Failure::kDiskFull},
+};
+
+class FailureTest : public ChannelsTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureTest, StopsWithItsMessageAndKeepsWhatWasWritten) {
+  const FailureCase& failure_case = GetParam();
+  ASSERT_EQ(::mkdir("dir", 0700), 0);
+  WriteBytes("PLAIN", "one line\r\n");
+  ChannelTable files(ending_);
+  // Two files written before the failure, on channels that close after the failing one.
+  files.OpenForWriting(9, "WRITTEN");
+  files.WriteLine(9, "kept");
+  files.OpenForWriting(200, "LATER");
+  files.WriteLine(200, "kept too");
+  EXPECT_EQ(StopOf([&] { failure_case.provoke(files); }), failure_case.failure);
+  EXPECT_EQ(ending_.stops.size(), 1U);
+  EXPECT_FALSE(files.IsOpen(9));
+  EXPECT_FALSE(files.IsOpen(200));
+  EXPECT_EQ(ReadBytes("WRITTEN"), "kept\r\n");
+  EXPECT_EQ(ReadBytes("LATER"), "kept too\r\n");
+  EXPECT_EQ(ReadBytes("PLAIN"), "one line\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, FailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& param_info) { return NameOf(param_info.param.what); });
+
+TEST_F(ChannelsTest, AFullDeviceOnAnEarlierChannelLeavesTheLaterFilesWritten) {
+  ChannelTable files(ending_);
+  files.OpenForWriting(2, "/dev/full");
+  files.WriteLine(2, "lost");
+  files.OpenForWriting(3, "KEPT");
+  files.WriteLine(3, "kept");
+  EXPECT_EQ(StopOf([&] { files.CloseAll(); }), Failure::kDiskFull);
+  EXPECT_FALSE(files.IsOpen(3));
+  EXPECT_EQ(ReadBytes("KEPT"), "kept\r\n");
+}
+
+// Restores the open-files limit when the test ends.
+class OpenFilesLimit {
+ public:
+  explicit OpenFilesLimit(rlim_t soft_limit) {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = soft_limit;
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~OpenFilesLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  OpenFilesLimit(const OpenFilesLimit&) = delete;
+  OpenFilesLimit& operator=(const OpenFilesLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+TEST_F(ChannelsTest, ALoweredOpenFilesLimitGivesTooManyFiles) {
+  ChannelTable files(ending_);
+  files.OpenForWriting(2, "WRITTEN");
+  files.WriteLine(2, "kept");
+  // The lowest free descriptor tells how many are in use; allow three more.
+  const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  ::close(probe);
+  std::optional<Failure> stop;
+  {
+    const OpenFilesLimit limit(static_cast<rlim_t>(probe) + 3);
+    stop = StopOf([&] {
+      for (Channel channel = 3; channel <= 20; ++channel) {
+        files.OpenForWriting(channel, "FILE" + std::to_string(channel));
+        files.WriteLine(channel, "line");
+      }
+    });
+  }
+  EXPECT_EQ(stop, Failure::kTooManyFiles);
+  EXPECT_EQ(ReadBytes("WRITTEN"), "kept\r\n");
+  EXPECT_EQ(ReadBytes("FILE3"), "line\r\n");
+  // Every file opened before the limit was reached holds its line; the failed one is not made.
+  int made = 0;
+  for (Channel channel = 3; channel <= 20; ++channel) {
+    const std::optional<std::string> bytes = ReadBytes("FILE" + std::to_string(channel));
+    if (!bytes) continue;
+    ++made;
+    EXPECT_EQ(bytes, "line\r\n") << "FILE" << channel;
+  }
+  EXPECT_LT(made, 18);
+}
+
+// Runs `check` in a child process without the rights of root, and gives its exit status; -1
+// when the rights cannot be given up.
+template <typename Check>
+int RunWithoutPrivileges(Check check) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(100);
+    ::_exit(check());
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
+}
+
+TEST_F(ChannelsTest, AFileWithoutPermissionIsAnAccessError) {
+  // The directory must be reachable by the unprivileged child; the files are not.
+  ASSERT_EQ(::chmod(scratch_.Path().c_str(), 0755), 0);
+  WriteBytes("LOCKED", "secret\r\n");
+  ASSERT_EQ(::chmod("LOCKED", 0000), 0);
+  WriteBytes("READONLY", "old\r\n");
+  ASSERT_EQ(::chmod("READONLY", 0444), 0);
+  struct Case {
+    const char* what;
+    void (*provoke)(ChannelTable& files);
+  };
+  const Case cases[] = {
+      {"reading", [](ChannelTable& files) { files.OpenForReading(1, "LOCKED"); }},
+      {"writing", [](ChannelTable& files) { files.OpenForWriting(2, "READONLY"); }},
+      {"appending", [](ChannelTable& files) { files.OpenForAppending(2, "READONLY"); }},
+  };
+  for (const Case& each : cases) {
+    const int status = RunWithoutPrivileges([&] {
+      RecordingEnding ending;
+      ChannelTable files(ending);
+      const std::optional<Failure> stop = StopOf([&] { each.provoke(files); });
+      return stop ? static_cast<int>(*stop) : 99;
+    });
+    if (status < 0) GTEST_SKIP() << "cannot run without the rights of root";
+    EXPECT_EQ(status, static_cast<int>(Failure::kPathFileAccessError)) << each.what;
+  }
+  ASSERT_EQ(::chmod("READONLY", 0644), 0);
+  EXPECT_EQ(ReadBytes("READONLY"), "old\r\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The errno table, row by row
+
+TEST(FailureTable, SystemErrorsMapToTheirMessages) {
+  struct Row {
+    int error_number;
+    std::string_view message;
+  };
+  const Row rows[] = {
+      {ENOENT, "File not found"},
+      {ENOTDIR, "Path not found"},
+      {ENAMETOOLONG, "Bad file name"},
+      {EILSEQ, "Bad file name"},
+      {EAGAIN, "Permission denied"},
+      {EWOULDBLOCK, "Permission denied"},
+      {ETXTBSY, "Permission denied"},
+      {EBUSY, "Permission denied"},
+      {EACCES, "Path/File access error"},
+      {EPERM, "Path/File access error"},
+      {EROFS, "Path/File access error"},
+      {EISDIR, "Path/File access error"},
+      {EIO, "Path/File access error"},
+      {EMFILE, "Too many files"},
+      {ENFILE, "Too many files"},
+      {ENOSPC, "Disk full"},
+      {EDQUOT, "Disk full"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(FailureMessage(FailureFromErrno(row.error_number)), row.message)
+        << "errno " << row.error_number;
+  }
+}
+
+TEST(FailureTable, EveryFailureHasItsOwnMessageAndAddress) {
+  const std::array<std::pair<Failure, std::string_view>, 11> messages = {{
+      {Failure::kFileNotFound, "File not found"},
+      {Failure::kPathNotFound, "Path not found"},
+      {Failure::kBadFileNameOrNumber, "Bad file name or number"},
+      {Failure::kBadFileName, "Bad file name"},
+      {Failure::kPermissionDenied, "Permission denied"},
+      {Failure::kPathFileAccessError, "Path/File access error"},
+      {Failure::kTooManyFiles, "Too many files"},
+      {Failure::kFileAlreadyOpen, "File already open"},
+      {Failure::kInputPastEndOfFile, "Input past end of file"},
+      {Failure::kDiskFull, "Disk full"},
+      {Failure::kIllegalFunctionCall, "Illegal function call"},
+  }};
+  std::vector<std::uint16_t> addresses;
+  for (const auto& [failure, message] : messages) {
+    EXPECT_EQ(FailureMessage(failure), message);
+    addresses.push_back(FailureAddress(failure));
+  }
+  std::sort(addresses.begin(), addresses.end());
+  EXPECT_EQ(std::adjacent_find(addresses.begin(), addresses.end()), addresses.end());
+}
+
+}  // namespace
+}  // namespace recipesort

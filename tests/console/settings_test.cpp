@@ -1,0 +1,219 @@
+// Tests of the settings file, the four letter-case transformations and the table of case rules.
+#include "console/settings.h"
+
+#include <cctype>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "tests/console/file_test_support.h"
+
+namespace recipesort {
+
+void PrintTo(const CaseStyle& style, std::ostream* out) {
+  *out << "(" << style.first << ", " << style.second << ", " << style.third << ")";
+}
+
+namespace {
+
+using testing::RecordingEnding;
+using testing::ScratchDirectory;
+using testing::StopOf;
+using testing::WriteBytes;
+
+using namespace std::string_literals;
+
+// A case of a table prints as its description.
+template <typename Case>
+requires requires(const Case& each) {
+  each.what;
+}
+void PrintTo(const Case& each, std::ostream* out) {
+  *out << each.what;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ReadSettings
+
+struct SettingsCase {
+  const char* what;
+  std::optional<std::string> file;  // nothing: there is no DELP.CFG
+  std::variant<CaseStyle, Failure> outcome;
+};
+
+const SettingsCase kSettingsCases[] = {
+    {"three lines", "1\r\n0\r\n1\r\n", CaseStyle{1, 0, 1}},
+    {"three lines ended by LF", "1\n0\n1\n", CaseStyle{1, 0, 1}},
+    {"three lines without the last line end", "0\r\n1\r\n1", CaseStyle{0, 1, 1}},
+    {"one line with commas", "1,1,0\r\n", CaseStyle{1, 1, 0}},
+    {"one line with blanks", "1 1 1\r\n", CaseStyle{1, 1, 1}},
+    {"six lines, the last group wins", "1\r\n1\r\n1\r\n0\r\n1\r\n0\r\n", CaseStyle{0, 1, 0}},
+    {"words read as 0", "YES\r\nNO\r\nYES\r\n", CaseStyle{0, 0, 0}},
+    {"other values are kept", "2\r\n-1\r\n300\r\n", CaseStyle{2, -1, 300}},
+    {"an empty file", "", CaseStyle{0, 0, 0}},
+    {"a file ending at its SUB", "1\r\n1\r\n0\r\n\x1a"s + "0\r\n", CaseStyle{1, 1, 0}},
+    {"a trailing empty line", "1\r\n0\r\n1\r\n\r\n", Failure::kInputPastEndOfFile},
+    {"a trailing empty LF line", "1\n0\n1\n\n", Failure::kInputPastEndOfFile},
+    {"one number", "1\r\n", Failure::kInputPastEndOfFile},
+    {"two numbers", "1\r\n0\r\n", Failure::kInputPastEndOfFile},
+    {"four numbers", "1,0,1,1\r\n", Failure::kInputPastEndOfFile},
+    {"no settings file", std::nullopt, Failure::kFileNotFound},
+};
+
+class ReadSettingsTest : public ::testing::TestWithParam<SettingsCase> {
+ protected:
+  ScratchDirectory scratch_;
+  RecordingEnding ending_;
+};
+
+TEST_P(ReadSettingsTest, ReadsGroupsOfThreeNumbers) {
+  const SettingsCase& settings_case = GetParam();
+  if (settings_case.file) WriteBytes("DELP.CFG", *settings_case.file);
+  ChannelTable files(ending_);
+  std::optional<CaseStyle> style;
+  const std::optional<Failure> stop = StopOf([&] { style = ReadSettings(files); });
+  if (const auto* expected = std::get_if<CaseStyle>(&settings_case.outcome)) {
+    ASSERT_EQ(stop, std::nullopt);
+    EXPECT_EQ(style, *expected);
+    EXPECT_TRUE(files.IsOpen(kSettingsChannel)) << "the settings file stays open";
+  } else {
+    EXPECT_EQ(stop, std::get<Failure>(settings_case.outcome));
+    EXPECT_FALSE(files.IsOpen(kSettingsChannel));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadSettingsTest, ::testing::ValuesIn(kSettingsCases),
+                         [](const auto& param_info) {
+                           std::string name = param_info.param.what;
+                           for (char& c : name)
+                             c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+                           return name;
+                         });
+
+TEST(ReadSettings, IsReadAgainAfterCloseAllAndStopsWhileTheChannelIsOpen) {
+  const ScratchDirectory scratch;
+  RecordingEnding ending;
+  WriteBytes("DELP.CFG", "1\r\n0\r\n1\r\n");
+  ChannelTable files(ending);
+  EXPECT_EQ(ReadSettings(files), (CaseStyle{1, 0, 1}));
+  files.CloseAll();
+  WriteBytes("DELP.CFG", "0\r\n1\r\n0\r\n");
+  EXPECT_EQ(ReadSettings(files), (CaseStyle{0, 1, 0}));
+  EXPECT_EQ(StopOf([&] { ReadSettings(files); }), Failure::kFileAlreadyOpen);
+}
+
+TEST(ReadSettings, FindsASettingsFileInSmallLetters) {
+  const ScratchDirectory scratch;
+  RecordingEnding ending;
+  WriteBytes("delp.cfg", "1,1,0\r\n");
+  ChannelTable files(ending);
+  EXPECT_EQ(ReadSettings(files), (CaseStyle{1, 1, 0}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The four transformations
+
+struct TransformCase {
+  std::string text;
+  std::string upper;
+  std::string lower;
+  std::string first_capital;
+  std::string word_capitals;
+};
+
+const TransformCase kTransformCases[] = {
+    {"chicken and rice", "CHICKEN AND RICE", "chicken and rice", "Chicken and rice",
+     "Chicken And Rice"},
+    {"LOW-FAT (easy) soup", "LOW-FAT (EASY) SOUP", "low-fat (easy) soup", "Low-fat (easy) soup",
+     "Low-Fat (Easy) Soup"},
+    {"mom's apple pie", "MOM'S APPLE PIE", "mom's apple pie", "Mom's apple pie", "Mom's Apple Pie"},
+    {"main dish,beef", "MAIN DISH,BEEF", "main dish,beef", "Main dish,beef", "Main Dish,beef"},
+    {" beef", " BEEF", " beef", " beef", " Beef"},
+    {"", "", "", "", ""},
+    {"(", "(", "(", "(", "("},
+    {"low-", "LOW-", "low-", "Low-", "Low-"},
+    {"a--b", "A--B", "a--b", "A--b", "A--B"},
+    {"x/y.z\tw", "X/Y.Z\tW", "x/y.z\tw", "X/y.z\tw", "X/y.z\tw"},
+    {"caf\x82 \x82t\xe9", "CAF\x82 \x82T\xe9", "caf\x82 \x82t\xe9", "Caf\x82 \x82t\xe9",
+     "Caf\x82 \x82t\xe9"},
+    {"  two  blanks  ", "  TWO  BLANKS  ", "  two  blanks  ", "  two  blanks  ", "  Two  Blanks  "},
+    {"@[`{", "@[`{", "@[`{", "@[`{", "@[`{"},  // the bytes around the letters stay
+};
+
+TEST(CaseTransformations, ChangeOnlyTheLettersAToZ) {
+  for (const TransformCase& each : kTransformCases) {
+    EXPECT_EQ(UpperCase(each.text), each.upper) << each.text;
+    EXPECT_EQ(LowerCase(each.text), each.lower) << each.text;
+    EXPECT_EQ(FirstCapital(each.text), each.first_capital) << each.text;
+    EXPECT_EQ(WordCapitals(each.text), each.word_capitals) << each.text;
+  }
+}
+
+TEST(CaseTransformations, EveryByteAbove127StaysAsItIs) {
+  std::string high;
+  for (int byte = 128; byte < 256; ++byte) high.push_back(static_cast<char>(byte));
+  const std::string text = high + " " + high;
+  EXPECT_EQ(UpperCase(text), text);
+  EXPECT_EQ(LowerCase(text), text);
+  EXPECT_EQ(FirstCapital(text), text);
+  EXPECT_EQ(WordCapitals(text), text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The case rules
+
+constexpr LetterCase U = LetterCase::kUpper;
+constexpr LetterCase L = LetterCase::kLower;
+constexpr LetterCase F = LetterCase::kFirst;
+constexpr LetterCase W = LetterCase::kWords;
+
+struct RuleCase {
+  CaseStyle style;
+  LetterCase t1, t2, k1, k2, k3;
+  const char* d1;
+  const char* d2;
+};
+
+const RuleCase kRuleCases[] = {
+    {{0, 0, 0}, W, W, L, L, L, "misc", "misc"},
+    {{0, 0, 1}, W, W, L, L, L, "misc", "misc"},
+    {{0, 1, 0}, W, W, W, W, F, "Misc", "Misc"},
+    {{0, 1, 1}, W, W, L, L, F, "misc", "misc"},
+    {{1, 0, 0}, U, U, L, L, L, "misc", "misc"},
+    {{1, 0, 1}, U, U, W, W, F, "Misc", "Misc"},
+    {{1, 1, 0}, U, U, U, U, U, "MISC", "MISC"},
+    {{1, 1, 1}, U, U, L, U, U, "misc", "MISC"},
+    // Values other than 0 and 1 match no test that names 0 or 1.
+    {{2, 0, 0}, W, W, L, L, F, "misc", "misc"},
+    {{1, 2, 0}, U, W, L, L, F, "misc", "misc"},
+    {{-1, 1, 0}, W, W, L, L, F, "misc", "misc"},
+    {{1, 1, 2}, U, U, L, U, U, "misc", "MISC"},
+};
+
+TEST(CaseRules, GiveTheLetterCaseOfEachPlace) {
+  for (const RuleCase& each : kRuleCases) {
+    const CaseStyle& style = each.style;
+    const std::string triple = "(" + std::to_string(style.first) + ", " +
+                               std::to_string(style.second) + ", " + std::to_string(style.third) +
+                               ")";
+    EXPECT_EQ(CaseFor(CaseRule::kT1, style), each.t1) << "T1 " << triple;
+    EXPECT_EQ(CaseFor(CaseRule::kT2, style), each.t2) << "T2 " << triple;
+    EXPECT_EQ(CaseFor(CaseRule::kK1, style), each.k1) << "K1 " << triple;
+    EXPECT_EQ(CaseFor(CaseRule::kK2, style), each.k2) << "K2 " << triple;
+    EXPECT_EQ(CaseFor(CaseRule::kK3, style), each.k3) << "K3 " << triple;
+    EXPECT_EQ(DefaultKeyword(CaseRule::kD1, style), each.d1) << "D1 " << triple;
+    EXPECT_EQ(DefaultKeyword(CaseRule::kD2, style), each.d2) << "D2 " << triple;
+  }
+}
+
+TEST(CaseRules, ApplyTheirTransformation) {
+  const CaseStyle style{1, 0, 1};
+  EXPECT_EQ(ApplyRule(CaseRule::kT2, style, "beef stew"), "BEEF STEW");
+  EXPECT_EQ(ApplyRule(CaseRule::kK3, style, "beef"), "Beef");
+  EXPECT_EQ(ApplyRule(CaseRule::kK2, style, "main dish-beef"), "Main Dish-Beef");
+  EXPECT_EQ(ApplyRule(CaseRule::kK1, CaseStyle{0, 0, 0}, "Main Dish"), "main dish");
+  EXPECT_EQ(ApplyCase(LetterCase::kFirst, "SOUP OF THE DAY"), "Soup of the day");
+}
+
+}  // namespace
+}  // namespace recipesort
