@@ -228,9 +228,15 @@ done
 verdict() { if awk "BEGIN { exit !($1) }"; then echo "met"; else echo "MISSED"; fi; }
 
 echo
-echo "recipesort whole-run benchmark: release build, seed $seed, medians of" \
-  "$( ((have_hyperfine)) && echo "hyperfine $(hyperfine --version | awk '{ print $2 }')" || echo "a date +%s%N loop")" \
-  "runs; peak RSS by $( ((have_gnu_time)) && echo "GNU time" || echo "bench/peak_rss")"
+run_counts=""
+for size in "${sizes[@]}"; do run_counts+="$(runs_for_size "$size")/"; done
+if ((have_hyperfine)); then
+  timer="hyperfine $(hyperfine --version | awk '{ print $2 }')"
+else
+  timer="a date +%s%N loop"
+fi
+echo "recipesort whole-run benchmark: release build, seed $seed; medians of ${run_counts%/} runs" \
+  "timed by $timer; peak RSS by $( ((have_gnu_time)) && echo "GNU time" || echo "bench/peak_rss")"
 echo "transcript mode: stdin 'CAPTURE.TXT' and two Enters, stdout to /dev/null, DELP.CFG 1 0 1;" \
   "floor: cat CAPTURE > A; cat A > B"
 echo
