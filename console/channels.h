@@ -30,18 +30,32 @@ class ChannelTable {
   ChannelTable(const ChannelTable&) = delete;
   ChannelTable& operator=(const ChannelTable&) = delete;
 
+  // Opens an existing regular file or FIFO at its first byte: the exact name, or else the one
+  // entry of the same directory whose name differs only in letter case.
   void OpenForReading(Channel channel, std::string_view name);
+  // Creates the file, or empties an existing one once its first output is written out or it is
+  // closed: it ends up holding exactly what is written after this open.
   void OpenForWriting(Channel channel, std::string_view name);
+  // Writes after the present content; a SUB among the last 128 bytes marks where it ends, and
+  // everything from there on is replaced as soon as something is written. A missing file is
+  // created empty.
   void OpenForAppending(Channel channel, std::string_view name);
+  // Opening a file that is already open on another channel stops with "File already open",
+  // unless both channels read it. Files are told apart by device and inode, not by name.
 
-  // Reads the next line into `line` (its old content is replaced; its capacity is reused).
+  // Reads the next line into `line` (its old content is replaced; its capacity is reused). A CR
+  // ends the line and takes an LF right after it along; an LF stays in the line, and so does a
+  // CR right after that LF; bytes 0 are dropped; a SUB or the physical end ends the line and
+  // the content. With nothing left: "Input past end of file".
   void ReadLine(Channel channel, std::string& line);
   std::string ReadLine(Channel channel);
 
-  // True when nothing is left to read; reads nothing away.
+  // True when nothing is left to read (physical end or SUB next); reads nothing away.
   bool AtEndOfFile(Channel channel);
 
-  // The next number item, clamped to 16 bits.
+  // The next number item: blanks skipped, then the bytes up to a comma, blank, CR, LF or the end
+  // of the content (a comma or line end after the item's blanks is taken along). Its number is
+  // the optional sign and decimal digits at its start, clamped to 16 bits; no digits give 0.
   std::int16_t ReadInteger(Channel channel);
 
   // Writes the text's bytes and CR LF.

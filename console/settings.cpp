@@ -23,33 +23,34 @@ using enum LetterCase;
 
 // Each rule is a list of rows; the first row whose patterns match the CaseStyle gives the
 // letter case, and every list ends with a row that matches anything.
+
+// T1: titles of Plattero-kind recipes and of OTHER, Stevens and Vittles records.
 constexpr CaseRow kTitleAnyOtherRows[] = {
-    // T1
     {k1, kAny, kAny, kUpper},
     {kAny, kAny, kAny, kWords},
 };
+// T2: titles of CompuChef, Meal-Master and MRS records.
 constexpr CaseRow kTitleRecordRows[] = {
-    // T2
     {k1, k0, kAny, kUpper},
     {k1, k1, kAny, kUpper},
     {kAny, kAny, kAny, kWords},
 };
+// K1: keywords of Plattero-kind recipes. D1, the keyword of OTHER records, follows it.
 constexpr CaseRow kPlatteroKeywordRows[] = {
-    // K1, and D1 for the default keyword
     {k1, k1, k0, kUpper},
     {k0, k1, k0, kWords},
     {k1, k0, k1, kWords},
     {kAny, kAny, kAny, kLower},
 };
+// K2: keywords of Meal-Master, MRS and Vittles records. D2, the default keyword, follows it.
 constexpr CaseRow kRecordKeywordRows[] = {
-    // K2, and D2 for the default keyword
     {k1, k1, kAny, kUpper},
     {k0, k1, k0, kWords},
     {k1, k0, k1, kWords},
     {kAny, kAny, kAny, kLower},
 };
+// K3: each CompuChef category.
 constexpr CaseRow kCategoryRows[] = {
-    // K3
     {k1, k1, kAny, kUpper},
     {k1, k0, k0, kLower},
     {k0, k0, kAny, kLower},
@@ -62,6 +63,9 @@ constexpr std::array<std::span<const CaseRow>, 7> kRuleRows = {
     kTitleAnyOtherRows, kTitleRecordRows,     kPlatteroKeywordRows, kRecordKeywordRows,
     kCategoryRows,      kPlatteroKeywordRows, kRecordKeywordRows,
 };
+
+static_assert(kRuleRows.size() == static_cast<std::size_t>(CaseRule::kD2) + 1,
+              "one list of rows for every CaseRule");
 
 constexpr std::string_view kDefaultKeyword = "misc";
 

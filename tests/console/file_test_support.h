@@ -104,8 +104,4 @@ std::optional<Failure> StopOf(Operation&& operation) {
   return std::nullopt;
 }
 
-inline std::string Describe(std::optional<Failure> failure) {
-  return failure ? std::string(FailureMessage(*failure)) : std::string("no stop");
-}
-
 }  // namespace recipesort::testing
