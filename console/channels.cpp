@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "console/failure.h"
 
@@ -62,17 +63,25 @@ int WriteAll(int descriptor, std::string_view bytes) {
   return 0;
 }
 
-// Reads `size` bytes at `offset`; false when fewer could be read.
-bool ReadAllAt(int descriptor, char* bytes, std::size_t size, off_t offset) {
+// Reads `size` bytes at `offset`; 0 or the errno of the failure (EIO when the file is shorter).
+int ReadAllAt(int descriptor, char* bytes, std::size_t size, off_t offset) {
   while (size > 0) {
     const ssize_t got = ::pread(descriptor, bytes, size, offset);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
+    if (got < 0) return errno;
+    if (got == 0) return EIO;
     bytes += got;
     size -= static_cast<std::size_t>(got);
     offset += got;
   }
-  return true;
+  return 0;
+}
+
+// The failure of a name that cannot reach the system at all: empty, or holding a byte 0.
+std::optional<Failure> NameFault(std::string_view name) {
+  if (name.empty()) return Failure::kBadFileNameOrNumber;
+  if (name.find(kNul) != std::string_view::npos) return Failure::kBadFileName;
+  return std::nullopt;
 }
 
 // The item's number: blanks, tabs and LFs passed over, an optional sign, the decimal digits that
@@ -192,9 +201,8 @@ void ChannelTable::OpenForReading(Channel channel, std::string_view name) {
 
 void ChannelTable::OpenForWriting(Channel channel, std::string_view name) {
   CheckChannelFree(channel);
-  if (name.empty()) Fail(Failure::kBadFileNameOrNumber);
+  if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault);
   const std::string path(name);
-  if (path.find(kNul) != std::string::npos) Fail(Failure::kBadFileName);
   // Not O_TRUNC: the file must not lose a byte before it is known not to be open already.
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path));
@@ -210,9 +218,8 @@ void ChannelTable::OpenForWriting(Channel channel, std::string_view name) {
 
 void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
   CheckChannelFree(channel);
-  if (name.empty()) Fail(Failure::kBadFileNameOrNumber);
+  if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault);
   const std::string path(name);
-  if (path.find(kNul) != std::string::npos) Fail(Failure::kBadFileName);
   // Read access as well: the last bytes are searched for SUB.
   const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path));
@@ -227,9 +234,9 @@ void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
     std::array<char, kAppendLookBack> tail{};
     off_t start = size;
     if (tail_size > 0) {
-      if (!ReadAllAt(descriptor, tail.data(), static_cast<std::size_t>(tail_size),
-                     size - tail_size))
-        Fail(FailureFromErrno(errno == 0 ? EIO : errno));
+      const int error =
+          ReadAllAt(descriptor, tail.data(), static_cast<std::size_t>(tail_size), size - tail_size);
+      if (error != 0) Fail(FailureFromErrno(error));
       const auto* sub = static_cast<const char*>(
           std::memchr(tail.data(), kSub, static_cast<std::size_t>(tail_size)));
       if (sub != nullptr) {
@@ -408,9 +415,8 @@ void ChannelTable::CheckNotOpenElsewhere(const OpenFile& file) {
 }
 
 std::string ChannelTable::ExistingName(std::string_view name) {
-  if (name.empty()) Fail(Failure::kBadFileNameOrNumber);
+  if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault);
   std::string exact(name);
-  if (exact.find(kNul) != std::string::npos) Fail(Failure::kBadFileName);
   struct stat info {};
   if (::stat(exact.c_str(), &info) == 0) return exact;
   const int error = errno;
