@@ -67,6 +67,7 @@ SortingRun Sort(const ScratchDirectory& dir, const std::string& capture,
   SortingRun sorting;
   sorting.run = RunRecipesort(dir, "CAPTURE.TXT\n\n\n");
   EXPECT_FALSE(sorting.run.timed_out);
+  EXPECT_EQ(sorting.run.standard_error, "");  // also catches a sanitizer's report
   sorting.screens = SplitSnapshots(sorting.run.standard_output);
   if (sorting.screens.empty()) sorting.screens.emplace_back(Lines{});
   return sorting;
@@ -104,6 +105,7 @@ void RunCases(const std::vector<SortCase>& cases) {
     ScratchDirectory dir;
     const SortingRun sorting = Sort(dir, CrLfLines(c.input), c.settings);
     ASSERT_NE(sorting.Summary(), nullptr) << sorting.Last().Text();
+    EXPECT_EQ(sorting.run.exit_status, 0);
     ExpectSortedFiles(dir, c.file, c.sorted);
   }
 }

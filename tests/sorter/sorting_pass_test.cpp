@@ -1,10 +1,14 @@
-// The read step of the sorting pass and the recipe buffer, on real files in a scratch directory.
+// The read step of the sorting pass, the recipe buffer, and the colours of a whole pass, on real
+// files in a scratch directory.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/ending.h"
+#include "sorter/sorting_pass.h"
 #include "sorter/sorting_state.h"
 #include "tests/support/fake_device.h"
 #include "tests/support/run_program.h"
@@ -104,6 +108,85 @@ TEST(RecipeBufferTest, GrowsPastTheUsualSize) {
   for (int i = 0; i < 1000; ++i) buffer.StoreText(std::to_string(i));
   EXPECT_EQ(buffer.Count(), 1000U);
   EXPECT_EQ(buffer.Slot(1000), "999");
+}
+
+// Runs the whole pass in `dir` on the fake device, as the program would in that directory.
+class PassRun {
+ public:
+  PassRun(const ScratchDirectory& dir, const std::vector<std::string>& capture) {
+    dir.WriteFile("CAPTURE.TXT", testing::CrLfLines(capture));
+    dir.WriteFile("DELP.CFG", "0\r\n0\r\n0\r\n");
+    std::vector<char> previous(4096);
+    if (::getcwd(previous.data(), previous.size()) != nullptr) previous_ = previous.data();
+    EXPECT_EQ(::chdir(dir.Path().c_str()), 0);
+    device_.typed_lines.push_back("CAPTURE.TXT");
+    try {
+      RunSortingPass(console_);
+    } catch (const ProgramEnd& end) {
+      ADD_FAILURE() << "the pass ended the program with status " << end.status;
+    }
+    console_.Files().CloseAll();
+    EXPECT_EQ(::chdir(previous_.c_str()), 0);
+  }
+  const Screen& Model() const { return console_.ScreenModel(); }
+  int Foreground(int row, int column) const { return Model().At(row, column).foreground; }
+
+ private:
+  std::string previous_ = "/";
+  FakeDevice device_;
+  Console console_{device_};
+};
+
+TEST(SortingPassColourTest, BlocksInTheirKindsColours) {
+  ScratchDirectory dir;
+  const PassRun run(dir, {"---Start", "---End", "%%%%%%%%%%%%", "%%%%%  a", "--- ",
+                          "------------- Recipe Extracted from Meal-Master (tm) v6.14", " a",
+                          std::string(77, '-'), "MMMMM Meal-Master", "MMMMM",
+                          "-Begin Recipe Export-", "-End", "    **********", "    *** Recipe ",
+                          "MRS: MASTER ", "--- ", "=====< RECIPE ", "--- ", "chatter"});
+  struct Block {
+    int row;
+    int column;
+    int colour;
+  };
+  const Block blocks[] = {{3, 14, 15}, {18, 14, 13}, {12, 14, 13}, {12, 15, 14},
+                          {6, 14, 10}, {9, 14, 11},  {15, 14, 12}, {21, 14, 3}};
+  for (const Block& block : blocks) {
+    EXPECT_EQ(run.Model().At(block.row, block.column).glyph, 220) << block.row;
+    EXPECT_EQ(run.Foreground(block.row, block.column), block.colour) << block.row;
+    EXPECT_EQ(run.Model().At(block.row, block.column).background, 1) << block.row;
+  }
+  // The line number, the summary and the prompt in the colour of the last capture.
+  EXPECT_EQ(run.Foreground(1, 42), 3);
+  EXPECT_EQ(run.Foreground(2, 27), 3);
+  EXPECT_EQ(run.Foreground(23, 17), 3);
+  // The labels in the start colour.
+  EXPECT_EQ(run.Foreground(3, 6), 15);
+  EXPECT_EQ(run.Foreground(21, 6), 15);
+}
+
+TEST(SortingPassColourTest, LineNumberColourAfterDroppedAndUnfinishedRecipes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> capture;
+    int colour;  // of the line number and the summary
+  };
+  const Case cases[] = {
+      {"white before any capture", {"chatter", "more"}, 15},
+      {"a dropped Stevens recipe set its colour", {"%%%%%%%%%%%%", "x", "chatter"}, 13},
+      {"an unfinished importable recipe set its colour", {"MMMMM Meal-Master", "a", "b"}, 14},
+      {"an extracted Meal-Master capture keeps the colour before it",
+       {"=====< RECIPE ", "--- ", "------------- Recipe Extracted from Meal-Master (tm) v6.14",
+        " a", " b"},
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory dir;
+    const PassRun run(dir, c.capture);
+    EXPECT_EQ(run.Foreground(1, 42), c.colour);
+    EXPECT_EQ(run.Foreground(2, 27), c.colour);
+  }
 }
 
 }  // namespace

@@ -143,6 +143,7 @@ ProgramRun RunBuiltProgram(const std::string& program, const std::string& direct
   std::vector<std::string> argument_texts{program};
   argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(argument_texts.size() + 1);
   for (std::string& text : argument_texts) argv.push_back(text.data());
   argv.push_back(nullptr);
 
