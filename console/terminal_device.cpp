@@ -42,6 +42,9 @@ constexpr std::string_view kBell = "\a";
 // the message away unseen.
 constexpr double kPauseBeforeDiscard = 0.25;
 
+// Keys typed while a pass runs are kept up to this many bytes; the terminal holds the rest.
+constexpr std::size_t kLongestTypeAhead = 4096;
+
 // Non-urgent presents closer together than this are skipped (about 30 a second).
 constexpr long kFrameNanoseconds = 33'000'000;
 
@@ -97,6 +100,7 @@ class TerminalDevice final : public Device {
   // Redraws the screen when the terminal's size changes meanwhile.
   std::optional<Key> NextKey(const Screen& screen);
   bool ReadMore();
+  void TakeTypeAhead();
   void Undo();
 
   int input_;
@@ -188,8 +192,20 @@ void TerminalDevice::Present(const Screen& screen, bool urgent) {
   if (!urgent) {
     if (drawn_once_ && screen.Generation() == drawn_generation_) return;
     if (drawn_once_ && NanosecondsBetween(last_draw_, CoarseNow()) < kFrameNanoseconds) return;
+    // While a pass runs nothing else reads the keyboard: look for a Ctrl-C at each frame.
+    TakeTypeAhead();
   }
   Draw(screen);
+}
+
+void TerminalDevice::TakeTypeAhead() {
+  pollfd wait{input_, POLLIN, 0};
+  while (!input_closed_ && pending_.size() < kLongestTypeAhead && poll(&wait, 1, 0) == 1 &&
+         (wait.revents & POLLIN) != 0) {
+    if (!ReadMore()) break;
+  }
+  // The keys before it are kept for the next key wait; the Ctrl-C ends the program.
+  if (pending_.find('\x03') != std::string::npos) RecordSignal(SIGINT);
 }
 
 bool TerminalDevice::ReadMore() {

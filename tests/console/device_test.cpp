@@ -480,6 +480,26 @@ TEST_F(PseudoTerminalTest, RawModeWhileRunningAndEverythingPutBackAtTheEnd) {
   EXPECT_EQ(out.find("\x1b[?1049h"), std::string::npos);    // never the alternate screen
 }
 
+TEST_F(PseudoTerminalTest, CtrlCTypedWhileAPassDrawsIsTheInterrupt) {
+  Type("a\x03");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the bytes reach the terminal
+  screen.PrintText("Input File Line # 1", false);
+  device->Present(screen, false);  // the first frame is drawn at once
+  EXPECT_EQ(PendingSignal(), SIGINT);
+}
+
+TEST_F(PseudoTerminalTest, KeysTypedWhileAPassDrawsAreKeptForTheKeyWait) {
+  Type("\x1b[B");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  device->Present(screen, false);
+  EXPECT_EQ(PendingSignal(), 0);
+  Type("\x03");                // the next byte after the arrow
+  device->WaitForKey(screen);  // takes the arrow typed before
+  EXPECT_EQ(PendingSignal(), 0);
+  device->WaitForKey(screen);
+  EXPECT_EQ(PendingSignal(), SIGINT);
+}
+
 TEST_F(PseudoTerminalTest, TypedLineEndsWhenTheTerminalIsInterrupted) {
   Type("AB\x03");
   std::string line;
