@@ -107,6 +107,7 @@ void RunCases(const std::vector<SortCase>& cases) {
     ASSERT_NE(sorting.Summary(), nullptr) << sorting.Last().Text();
     EXPECT_EQ(sorting.run.exit_status, 0);
     ExpectSortedFiles(dir, c.file, c.sorted);
+    EXPECT_EQ(dir.ReadFile("CAPTURE.TXT"), CrLfLines(c.input));  // the input is never changed
   }
 }
 
@@ -413,6 +414,55 @@ TEST(SortingPassTest, EmptyInputStopsWithInputPastEndOfFile) {
   EXPECT_NE(sorting.Last().Text().find("Input past end of file"), std::string::npos)
       << sorting.Last().Text();
   for (const std::string& name : kSortedFiles) EXPECT_EQ(dir.ReadFile(name), "") << name;
+}
+
+TEST(SortingStartTest, FailuresBeforeTheFirstLine) {
+  struct Case {
+    const char* what;
+    const char* typed;
+    bool settings;
+    const char* message;
+    std::size_t files_created;  // empty, in channel order
+  };
+  const Case cases[] = {
+      {"input file missing", "NOPE.TXT\n", true, "File not found", 0},
+      {"empty name", "\n", true, "Bad file name or number", 0},
+      {"settings file missing", "CAPTURE.TXT\n", false, "File not found", 8},
+      // PLATTERO to VITTLES are opened before OTHER, which is open for reading.
+      {"a sorted file's name as the input", "OTHER\n", true, "File already open", 5},
+  };
+  const std::string earlier = "---Start\r\n---End\r\nfrom an earlier run\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory dir;
+    dir.WriteFile("CAPTURE.TXT", CrLfLines({"---Start", "---End", "x"}));
+    dir.WriteFile("OTHER", earlier);
+    if (c.settings) dir.WriteFile("DELP.CFG", Settings("0", "0", "0"));
+    const ProgramRun run = RunRecipesort(dir, c.typed);
+    EXPECT_EQ(run.exit_status, 255);
+    const std::vector<Snapshot> screens = SplitSnapshots(run.standard_output);
+    ASSERT_FALSE(screens.empty());
+    EXPECT_NE(screens.back().Text().find(c.message), std::string::npos) << screens.back().Text();
+    for (std::size_t i = 0; i < kSortedFiles.size(); ++i) {
+      const std::string& name = kSortedFiles[i];
+      if (i < c.files_created) {
+        EXPECT_EQ(dir.ReadFile(name), "") << name;
+      } else if (name == "OTHER") {
+        EXPECT_EQ(dir.ReadFile(name), earlier);
+      } else {
+        EXPECT_FALSE(dir.Exists(name)) << name;
+      }
+    }
+    EXPECT_EQ(dir.ReadFile("CAPTURE.TXT"), CrLfLines({"---Start", "---End", "x"}));
+  }
+}
+
+TEST(SortingStartTest, SortedFilesOfAnEarlierRunAreReplaced) {
+  ScratchDirectory dir;
+  for (const std::string& name : kSortedFiles) dir.WriteFile(name, "old recipe\r\n");
+  const SortingRun sorting = Sort(dir, CrLfLines({"---Start", "---End"}));
+  ASSERT_NE(sorting.Summary(), nullptr);
+  ExpectSortedFiles(dir, "OTHER", {" ", "---End"});
 }
 
 TEST(SortingPassTest, SummaryScreen) {

@@ -62,21 +62,25 @@ TEST(ReadInputLineTest, CountsShowsAndExaminesEveryLine) {
   }
 }
 
-TEST(ReadInputLineTest, EmptyInputStopsAtTheFirstRead) {
-  ScratchDirectory dir;
-  dir.WriteFile("IN.TXT", "");
-  FakeDevice device;
-  Console console(device);
-  console.Files().OpenForReading(kInputChannel, PathIn(dir, "IN.TXT"));
-  SortingPass pass(console);
-  int status = -1;
-  try {
-    ReadInputLine(pass);
-  } catch (const ProgramEnd& end) {
-    status = end.status;
+TEST(ReadInputLineTest, InputWithoutLinesStopsAtTheFirstRead) {
+  for (const std::string& bytes : {std::string(), std::string("\x1a"
+                                                              "A\r\n")}) {
+    ScratchDirectory dir;
+    dir.WriteFile("IN.TXT", bytes);
+    FakeDevice device;
+    Console console(device);
+    console.Files().OpenForReading(kInputChannel, PathIn(dir, "IN.TXT"));
+    SortingPass pass(console);
+    int status = -1;
+    try {
+      ReadInputLine(pass);
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(status, kExitFatal) << bytes.size();
+    EXPECT_NE(device.last_snapshot.find("Input past end of file"), std::string::npos);
+    EXPECT_EQ(pass.input_line_no, 0);
   }
-  EXPECT_EQ(status, kExitFatal);
-  EXPECT_NE(device.last_snapshot.find("Input past end of file"), std::string::npos);
 }
 
 TEST(RecipeBufferTest, WritesItsSlotsInOrderAndStartsAgainEmpty) {
