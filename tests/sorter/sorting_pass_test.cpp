@@ -63,8 +63,8 @@ TEST(ReadInputLineTest, CountsShowsAndExaminesEveryLine) {
 }
 
 TEST(ReadInputLineTest, InputWithoutLinesStopsAtTheFirstRead) {
-  for (const std::string& bytes : {std::string(), std::string("\x1a"
-                                                              "A\r\n")}) {
+  const std::string sub_first = std::string(1, '\x1a') + "A\r\n";
+  for (const std::string& bytes : {std::string(), sub_first}) {
     ScratchDirectory dir;
     dir.WriteFile("IN.TXT", bytes);
     FakeDevice device;
