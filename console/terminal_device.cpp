@@ -56,9 +56,14 @@ long NanosecondsBetween(const timespec& earlier, const timespec& later) {
   return (later.tv_sec - earlier.tv_sec) * 1'000'000'000L + (later.tv_nsec - earlier.tv_nsec);
 }
 
+// The frame check runs after every printed item, so it reads the cheapest clock there is.
 timespec CoarseNow() {
   timespec now{};
+#ifdef CLOCK_MONOTONIC_COARSE
   clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+#else
+  clock_gettime(CLOCK_MONOTONIC, &now);
+#endif
   return now;
 }
 
