@@ -47,7 +47,8 @@ TIDY_SOURCES = $(shell git ls-files 'app/*.cpp' 'console/*.cpp' 'sorter/*.cpp' '
 lint:
 	clang-format --dry-run --Werror $(LINT_SOURCES)
 	cmake --preset dev >/dev/null
-	clang-tidy --quiet -p build/dev $(TIDY_SOURCES)
+	run-clang-tidy -quiet -j $(JOBS) -p build/dev $(TIDY_SOURCES) > build/clang-tidy.log 2>&1 \
+	  || { grep -E -A3 'error:|warning:' build/clang-tidy.log; exit 1; }
 
 install: release
 	cmake --install build/release --prefix $(PREFIX)
