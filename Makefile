@@ -41,6 +41,16 @@ demo: release
 bench:
 	bash bench/run_bench.sh
 
+# Builds the fuzz preset (clang, libFuzzer) and runs each fuzz target for FUZZ_SECONDS seconds,
+# seeded from examples/ and the test fixtures, and from the capture files under the directories
+# in FUZZ_SEEDS when given. Prints the executions per target; findings go to build/fuzz/artifacts.
+FUZZ_SECONDS ?= 60
+FUZZ_SEEDS ?=
+fuzz:
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	bash tests/fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_SEEDS)
+
 # clang-format in check mode over every source, then clang-tidy over the program's sources.
 LINT_SOURCES = $(shell git ls-files '*.cpp' '*.h')
 TIDY_SOURCES = $(shell git ls-files 'app/*.cpp' 'console/*.cpp' 'sorter/*.cpp' 'convert/*.cpp')

@@ -1,0 +1,147 @@
+// The scratch directory, file helpers and the line split of the fuzz targets.
+#include "tests/fuzz/fuzz_support.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace recipesort::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Candidate line ends tried from one position, and candidate lines in all.
+constexpr std::size_t kEndsPerPosition = 64;
+constexpr std::size_t kCandidateBudget = 2'000'000;
+
+// Whether the CR LF at `at` can be part of a line that starts at `start`. In a line read by the
+// rules a CR follows an LF; a repaired line may also have one right after the thirteen or seven
+// hyphens that the Meal-Master repairs put in front of a piece of a line.
+bool MayStandInsideLine(std::string_view file, std::size_t start, std::size_t at) {
+  if (at > start && file[at - 1] == '\n') return true;
+  const std::size_t offset = at - start;
+  return (offset == 13 || offset == 7) &&
+         file.substr(start, offset).find_first_not_of('-') == std::string_view::npos;
+}
+
+std::string MakeWorkDirectory() {
+  const fs::path base =
+      fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::string pattern = (base / "recipesort-fuzz-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::abort();
+  }
+  return pattern;
+}
+
+void RemoveWorkDirectory() {
+  std::error_code ignored;
+  fs::remove_all(WorkDirectory(), ignored);
+}
+
+}  // namespace
+
+const std::string& WorkDirectory() {
+  static const std::string directory = MakeWorkDirectory();
+  static const bool cleanup_registered = std::atexit(RemoveWorkDirectory) == 0;
+  (void)cleanup_registered;
+  return directory;
+}
+
+InWorkDirectory::InWorkDirectory() : previous_(fs::current_path().string()) {
+  if (::chdir(WorkDirectory().c_str()) != 0) {
+    std::perror("chdir");
+    std::abort();
+  }
+}
+
+InWorkDirectory::~InWorkDirectory() {
+  if (::chdir(previous_.c_str()) != 0) std::perror("chdir");
+}
+
+int AbortOnViolation(const std::string& problem) {
+  if (problem.empty()) return 0;
+  std::fprintf(stderr, "property violated: %s\n", problem.c_str());
+  std::abort();
+}
+
+void EmptyDirectory(const std::string& directory) {
+  std::error_code ignored;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory, ignored)) {
+    fs::remove_all(entry.path(), ignored);
+  }
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::abort();
+  }
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+LineSplit SplitIntoAllowedLines(std::string_view file, std::size_t longest_line,
+                                const std::function<bool(std::string_view)>& allowed) {
+  std::vector<std::size_t> line_ends;  // positions of every CR LF pair
+  for (std::size_t at = file.find("\r\n"); at != std::string_view::npos;
+       at = file.find("\r\n", at + 1)) {
+    line_ends.push_back(at);
+  }
+  std::vector<char> reachable(file.size() + 1, 0);
+  reachable[0] = 1;
+  std::size_t candidates = 0;
+  std::size_t furthest = 0;
+  for (std::size_t start = 0; start < file.size(); ++start) {
+    if (reachable[start] == 0) continue;
+    furthest = start;
+    auto end = std::lower_bound(line_ends.begin(), line_ends.end(), start);
+    for (std::size_t tried = 0; end != line_ends.end() && tried < kEndsPerPosition;
+         ++end, ++tried) {
+      if (*end - start > longest_line) break;
+      if (++candidates > kCandidateBudget) return LineSplit{false, false, {}};
+      if (allowed(file.substr(start, *end - start))) reachable[*end + 2] = 1;
+      if (!MayStandInsideLine(file, start, *end)) break;  // so no longer line holds it
+    }
+  }
+  LineSplit result;
+  result.split = reachable[file.size()] != 0;
+  if (!result.split) {
+    const std::size_t end = file.find("\r\n", furthest);
+    result.first_refused = std::string(file.substr(
+        furthest, end == std::string_view::npos ? std::string_view::npos : end - furthest));
+  }
+  return result;
+}
+
+std::string Printable(std::string_view bytes, std::size_t limit) {
+  std::string text;
+  for (const char byte : bytes.substr(0, limit)) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code >= 32 && code < 127 && byte != '\\') {
+      text.push_back(byte);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", code);
+      text += escaped;
+    }
+  }
+  if (bytes.size() > limit) text += "...";
+  return text;
+}
+
+}  // namespace recipesort::fuzz

@@ -1,0 +1,172 @@
+// Properties of the line reader: the buffered reader gives the same lines and the same stops as
+// the byte-at-a-time model, whatever the read buffer's size, and its lines joined again give back
+// the input less the bytes that the rules drop.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/channels.h"
+#include "console/failure.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/properties.h"
+#include "tests/fuzz/reference_lines.h"
+
+namespace recipesort::fuzz {
+namespace {
+
+constexpr Channel kChannel = 1;
+constexpr std::string_view kFileName = "LINES.TXT";
+constexpr std::size_t kLargeBuffer = 64 * 1024;
+constexpr char kSub = '\x1a';
+
+struct ReadResult {
+  std::vector<std::string> lines;
+  std::optional<Failure> stop;        // what stopped the read loop, if anything
+  std::optional<Failure> stop_after;  // what a read after the end test turned true gave
+  bool end_test_steady = true;        // asking the end test twice gave the same answer
+  friend bool operator==(const ReadResult&, const ReadResult&) = default;
+};
+
+// The read buffer's size from the first byte: 1 to 16 bytes, or 64 KiB.
+std::size_t BufferSizeFor(std::string_view input) {
+  if (input.empty()) return kLargeBuffer;
+  const std::size_t choice = static_cast<unsigned char>(input[0]) % 17;
+  return choice == 16 ? kLargeBuffer : choice + 1;
+}
+
+// The first line unconditionally, then one more while the end test is false; then one read too
+// many, which must stop.
+ReadResult ReadAsThePassesDo(const std::string& path, std::size_t buffer_size, bool ask_twice) {
+  StopRecorder ending;
+  ChannelTable files(ending, buffer_size);
+  ReadResult result;
+  try {
+    files.OpenForReading(kChannel, path);
+    std::string line;
+    files.ReadLine(kChannel, line);
+    result.lines.push_back(line);
+    for (;;) {
+      const bool at_end = files.AtEndOfFile(kChannel);
+      if (ask_twice && files.AtEndOfFile(kChannel) != at_end) result.end_test_steady = false;
+      if (at_end) break;
+      files.ReadLine(kChannel, line);
+      result.lines.push_back(line);
+    }
+  } catch (const Stopped& stopped) {
+    result.stop = stopped.failure;
+    return result;
+  }
+  try {
+    files.ReadLine(kChannel);
+  } catch (const Stopped& stopped) {
+    result.stop_after = stopped.failure;
+  }
+  return result;
+}
+
+ReadResult ReadByModel(std::string_view bytes) {
+  const ReferenceLines model = ReadLinesByRules(bytes);
+  ReadResult result;
+  result.lines = model.lines;
+  if (model.past_end) {
+    result.stop = Failure::kInputPastEndOfFile;
+  } else {
+    result.stop_after = Failure::kInputPastEndOfFile;
+  }
+  return result;
+}
+
+std::string Describe(const ReadResult& result) {
+  std::string text = std::to_string(result.lines.size()) + " lines";
+  for (std::size_t index = 0; index < result.lines.size() && index < 8; ++index) {
+    text += "\n  [" + std::to_string(index) + "] \"" + Printable(result.lines[index]) + "\"";
+  }
+  if (result.stop) text += "\n  stopped: " + std::string(FailureMessage(*result.stop));
+  text += "\n  after the end: ";
+  text += result.stop_after ? std::string(FailureMessage(*result.stop_after)) : "no stop";
+  if (!result.end_test_steady) text += "\n  the end test changed its answer";
+  return text;
+}
+
+// A CR stands in a line only right after an LF; NUL and SUB never do.
+std::string CheckLineBytes(const std::vector<std::string>& lines) {
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    const std::string& line = lines[index];
+    for (std::size_t at = 0; at < line.size(); ++at) {
+      const bool stray_cr = line[at] == '\r' && (at == 0 || line[at - 1] != '\n');
+      if (stray_cr || line[at] == '\0' || line[at] == kSub) {
+        return "line " + std::to_string(index) + " holds a byte the rules never keep: \"" +
+               Printable(line) + "\"";
+      }
+    }
+  }
+  return {};
+}
+
+// The lines joined give back the input up to its first SUB, less every NUL and the CR (with an
+// LF right after it) that ends each line but the last.
+std::string CheckJoinedLines(std::string_view input, const std::vector<std::string>& lines) {
+  const std::string_view content = input.substr(0, input.find(kSub));
+  std::size_t at = 0;
+  const auto skip_nuls = [&] {
+    while (at < content.size() && content[at] == '\0') ++at;
+  };
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    for (const char byte : lines[index]) {
+      skip_nuls();
+      if (at == content.size() || content[at] != byte) {
+        return "line " + std::to_string(index) + " differs from the input at byte " +
+               std::to_string(at);
+      }
+      ++at;
+    }
+    skip_nuls();
+    if (at == content.size()) {
+      if (index + 1 != lines.size()) return "the input ended before line " + std::to_string(index);
+      return {};
+    }
+    if (content[at] != '\r') {
+      return "line " + std::to_string(index) + " ends before a byte other than CR, at byte " +
+             std::to_string(at);
+    }
+    ++at;
+    if (at < content.size() && content[at] == '\n') ++at;
+  }
+  skip_nuls();
+  if (at != content.size())
+    return "input left over after the last line, at byte " + std::to_string(at);
+  return {};
+}
+
+}  // namespace
+
+std::string CheckLineReader(std::string_view input) {
+  const std::string path = WorkDirectory() + "/" + std::string(kFileName);
+  WriteWholeFile(path, input);
+
+  const std::size_t chosen_size = BufferSizeFor(input);
+  const ReadResult chosen = ReadAsThePassesDo(path, chosen_size, false);
+  const ReadResult expected = ReadByModel(input);
+  if (chosen != expected) {
+    return "buffer of " + std::to_string(chosen_size) + " bytes: " + Describe(chosen) +
+           "\nthe model: " + Describe(expected);
+  }
+  const ReadResult single = ReadAsThePassesDo(path, 1, true);
+  if (single != chosen)
+    return "buffer of 1 byte: " + Describe(single) + "\nlarger: " + Describe(chosen);
+  const ReadResult large = ReadAsThePassesDo(path, kLargeBuffer, false);
+  if (large != chosen)
+    return "buffer of 64 KiB: " + Describe(large) + "\nsmaller: " + Describe(chosen);
+
+  const bool nothing_to_read = input.empty() || input[0] == kSub;
+  if (nothing_to_read != (chosen.stop == Failure::kInputPastEndOfFile)) {
+    return "an input that is empty or starts with SUB, and only such, stops the first read: " +
+           Describe(chosen);
+  }
+  if (std::string problem = CheckLineBytes(chosen.lines); !problem.empty()) return problem;
+  return CheckJoinedLines(input, chosen.lines);
+}
+
+}  // namespace recipesort::fuzz

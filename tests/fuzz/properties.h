@@ -1,0 +1,30 @@
+// The properties that the fuzz targets check, one function per target. Each takes the fuzzer's
+// bytes and returns an empty text when every property holds, else a description of the first
+// one that fails. The fuzz entry points abort on a description; regression tests expect none.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace recipesort::fuzz {
+
+// The bytes are a file read as the passes read: line by line with the end test after each line,
+// through read buffers of 1 to 16 bytes or 64 KiB (chosen by the first byte), held against the
+// byte-at-a-time model and against the input itself.
+std::string CheckLineReader(std::string_view input);
+
+// The bytes are DELP.CFG, read by ReadSettings through read buffers of 1 byte and 64 KiB.
+std::string CheckSettingsReader(std::string_view input);
+
+// A whole run of the program in a scratch directory on a capture and a DELP.CFG taken from the
+// bytes (see WholeRunInput).
+std::string CheckWholeRun(std::string_view input);
+
+// The bytes of a whole-run input: one byte holding the length of the DELP.CFG bytes (255: there
+// is no DELP.CFG), those bytes, then the capture. A first byte beyond the input's length takes
+// what there is.
+inline constexpr unsigned char kNoSettingsFile = 255;
+std::string WholeRunInput(std::string_view settings, std::string_view capture);
+std::string WholeRunInputWithoutSettings(std::string_view capture);
+
+}  // namespace recipesort::fuzz

@@ -1,0 +1,62 @@
+// The byte-at-a-time model of the line rules.
+#include "tests/fuzz/reference_lines.h"
+
+namespace recipesort::fuzz {
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kNul = '\0';
+constexpr char kSub = '\x1a';
+
+}  // namespace
+
+std::optional<std::string> ReferenceReader::ReadLine() {
+  if (exhausted_ || position_ == bytes_.size() || bytes_[position_] == kSub) return std::nullopt;
+  std::string line;
+  bool lf_just_appended = false;  // the byte taken last was an LF appended to this line
+  for (;;) {
+    if (position_ == bytes_.size()) {
+      exhausted_ = true;
+      return line;
+    }
+    const char byte = bytes_[position_++];
+    if (byte == kCr && lf_just_appended) {
+      line.push_back(kCr);
+      lf_just_appended = false;
+      continue;
+    }
+    if (byte == kCr) {
+      if (position_ < bytes_.size() && bytes_[position_] == kLf) ++position_;
+      return line;
+    }
+    if (byte == kSub) {
+      exhausted_ = true;
+      return line;
+    }
+    lf_just_appended = byte == kLf;
+    if (byte != kNul) line.push_back(byte);
+  }
+}
+
+bool ReferenceReader::AtEndOfFile() {
+  if (exhausted_ || position_ == bytes_.size()) return true;
+  if (bytes_[position_] != kSub) return false;
+  exhausted_ = true;
+  return true;
+}
+
+ReferenceLines ReadLinesByRules(std::string_view bytes) {
+  ReferenceReader reader(bytes);
+  ReferenceLines result;
+  std::optional<std::string> line = reader.ReadLine();
+  if (!line) {
+    result.past_end = true;
+    return result;
+  }
+  result.lines.push_back(std::move(*line));
+  while (!reader.AtEndOfFile()) result.lines.push_back(*reader.ReadLine());
+  return result;
+}
+
+}  // namespace recipesort::fuzz

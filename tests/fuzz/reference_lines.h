@@ -1,0 +1,38 @@
+// A plain model of the file layer's line rules, one byte at a time, for the fuzz targets to hold
+// the buffered reader against: CR ends a line (with an LF right after it) unless it follows an LF
+// just appended; LF stays in the line; byte 0 is dropped; SUB ends the content; the end test
+// looks ahead without taking anything.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace recipesort::fuzz {
+
+class ReferenceReader {
+ public:
+  explicit ReferenceReader(std::string_view bytes) : bytes_(bytes) {}
+
+  // The next line, or nothing when the read would stop with "Input past end of file".
+  std::optional<std::string> ReadLine();
+  // True when nothing is left (physical end or SUB next).
+  bool AtEndOfFile();
+
+ private:
+  std::string_view bytes_;
+  std::size_t position_ = 0;
+  bool exhausted_ = false;
+};
+
+// What a read loop of the passes gets from `bytes`: the first line read unconditionally, then
+// one more line while the end test is false. `past_end` is set when the very first read stops.
+struct ReferenceLines {
+  std::vector<std::string> lines;
+  bool past_end = false;
+};
+ReferenceLines ReadLinesByRules(std::string_view bytes);
+
+}  // namespace recipesort::fuzz

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of the fuzz build side by side for SECONDS seconds each, on the seed
+# corpora that make_corpus.sh fills, and prints the executions of each. Inputs that break a
+# property or crash are kept under BUILD_DIR/artifacts; the script then fails.
+#
+# usage: run_fuzzers.sh BUILD_DIR SECONDS [SEED_DIR...]
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "$1" && pwd)"
+seconds="$2"
+shift 2
+
+bash "$here/make_corpus.sh" "$build" "$@"
+mkdir -p "$build/artifacts" "$build/logs"
+
+# target, corpus, longest input
+targets=(
+  "line_reader corpus-lines 8192"
+  "settings corpus-settings 4096"
+  "whole_run corpus-run 65536"
+)
+
+pids=()
+for entry in "${targets[@]}"; do
+  read -r target corpus max_len <<< "$entry"
+  "$build/tests/fuzz/fuzz_$target" "$build/$corpus" \
+    -max_total_time="$seconds" -max_len="$max_len" -timeout=60 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
+    > "$build/logs/$target.log" 2>&1 &
+  pids+=("$!")
+done
+
+failed=0
+echo "fuzz round of $seconds s per target:"
+for index in "${!targets[@]}"; do
+  read -r target corpus max_len <<< "${targets[$index]}"
+  status=0
+  wait "${pids[$index]}" || status=$?
+  executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/logs/$target.log")"
+  if [ "$status" -eq 0 ]; then
+    printf '  %-12s %12s executions\n' "$target" "${executions:-?}"
+  else
+    failed=1
+    printf '  %-12s FAILED (status %d); log: %s\n' "$target" "$status" "$build/logs/$target.log"
+    grep -E 'property violated|ERROR|SUMMARY|Test unit written' "$build/logs/$target.log" | head -20 \
+      | sed 's/^/    /'
+  fi
+done
+exit "$failed"

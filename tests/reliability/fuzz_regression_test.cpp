@@ -1,0 +1,144 @@
+// The fuzz targets' properties over fixed inputs, in every build: the byte rules' edge cases and
+// the example capture, and every input a fuzzer found (each with a line on what it showed). Also
+// the checks themselves: the line model against the rules' own examples, and the line split
+// refusing what no rule writes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/properties.h"
+#include "tests/fuzz/reference_lines.h"
+#include "tests/reliability/reliability_support.h"
+
+namespace recipesort::testing {
+namespace {
+
+using namespace std::string_literals;
+
+std::string SourceFile(const std::string& relative) {
+  std::ifstream in(std::string(RECIPESORT_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  EXPECT_TRUE(in) << relative;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct LineCase {
+  std::string bytes;
+  std::vector<std::string> lines;
+  bool past_end = false;
+};
+
+TEST(LineModel, ReadsTheRulesOwnExamples) {
+  const std::vector<LineCase> cases = {
+      {"", {}, true},
+      {"\x1a"s, {}, true},
+      {"A\r\nB\r\n", {"A", "B"}},
+      {"A\r\nB", {"A", "B"}},
+      {"A\rB\r\n", {"A", "B"}},
+      {"A\nB\n", {"A\nB\n"}},
+      {"A\n\rB\r\n", {"A\n\rB"}},
+      {"A\r\n\nB\r\n", {"A", "\nB"}},
+      {"A\r\r\n", {"A", ""}},
+      {"A\0B"s, {"AB"}},
+      {"A\r\n\x1a"
+       "B\r\n"s,
+       {"A"}},
+      {"A\r\n\r\n", {"A", ""}},
+      {"A\r\n\x1a"s, {"A"}},
+      // An LF, a NUL and a CR: the CR does not follow the LF directly, so it ends the line.
+      {"A\n\0\rB"s, {"A\n", "B"}},
+  };
+  for (const LineCase& line_case : cases) {
+    const fuzz::ReferenceLines read = fuzz::ReadLinesByRules(line_case.bytes);
+    EXPECT_EQ(read.lines, line_case.lines) << fuzz::Printable(line_case.bytes);
+    EXPECT_EQ(read.past_end, line_case.past_end) << fuzz::Printable(line_case.bytes);
+  }
+}
+
+TEST(LineSplit, FindsTheSplitThroughLinesThatHoldCrLf) {
+  // The first line holds LF CR LF itself; a split at its inner CR LF leaves "B", which is no
+  // allowed line, so only the longer first line works.
+  const std::vector<std::string> allowed = {"A\n\r\nB", "A\n", "C"};
+  const auto is_allowed = [&](std::string_view line) {
+    return std::find(allowed.begin(), allowed.end(), line) != allowed.end();
+  };
+  EXPECT_TRUE(fuzz::SplitIntoAllowedLines("A\n\r\nB\r\nC\r\n", 100, is_allowed).split);
+  const fuzz::LineSplit refused = fuzz::SplitIntoAllowedLines("A\n\r\nC\r\nD\r\n", 100, is_allowed);
+  EXPECT_FALSE(refused.split);
+  EXPECT_EQ(refused.first_refused, "D");
+  EXPECT_FALSE(fuzz::SplitIntoAllowedLines("C\r\nC", 100, is_allowed).split)
+      << "bytes after the last line end";
+}
+
+TEST(FuzzProperties, HoldForTheLineRulesEdgeCases) {
+  const std::vector<std::string> inputs = {
+      "",
+      "\x1a"s,
+      "A\r\nB\r\n",
+      "A\r\nB",
+      "A\rB\r\n",
+      "A\nB\n",
+      "A\n\rB\r\n",
+      "\r\n\nB",
+      "A\r\r\n",
+      "A\0B\r\n\0"s,
+      "A\n\0\rB"s,
+      "\n\r\r\n\r"s,
+      "\0"s,
+      "A\r\n\x1a"
+      "B"s,
+      SourceFile("examples/SAMPLE.TXT"),
+  };
+  for (const std::string& input : inputs) {
+    EXPECT_EQ(fuzz::CheckLineReader(input), "") << fuzz::Printable(input);
+    // Each first byte chooses another read buffer size.
+    for (char first = 0; first < 17; ++first) {
+      EXPECT_EQ(fuzz::CheckLineReader(std::string(1, first) + input), "")
+          << static_cast<int>(first) << " then " << fuzz::Printable(input);
+    }
+  }
+}
+
+TEST(FuzzProperties, HoldForSettingsFiles) {
+  const std::vector<std::string> inputs = {
+      "",
+      "1\r\n0\r\n1\r\n",
+      "1,1,0",
+      "1\n1\n1\n0\n1\n0\n",
+      "YES\r\nNO\r\nYES\r\n",
+      "1\r\n0\r\n1\r\n\r\n",
+      "1 , 0 ,1",
+      "1\r\n2",
+      "99999,-99999,+7",
+      "   ",
+      "1\x1a"
+      "2,3"s,
+      SourceFile("examples/DELP.CFG"),
+  };
+  for (const std::string& input : inputs) {
+    EXPECT_EQ(fuzz::CheckSettingsReader(input), "") << fuzz::Printable(input);
+  }
+}
+
+TEST(FuzzProperties, HoldForWholeRuns) {
+  const std::string settings = SourceFile("examples/DELP.CFG");
+  const std::vector<std::string> inputs = {
+      fuzz::WholeRunInput(settings, SourceFile("examples/SAMPLE.TXT")),
+      fuzz::WholeRunInput(settings, EveryKindCapture()),
+      fuzz::WholeRunInput("1,1,0", EveryKindCapture()),
+      fuzz::WholeRunInput(settings, MakeCapture(300).bytes),
+      fuzz::WholeRunInput(settings, ""),
+      fuzz::WholeRunInput("1\r\n", EveryKindCapture()),
+      fuzz::WholeRunInputWithoutSettings(EveryKindCapture()),
+      "",
+  };
+  for (const std::string& input : inputs) {
+    EXPECT_EQ(fuzz::CheckWholeRun(input), "") << fuzz::Printable(input);
+  }
+}
+
+}  // namespace
+}  // namespace recipesort::testing

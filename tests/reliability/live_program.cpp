@@ -1,0 +1,174 @@
+// The program as a child process with pipes for its three standard streams.
+#include "tests/reliability/live_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+
+namespace recipesort::testing {
+namespace {
+
+struct PipeEnds {
+  int read_end = -1;
+  int write_end = -1;
+};
+
+PipeEnds MakePipe() {
+  std::array<int, 2> ends{};
+  if (::pipe2(ends.data(), O_CLOEXEC) != 0) std::abort();
+  return {ends[0], ends[1]};
+}
+
+void CloseIfOpen(int& descriptor) {
+  if (descriptor >= 0) ::close(descriptor);
+  descriptor = -1;
+}
+
+int StatusOf(int wait_status) {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return -1;
+}
+
+// Reads what is there; false once the writer has closed its end.
+bool Drain(int descriptor, std::string& into) {
+  std::array<char, 65536> buffer{};
+  for (;;) {
+    const ssize_t got = ::read(descriptor, buffer.data(), buffer.size());
+    if (got > 0) {
+      into.append(buffer.data(), static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got == 0) return false;
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+  }
+}
+
+}  // namespace
+
+LiveProgram::LiveProgram(const std::string& program, const std::string& directory,
+                         ChildSetUp set_up) {
+  // A program that ends before it has read its input must not stop the test with SIGPIPE.
+  ::signal(SIGPIPE, SIG_IGN);
+  const PipeEnds input = MakePipe();
+  const PipeEnds output = MakePipe();
+  const PipeEnds errors = MakePipe();
+  std::string program_path = program;
+  char* argv[] = {program_path.data(), nullptr};
+  child_ = ::fork();
+  if (child_ < 0) std::abort();
+  if (child_ == 0) {
+    // Only async-signal-safe calls between fork and exec. The program gets the signals' default
+    // dispositions and an empty mask, whatever the test runner left.
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+      ::signal(signal_number, SIG_DFL);
+    }
+    sigset_t nothing;
+    sigemptyset(&nothing);
+    ::sigprocmask(SIG_SETMASK, &nothing, nullptr);
+    if (set_up != nullptr && !set_up(directory.c_str())) ::_exit(kSetUpFailed);
+    if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    ::dup2(input.read_end, STDIN_FILENO);
+    ::dup2(output.write_end, STDOUT_FILENO);
+    ::dup2(errors.write_end, STDERR_FILENO);
+    ::execv(program_path.c_str(), argv);
+    ::_exit(127);
+  }
+  ::close(input.read_end);
+  ::close(output.write_end);
+  ::close(errors.write_end);
+  input_ = input.write_end;
+  output_pipe_ = output.read_end;
+  errors_pipe_ = errors.read_end;
+  ::fcntl(output_pipe_, F_SETFL, ::fcntl(output_pipe_, F_GETFL) | O_NONBLOCK);
+  ::fcntl(errors_pipe_, F_SETFL, ::fcntl(errors_pipe_, F_GETFL) | O_NONBLOCK);
+}
+
+LiveProgram::~LiveProgram() {
+  if (!ended_) {
+    ::kill(child_, SIGKILL);
+    int ignored = 0;
+    ::waitpid(child_, &ignored, 0);
+  }
+  CloseIfOpen(input_);
+  CloseIfOpen(output_pipe_);
+  CloseIfOpen(errors_pipe_);
+}
+
+void LiveProgram::Write(std::string_view bytes) {
+  while (!bytes.empty() && input_ >= 0) {
+    const ssize_t put = ::write(input_, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;  // the program has closed its input
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+void LiveProgram::CloseInput() {
+  CloseIfOpen(input_);
+}
+
+void LiveProgram::Signal(int signal_number) {
+  if (!ended_) ::kill(child_, signal_number);
+}
+
+void LiveProgram::Collect(int timeout_ms) {
+  std::array<pollfd, 2> watched{{{output_pipe_, POLLIN, 0}, {errors_pipe_, POLLIN, 0}}};
+  if (::poll(watched.data(), watched.size(), timeout_ms) <= 0) return;
+  if (output_pipe_ >= 0 && watched[0].revents != 0 && !Drain(output_pipe_, output_)) {
+    CloseIfOpen(output_pipe_);
+  }
+  if (errors_pipe_ >= 0 && watched[1].revents != 0 && !Drain(errors_pipe_, errors_)) {
+    CloseIfOpen(errors_pipe_);
+  }
+}
+
+bool LiveProgram::WaitForOutput(std::string_view text, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (output_.find(text) != std::string::npos) return true;
+    if (output_pipe_ < 0 && errors_pipe_ < 0) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    Collect(static_cast<int>(std::min<long long>(left.count(), 100)));
+  }
+}
+
+bool LiveProgram::Running() {
+  if (ended_) return false;
+  int wait_status = 0;
+  if (::waitpid(child_, &wait_status, WNOHANG) != child_) return true;
+  ended_ = true;
+  status_ = StatusOf(wait_status);
+  return false;
+}
+
+int LiveProgram::Wait(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (Running()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(child_, SIGKILL);
+      int ignored = 0;
+      ::waitpid(child_, &ignored, 0);
+      ended_ = true;
+      status_ = -1;
+      break;
+    }
+    Collect(10);
+  }
+  // What the program wrote last is still in the pipes; a grandchild could keep them open, so
+  // this stops after a while.
+  for (int round = 0; round < 50 && (output_pipe_ >= 0 || errors_pipe_ >= 0); ++round) Collect(20);
+  return status_;
+}
+
+}  // namespace recipesort::testing

@@ -1,0 +1,59 @@
+// The built program run in a directory while the test holds its standard input open: the test
+// writes to the input when it likes, watches the transcript as it comes, sends signals, and
+// closes the input or waits for the end. A hook run in the child before the program starts can
+// change what the program may do (another user, a read-only mount).
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace recipesort::testing {
+
+// Runs in the child between fork and exec, before it changes to the directory; only
+// async-signal-safe calls. Returns false when it cannot do its work (the child then exits with
+// kSetUpFailed, so that the test can skip).
+using ChildSetUp = bool (*)(const char* directory);
+inline constexpr int kSetUpFailed = 121;
+
+class LiveProgram {
+ public:
+  LiveProgram(const std::string& program, const std::string& directory,
+              ChildSetUp set_up = nullptr);
+  ~LiveProgram();  // kills the program if it still runs
+  LiveProgram(const LiveProgram&) = delete;
+  LiveProgram& operator=(const LiveProgram&) = delete;
+
+  void Write(std::string_view bytes);
+  void CloseInput();
+  void Signal(int signal_number);
+
+  // Reads the program's output until the transcript holds `text`; false when the program ends
+  // or `limit` passes first.
+  bool WaitForOutput(std::string_view text, std::chrono::milliseconds limit);
+  // Waits for the end; the exit status, 128 + the signal that ended it, or -1 when it had to be
+  // killed after `limit`.
+  int Wait(std::chrono::milliseconds limit);
+  bool Running();
+  pid_t Pid() const { return child_; }
+
+  const std::string& Output() const { return output_; }
+  const std::string& Errors() const { return errors_; }
+
+ private:
+  // Takes what the program has written so far; waits at most `timeout_ms` for something.
+  void Collect(int timeout_ms);
+
+  pid_t child_ = -1;
+  int input_ = -1;
+  int output_pipe_ = -1;
+  int errors_pipe_ = -1;
+  int status_ = -1;
+  bool ended_ = false;
+  std::string output_;
+  std::string errors_;
+};
+
+}  // namespace recipesort::testing

@@ -1,0 +1,61 @@
+// Shared by the reliability tests: the names of the files that a run leaves, generated captures
+// whose sorted recipes are known, the files of a normal run to compare with, and the checks that
+// a sorted file holds whole recipes only.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace recipesort::testing {
+
+inline const std::array<std::string, 8> kSortedFiles = {
+    "PLATTERO", "COMPCHEF", "MEALMAST", "MRS-MAST", "VITTLES", "OTHER", "STEVENS", "IMPORT.MMF"};
+inline const std::array<std::string, 6> kConvertedFiles = {"CC2PLOUT", "MM2PLOUT", "MR2PLOUT",
+                                                           "OT2PLOUT", "SS2PLOUT", "VT2PLOUT"};
+inline constexpr std::string_view kClosingLine = "\r\r\n";  // the last line of every sorted file
+inline constexpr std::string_view kCaptureName = "CAPTURE.TXT";
+inline constexpr std::chrono::milliseconds kRunLimit{120000};
+
+// DELP.CFG holding (0, 1, 0).
+std::string DefaultSettings();
+
+// A capture of OTHER and MRS recipes (every third one MRS) with a line of chatter after each,
+// and every recipe as its sorted file receives it, in input order.
+struct GeneratedCapture {
+  std::string bytes;
+  std::vector<std::string> other_recipes;
+  std::vector<std::string> mrs_recipes;
+  std::vector<bool> recipe_is_mrs;  // per recipe of the input, in order
+};
+GeneratedCapture MakeCapture(int recipes);
+
+// One recipe of every kind that the conversion pass reads, among chatter, as CR LF bytes.
+std::string EveryKindCapture();
+
+// The number of whole recipes that `file` holds when it is the first ones of `recipes`, exactly,
+// followed by the closing line when `closed` is set; -1 when it is anything else.
+int WholeRecipesIn(std::string_view file, const std::vector<std::string>& recipes, bool& closed);
+
+// True when some point of the input has every recipe before it written and none after it:
+// `other` OTHER and `mrs` MRS recipes are the first of `capture` in input order.
+bool IsOneCutOfTheInput(const GeneratedCapture& capture, int other, int mrs);
+
+// Every regular file in the directory but the capture, by name.
+std::map<std::string, std::string> FilesLeft(const ScratchDirectory& directory);
+
+// The files that a normal run leaves for this capture and settings (with input "CAPTURE.TXT",
+// then keys), checked to have ended with status 0.
+std::map<std::string, std::string> FilesOfNormalRun(std::string_view capture,
+                                                    std::string_view settings);
+
+// The last screen of a transcript as text, for messages; and whether any screen shows `text`.
+std::string LastScreen(std::string_view transcript);
+bool AnyScreenShows(std::string_view transcript, std::string_view text);
+
+}  // namespace recipesort::testing

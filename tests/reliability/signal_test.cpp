@@ -1,0 +1,252 @@
+// Signals and a closed standard input end to end: SIGINT, SIGTERM and SIGHUP in the middle of a
+// long sorting pass (reading a big file, and blocked on a FIFO) and at each wait for the user
+// (the prompt and both key waits, in transcript mode with the input held open and silent). Every
+// file must be closed with what was written: whole recipes only, the same as a normal run up to
+// the point the signal struck. A closed input never hangs the program.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/reliability/live_program.h"
+#include "tests/reliability/reliability_support.h"
+
+namespace recipesort::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+struct TerminationSignal {
+  int number;
+  int status;
+  const char* name;
+};
+
+constexpr TerminationSignal kSignals[] = {
+    {SIGINT, 130, "Interrupt"}, {SIGTERM, 143, "Terminate"}, {SIGHUP, 129, "HangUp"}};
+
+std::string SignalName(const ::testing::TestParamInfo<TerminationSignal>& test) {
+  return test.param.name;
+}
+
+std::uintmax_t SizeOf(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  return error ? 0 : size;
+}
+
+// The sorted files hold a whole number of recipes each, and together the recipes that come
+// before one point of the input; returns how many OTHER recipes were written.
+int ExpectOneCutOfWholeRecipes(const ScratchDirectory& directory, const GeneratedCapture& capture,
+                               bool& closed) {
+  bool mrs_closed = false;
+  const int other = WholeRecipesIn(directory.ReadFile("OTHER"), capture.other_recipes, closed);
+  const int mrs = WholeRecipesIn(directory.ReadFile("MRS-MAST"), capture.mrs_recipes, mrs_closed);
+  EXPECT_GE(other, 0) << "OTHER holds more than whole recipes";
+  EXPECT_GE(mrs, 0) << "MRS-MAST holds more than whole recipes";
+  EXPECT_EQ(closed, mrs_closed);
+  EXPECT_TRUE(IsOneCutOfTheInput(capture, other, mrs))
+      << other << " OTHER and " << mrs << " MRS recipes are not those before one input line";
+  return other;
+}
+
+class SignalDuringSorting : public ::testing::TestWithParam<TerminationSignal> {};
+
+TEST_P(SignalDuringSorting, ReadingABigFileClosesTheSortedFilesWithWholeRecipes) {
+  const TerminationSignal& signal = GetParam();
+  const GeneratedCapture capture = MakeCapture(300000);
+  const ScratchDirectory directory;
+  directory.WriteFile(kCaptureName, capture.bytes);
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+
+  LiveProgram program(RECIPESORT_BINARY, directory.Path());
+  program.Write("CAPTURE.TXT\n");
+  // The first output buffer of OTHER reaches the disk early in the pass: strike then.
+  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+  while (SizeOf(directory.Path() + "/OTHER") == 0 && program.Running() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  program.Signal(signal.number);
+  EXPECT_EQ(program.Wait(kRunLimit), signal.status) << program.Errors();
+
+  bool closed = false;
+  const int other = ExpectOneCutOfWholeRecipes(directory, capture, closed);
+  EXPECT_GT(other, 0);
+  EXPECT_FALSE(closed) << "the pass had ended before the signal";
+  EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
+  for (const std::string& name : kConvertedFiles) EXPECT_FALSE(directory.Exists(name)) << name;
+}
+
+// True once the FIFO holds no unread byte and the program sleeps (waiting for more).
+bool ProgramWaitsForMore(int fifo_writer, pid_t pid) {
+  int unread = 0;
+  if (::ioctl(fifo_writer, FIONREAD, &unread) != 0 || unread != 0) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string fields;
+  std::getline(stat, fields);
+  const std::size_t after_name = fields.rfind(')');
+  return after_name != std::string::npos && fields.size() > after_name + 2 &&
+         fields[after_name + 2] == 'S';
+}
+
+TEST_P(SignalDuringSorting, BlockedOnAFifoWritesEveryRecipeReadSoFar) {
+  const TerminationSignal& signal = GetParam();
+  const GeneratedCapture capture = MakeCapture(600);
+  const ScratchDirectory directory;
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+  const std::string fifo = directory.Path() + "/CAPTURE.FIFO";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  LiveProgram program(RECIPESORT_BINARY, directory.Path());
+  program.Write("CAPTURE.FIFO\n");
+  int writer = -1;
+  const auto deadline = std::chrono::steady_clock::now() + milliseconds(20000);
+  while (writer < 0 && std::chrono::steady_clock::now() < deadline) {
+    writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer < 0) std::this_thread::sleep_for(milliseconds(5));
+  }
+  ASSERT_GE(writer, 0) << "the program did not open the FIFO";
+  ::fcntl(writer, F_SETFL, ::fcntl(writer, F_GETFL) & ~O_NONBLOCK);
+  std::string_view rest = capture.bytes;
+  while (!rest.empty()) {
+    const ssize_t put = ::write(writer, rest.data(), rest.size());
+    ASSERT_GT(put, 0);
+    rest.remove_prefix(static_cast<std::size_t>(put));
+  }
+  // Every recipe has been read once the program waits for more with nothing left in the FIFO;
+  // the writer stays open, so no end of the input is seen.
+  int steady = 0;
+  while (steady < 5 && std::chrono::steady_clock::now() < deadline) {
+    steady = ProgramWaitsForMore(writer, program.Pid()) ? steady + 1 : 0;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  program.Signal(signal.number);
+  EXPECT_EQ(program.Wait(kRunLimit), signal.status) << program.Errors();
+  ::close(writer);
+
+  bool closed = false;
+  EXPECT_EQ(directory.ReadFile("OTHER"), [&] {
+    std::string all;
+    for (const std::string& recipe : capture.other_recipes) all += recipe;
+    return all;
+  }());
+  ExpectOneCutOfWholeRecipes(directory, capture, closed);
+  EXPECT_FALSE(closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringSorting, ::testing::ValuesIn(kSignals), SignalName);
+
+// --- The waits for the user --------------------------------------------------------------------
+
+enum class WaitPoint { kPrompt, kSummaryKey, kFinalKey };
+
+struct UserWait {
+  WaitPoint point;
+  const char* name;
+  const char* typed;         // what the user has typed before the wait
+  const char* screen_shows;  // the transcript's sign that the program waits
+};
+
+constexpr UserWait kWaits[] = {
+    {WaitPoint::kPrompt, "Prompt", "", "What is the name of the Input File?"},
+    {WaitPoint::kSummaryKey, "SummaryKey", "CAPTURE.TXT\n",
+     "Press ANY key to begin conversion to Plattero"},
+    {WaitPoint::kFinalKey, "FinalKey", "CAPTURE.TXT\nx", "Press any key to Exit to DOS"},
+};
+
+// What a run that ends at `point` leaves: nothing before the input is named; after the summary
+// the sorted files of a normal run; at the final key every file of a normal run.
+void ExpectFilesOfAnEndAt(WaitPoint point, const ScratchDirectory& directory,
+                          const std::map<std::string, std::string>& reference) {
+  const std::map<std::string, std::string> left = FilesLeft(directory);
+  std::map<std::string, std::string> expected = {{"DELP.CFG", reference.at("DELP.CFG")}};
+  if (point == WaitPoint::kFinalKey) expected = reference;
+  if (point == WaitPoint::kSummaryKey) {
+    for (const std::string& name : kSortedFiles) expected[name] = reference.at(name);
+  }
+  EXPECT_EQ(left, expected);
+}
+
+struct SignalAtWait {
+  UserWait wait;
+  TerminationSignal signal;
+};
+
+class SignalAtUserWait : public ::testing::TestWithParam<SignalAtWait> {};
+
+TEST_P(SignalAtUserWait, EndsWithTheSignalsStatusAndEveryFileWritten) {
+  const auto& [wait, signal] = GetParam();
+  const GeneratedCapture capture = MakeCapture(30);
+  const auto reference = FilesOfNormalRun(capture.bytes, DefaultSettings());
+  const ScratchDirectory directory;
+  directory.WriteFile(kCaptureName, capture.bytes);
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+
+  LiveProgram program(RECIPESORT_BINARY, directory.Path());
+  program.Write(wait.typed);
+  ASSERT_TRUE(program.WaitForOutput(wait.screen_shows, kRunLimit)) << program.Output();
+  program.Signal(signal.number);
+  EXPECT_EQ(program.Wait(milliseconds(20000)), signal.status) << program.Errors();
+
+  EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
+  ExpectFilesOfAnEndAt(wait.point, directory, reference);
+}
+
+std::vector<SignalAtWait> SignalsAtWaits() {
+  std::vector<SignalAtWait> cases;
+  for (const UserWait& wait : kWaits) {
+    for (const TerminationSignal& signal : kSignals) cases.push_back({wait, signal});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, SignalAtUserWait, ::testing::ValuesIn(SignalsAtWaits()),
+                         [](const ::testing::TestParamInfo<SignalAtWait>& test) {
+                           return std::string(test.param.wait.name) + test.param.signal.name;
+                         });
+
+class ClosedInputAtUserWait : public ::testing::TestWithParam<UserWait> {};
+
+TEST_P(ClosedInputAtUserWait, GoesOnWithoutHanging) {
+  const UserWait& wait = GetParam();
+  const GeneratedCapture capture = MakeCapture(30);
+  const auto reference = FilesOfNormalRun(capture.bytes, DefaultSettings());
+  const ScratchDirectory directory;
+  directory.WriteFile(kCaptureName, capture.bytes);
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+
+  const ProgramRun run = RunRecipesort(directory, wait.typed, milliseconds(30000));
+
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
+  if (wait.point == WaitPoint::kPrompt) {
+    // The closed input gives an empty name.
+    EXPECT_EQ(run.exit_status, 255);
+    EXPECT_TRUE(AnyScreenShows(run.standard_output, "Bad file name or number"))
+        << LastScreen(run.standard_output);
+    ExpectFilesOfAnEndAt(WaitPoint::kPrompt, directory, reference);
+  } else {
+    // A key wait on a closed input returns at once: the run goes on to its normal end.
+    EXPECT_EQ(run.exit_status, 0) << LastScreen(run.standard_output);
+    ExpectFilesOfAnEndAt(WaitPoint::kFinalKey, directory, reference);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, ClosedInputAtUserWait, ::testing::ValuesIn(kWaits),
+                         [](const ::testing::TestParamInfo<UserWait>& test) {
+                           return std::string(test.param.name);
+                         });
+
+}  // namespace
+}  // namespace recipesort::testing
