@@ -14,17 +14,19 @@ shift 2
 bash "$here/make_corpus.sh" "$build" "$@"
 mkdir -p "$build/artifacts" "$build/logs"
 
-# target, corpus, longest input
+# target, corpus, longest input, dictionary
 targets=(
-  "line_reader corpus-lines 8192"
-  "settings corpus-settings 4096"
-  "whole_run corpus-run 65536"
+  "line_reader corpus-lines 8192 -"
+  "settings corpus-settings 4096 -"
+  "whole_run corpus-run 65536 whole_run.dict"
 )
 
 pids=()
 for entry in "${targets[@]}"; do
-  read -r target corpus max_len <<< "$entry"
-  "$build/tests/fuzz/fuzz_$target" "$build/$corpus" \
+  read -r target corpus max_len dictionary <<< "$entry"
+  options=()
+  [ "$dictionary" = - ] || options+=(-dict="$here/$dictionary")
+  "$build/tests/fuzz/fuzz_$target" "$build/$corpus" "${options[@]}" \
     -max_total_time="$seconds" -max_len="$max_len" -timeout=60 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
     > "$build/logs/$target.log" 2>&1 &
@@ -34,7 +36,7 @@ done
 failed=0
 echo "fuzz round of $seconds s per target:"
 for index in "${!targets[@]}"; do
-  read -r target corpus max_len <<< "${targets[$index]}"
+  read -r target _ _ _ <<< "${targets[$index]}"
   status=0
   wait "${pids[$index]}" || status=$?
   executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/logs/$target.log")"
