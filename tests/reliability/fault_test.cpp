@@ -33,29 +33,50 @@ void ExpectNoConvertedFile(const ScratchDirectory& directory) {
 
 // --- A full disk -------------------------------------------------------------------------------
 
-// OTHER is a link to /dev/full: every write to it fails as on a full disk. (The identity check
-// lets it open: nothing else open is /dev/full.)
-TEST(FullDisk, AtTheLastWriteOfTheSortingPassKeepsEveryOtherSortedFileWhole) {
-  const GeneratedCapture capture = MakeCapture(9);
-  const auto reference = FilesOfNormalRun(capture.bytes, DefaultSettings());
+// A file of the run is a link to /dev/full: every write to it fails as on a full disk. (The
+// identity check lets it open: nothing else open is /dev/full.) OTHER is written out when the
+// conversion pass closes the sorted files; CC2PLOUT when the first converter's files are closed.
+struct FullFile {
+  const char* name;
+  std::string file;
+};
+
+class FullDiskAtAClose : public ::testing::TestWithParam<FullFile> {};
+
+TEST_P(FullDiskAtAClose, KeepsEveryFileWrittenBeforeWholeAndStops) {
+  const std::string& full = GetParam().file;
+  const std::string capture = EveryKindCapture();
+  const auto reference = FilesOfNormalRun(capture, DefaultSettings());
   const ScratchDirectory directory;
-  directory.WriteFile(kCaptureName, capture.bytes);
+  directory.WriteFile(kCaptureName, capture);
   directory.WriteFile("DELP.CFG", DefaultSettings());
-  fs::create_symlink("/dev/full", fs::path(directory.Path()) / "OTHER");
+  fs::create_symlink("/dev/full", fs::path(directory.Path()) / full);
 
   const ProgramRun run = RunRecipesort(directory, "CAPTURE.TXT\n\n\n", kRunLimit);
 
   EXPECT_EQ(run.exit_status, 255);
   EXPECT_TRUE(AnyScreenShows(run.standard_output, "Disk full")) << LastScreen(run.standard_output);
-  EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
-  EXPECT_TRUE(fs::is_symlink(fs::path(directory.Path()) / "OTHER"));
+  EXPECT_EQ(directory.ReadFile(kCaptureName), capture);
+  EXPECT_TRUE(fs::is_symlink(fs::path(directory.Path()) / full));
   for (const std::string& name : kSortedFiles) {
-    if (name != "OTHER") {
+    if (name != full) {
       EXPECT_EQ(directory.ReadFile(name), reference.at(name)) << name;
     }
   }
-  ExpectNoConvertedFile(directory);
+  // No converter runs after the failure.
+  for (const std::string& name : kConvertedFiles) {
+    if (name != full) {
+      EXPECT_FALSE(directory.Exists(name)) << name;
+    }
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, FullDiskAtAClose,
+                         ::testing::Values(FullFile{"SortedFile", "OTHER"},
+                                           FullFile{"ConvertedFile", "CC2PLOUT"}),
+                         [](const ::testing::TestParamInfo<FullFile>& test) {
+                           return std::string(test.param.name);
+                         });
 
 TEST(FullDisk, WhileRecipesAreSortedLeavesWholeRecipesInTheOtherSortedFiles) {
   // Enough OTHER recipes that their output buffer is written out during the pass.
@@ -80,6 +101,26 @@ TEST(FullDisk, WhileRecipesAreSortedLeavesWholeRecipesInTheOtherSortedFiles) {
     EXPECT_EQ(directory.ReadFile(name), "") << name;
   }
   ExpectNoConvertedFile(directory);
+}
+
+TEST(SortedFileName, TakenByADirectoryStopsTheRunBeforeAnyLineIsRead) {
+  const GeneratedCapture capture = MakeCapture(3);
+  const ScratchDirectory directory;
+  directory.WriteFile(kCaptureName, capture.bytes);
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+  fs::create_directory(fs::path(directory.Path()) / "MRS-MAST");
+
+  const ProgramRun run = RunRecipesort(directory, "CAPTURE.TXT\n\n\n", kRunLimit);
+
+  EXPECT_EQ(run.exit_status, 255);
+  EXPECT_TRUE(AnyScreenShows(run.standard_output, "Path/File access error"))
+      << LastScreen(run.standard_output);
+  EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
+  for (const char* name : {"PLATTERO", "COMPCHEF", "MEALMAST"}) {
+    EXPECT_EQ(directory.ReadFile(name), "") << name;
+  }
+  EXPECT_TRUE(fs::is_directory(fs::path(directory.Path()) / "MRS-MAST"));
+  EXPECT_FALSE(directory.Exists("OTHER"));
 }
 
 // --- A current directory that cannot be written -----------------------------------------------

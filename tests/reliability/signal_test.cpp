@@ -1,8 +1,9 @@
 // Signals and a closed standard input end to end: SIGINT, SIGTERM and SIGHUP in the middle of a
 // long sorting pass (reading a big file, and blocked on a FIFO) and at each wait for the user
-// (the prompt and both key waits, in transcript mode with the input held open and silent). Every
-// file must be closed with what was written: whole recipes only, the same as a normal run up to
-// the point the signal struck. A closed input never hangs the program.
+// (the prompt and both key waits, in transcript mode with the input held open and silent), and
+// SIGTERM in the middle of a long conversion. Every file must be closed with what was written:
+// whole recipes and records only, the same as a normal run up to the point the signal struck.
+// A closed input never hangs the program.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -146,6 +147,45 @@ TEST_P(SignalDuringSorting, BlockedOnAFifoWritesEveryRecipeReadSoFar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringSorting, ::testing::ValuesIn(kSignals), SignalName);
+
+// The records of `converted` are the first ones of `reference`, whole.
+bool IsWholeRecordsPrefix(std::string_view converted, std::string_view reference) {
+  constexpr std::string_view kRecordEnd = "-End Recipe Export-\r\n";
+  return reference.substr(0, converted.size()) == converted &&
+         (converted.empty() || converted.ends_with(kRecordEnd));
+}
+
+TEST(SignalDuringConversion, ClosesTheConvertedFileWithWholeRecords) {
+  const GeneratedCapture capture = MakeCapture(300000);
+  const auto reference = FilesOfNormalRun(capture.bytes, DefaultSettings());
+  const ScratchDirectory directory;
+  directory.WriteFile(kCaptureName, capture.bytes);
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+
+  LiveProgram program(RECIPESORT_BINARY, directory.Path());
+  program.Write("CAPTURE.TXT\nx");
+  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+  while (SizeOf(directory.Path() + "/OT2PLOUT") == 0 && program.Running() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(kRunLimit), 143) << program.Errors();
+
+  const std::string converted = directory.ReadFile("OT2PLOUT");
+  EXPECT_GT(converted.size(), 0u);
+  EXPECT_LT(converted.size(), reference.at("OT2PLOUT").size()) << "the pass had ended";
+  EXPECT_TRUE(IsWholeRecordsPrefix(converted, reference.at("OT2PLOUT")));
+  // The sorted files and the converters before OTHER are complete; the later ones never ran.
+  for (const std::string& name : kSortedFiles) {
+    EXPECT_EQ(directory.ReadFile(name), reference.at(name)) << name;
+  }
+  for (const char* name : {"CC2PLOUT", "MM2PLOUT", "MR2PLOUT"}) {
+    EXPECT_EQ(directory.ReadFile(name), reference.at(name)) << name;
+  }
+  EXPECT_FALSE(directory.Exists("SS2PLOUT"));
+  EXPECT_FALSE(directory.Exists("VT2PLOUT"));
+}
 
 // --- The waits for the user --------------------------------------------------------------------
 
