@@ -1,6 +1,6 @@
 // The table of numbered text files over POSIX descriptors. Input is read through a buffer that
-// is searched with memchr for the bytes that end or change a line (CR, LF, NUL, SUB); output is
-// gathered in a buffer that is written out when full and when the channel is closed.
+// is scanned once, a word at a time, for the bytes that end or change a line (CR, LF, NUL, SUB);
+// output is gathered in a buffer that is written out when full and when the channel is closed.
 #include "console/channels.h"
 
 #include <dirent.h>
@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -33,9 +35,10 @@ constexpr std::string_view kLineEnd = "\r\n";
 // Appending looks for the end-of-content byte SUB among this many last bytes of the file.
 constexpr off_t kAppendLookBack = 128;
 
-// The bytes that interrupt the copying of a line, in the order of OpenFile::next_special.
-constexpr std::array<char, 4> kSpecialBytes = {kCr, kLf, kNul, kSub};
-constexpr std::size_t kNotSearched = std::numeric_limits<std::size_t>::max();
+// The read buffer holds a NUL right after the bytes read, and enough bytes after that for the
+// scan below to read a whole word there.
+using ScanWord = std::uint64_t;
+constexpr std::size_t kScanPadding = sizeof(ScanWord);
 
 enum class Mode { kReading, kWriting, kAppending };
 
@@ -75,6 +78,40 @@ int ReadAllAt(int descriptor, char* bytes, std::size_t size, off_t offset) {
     offset += got;
   }
   return 0;
+}
+
+// True for the bytes that interrupt the copying of a line.
+bool IsSpecialByte(char byte) {
+  return byte == kCr || byte == kLf || byte == kNul || byte == kSub;
+}
+
+// The first CR, LF, NUL or SUB at or after `from`; there must be a NUL ahead, followed by a word
+// of readable bytes. Every one of these bytes lies below 32, so the bytes are looked at a word at
+// a time and only a word holding a byte below 32 is looked at more closely.
+const char* FindSpecialByte(const char* from) {
+  constexpr ScanWord kOnes = ~ScanWord{0} / 0xFF;  // 0x0101...01
+  constexpr ScanWord kHighBits = kOnes * 0x80;
+  constexpr ScanWord kControlLimit = kOnes * 0x20;
+  for (;;) {
+    ScanWord word = 0;
+    std::memcpy(&word, from, sizeof word);
+    // The high bit of a byte is set here when it is below 32 and no byte before it is; later
+    // bytes may be marked wrongly, so only the first mark is trusted.
+    const ScanWord controls = (word - kControlLimit) & ~word & kHighBits;
+    if (controls == 0) {
+      from += sizeof word;
+      continue;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+      const char* const control = from + std::countr_zero(controls) / 8;
+      if (IsSpecialByte(*control)) return control;
+      from = control + 1;  // a tab or another control byte: part of the line
+    } else {
+      for (const char* const word_end = from + sizeof word; from != word_end; ++from) {
+        if (IsSpecialByte(*from)) return from;
+      }
+    }
+  }
 }
 
 // The failure of a name that cannot reach the system at all: empty, or holding a byte 0.
@@ -125,9 +162,9 @@ struct ChannelTable::OpenFile {
     return WriteAll(descriptor, bytes);
   }
   int Flush() {
-    if (output.empty()) return 0;
-    const int error = WriteOut(output);
-    output.clear();
+    if (output_size == 0) return 0;
+    const int error = WriteOut(std::string_view(output.get(), output_size));
+    output_size = 0;
     return error;
   }
   // Writes out what is buffered and closes the descriptor; 0 or the errno of the first failure.
@@ -156,13 +193,18 @@ struct ChannelTable::OpenFile {
   std::size_t end = 0;
   // Set at the physical end or at the first SUB; from then on nothing more is read.
   bool exhausted = false;
-  // Where the next CR, LF, NUL and SUB lie in input at or after the point last searched (`end`
-  // when there is none), kNotSearched after a refill. A position before `begin` is stale. So
-  // every byte is searched at most once per kind, however short the lines are.
-  std::array<std::size_t, kSpecialBytes.size()> next_special{};
+  // Whether a CR and an LF have been met among the bytes taken so far.
+  bool met_cr = false;
+  bool met_lf = false;
+  void NoteTaken(char byte) {
+    met_cr = met_cr || byte == kCr;
+    met_lf = met_lf || byte == kLf;
+  }
 
-  // Writing: bytes not yet written out.
-  std::string output;
+  // Writing: output[0, output_size) holds bytes not yet written out. There is room for the
+  // buffer size and one line end more, so that a line end always fits after a flush.
+  std::unique_ptr<char[]> output;
+  std::size_t output_size = 0;
   // The file is cut to cut_length before its first output reaches it: an existing file opened
   // for writing is emptied, a file appended to loses everything from its SUB on. cut_at_close
   // makes the cut happen at close too when nothing was written (writing, not appending).
@@ -194,8 +236,8 @@ void ChannelTable::OpenForReading(Channel channel, std::string_view name) {
   std::unique_ptr<OpenFile> file = Describe(descriptor, true);
   file->mode = Mode::kReading;
   CheckNotOpenElsewhere(*file);
-  file->input = std::make_unique_for_overwrite<char[]>(read_buffer_size_);
-  file->next_special.fill(kNotSearched);
+  // Zeroed: the scan reads the padding, and an empty buffer already ends in its NUL.
+  file->input = std::make_unique<char[]>(read_buffer_size_ + kScanPadding);
   files_[static_cast<std::size_t>(channel)] = std::move(file);
 }
 
@@ -212,7 +254,7 @@ void ChannelTable::OpenForWriting(Channel channel, std::string_view name) {
   file->cut_pending = file->regular;
   file->cut_at_close = file->regular;
   file->cut_length = 0;
-  file->output.reserve(write_buffer_size_);
+  file->output = std::make_unique_for_overwrite<char[]>(write_buffer_size_ + kLineEnd.size());
   files_[static_cast<std::size_t>(channel)] = std::move(file);
 }
 
@@ -247,43 +289,55 @@ void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
     }
     if (::lseek(descriptor, start, SEEK_SET) < 0) Fail(FailureFromErrno(errno));
   }
-  file->output.reserve(write_buffer_size_);
+  file->output = std::make_unique_for_overwrite<char[]>(write_buffer_size_ + kLineEnd.size());
   files_[static_cast<std::size_t>(channel)] = std::move(file);
 }
 
 void ChannelTable::ReadLine(Channel channel, std::string& line) {
   ending_.PollSignals();
   OpenFile& file = ReadingFile(channel);
-  line.clear();
+  if (!file.exhausted) {
+    // The usual line: its bytes, its CR and the byte after that lie in the buffer, with nothing
+    // before the CR that needs a decision. (An empty buffer holds just its NUL.)
+    const char* const buffer = file.input.get();
+    const char* const first = buffer + file.begin;
+    const char* const stop = FindSpecialByte(first);
+    if (*stop == kCr && stop + 1 < buffer + file.end) {
+      line.assign(first, static_cast<std::size_t>(stop - first));
+      const bool line_feed_follows = stop[1] == kLf;
+      file.begin = static_cast<std::size_t>(stop - buffer) + (line_feed_follows ? 2 : 1);
+      file.met_cr = true;
+      file.met_lf = file.met_lf || line_feed_follows;
+      return;
+    }
+  }
+  ReadLineInPieces(file, line);
+}
+
+void ChannelTable::ReadLineInPieces(OpenFile& file, std::string& line) {
   char byte = 0;
   if (!PeekByte(file, byte) || byte == kSub) Fail(Failure::kInputPastEndOfFile);
+  line.clear();
   for (;;) {
     if (file.begin == file.end && !Refill(file)) return;  // the physical end ends the line
-    // Copy everything up to the next byte that needs a decision in one piece.
-    std::size_t stop = file.end;
-    for (std::size_t kind = 0; kind < kSpecialBytes.size(); ++kind) {
-      std::size_t& next = file.next_special[kind];
-      if (next == kNotSearched || next < file.begin) {
-        const void* found =
-            std::memchr(file.input.get() + file.begin, kSpecialBytes[kind], file.end - file.begin);
-        next = found == nullptr
-                   ? file.end
-                   : static_cast<std::size_t>(static_cast<const char*>(found) - file.input.get());
-      }
-      stop = std::min(stop, next);
-    }
-    line.append(file.input.get() + file.begin, stop - file.begin);
-    file.begin = stop;
-    if (stop == file.end) continue;
+    // Copy everything up to the next byte that needs a decision in one piece. The NUL after
+    // the bytes read stops the scan at the end of the buffer.
+    const char* const first = file.input.get() + file.begin;
+    const char* const stop = FindSpecialByte(first);
+    line.append(first, stop);
+    file.begin = static_cast<std::size_t>(stop - file.input.get());
+    if (file.begin == file.end) continue;
     const char special = file.input[file.begin++];
     switch (special) {
       case kCr:  // ends the line; an LF right after it belongs to the line end
+        file.met_cr = true;
         TakeByteIf(file, kLf);
         return;
       case kSub:  // the end of the content: nothing after it is ever read
         file.exhausted = true;
         return;
       case kLf:  // part of the line, and so is a CR directly after it
+        file.met_lf = true;
         line.push_back(kLf);
         if (TakeByteIf(file, kCr)) line.push_back(kCr);
         break;
@@ -308,6 +362,11 @@ bool ChannelTable::AtEndOfFile(Channel channel) {
   return true;
 }
 
+LineEndBytesMet ChannelTable::LineEndBytesRead(Channel channel) {
+  const OpenFile& file = ReadingFile(channel);
+  return LineEndBytesMet{file.met_cr, file.met_lf};
+}
+
 std::int16_t ChannelTable::ReadInteger(Channel channel) {
   ending_.PollSignals();
   OpenFile& file = ReadingFile(channel);
@@ -321,6 +380,7 @@ std::int16_t ChannelTable::ReadInteger(Channel channel) {
       break;
     }
     ++file.begin;
+    file.NoteTaken(byte);
     if (byte == kComma || byte == kLf) break;
     if (byte == kCr) {
       TakeByteIf(file, kLf);
@@ -340,7 +400,7 @@ std::int16_t ChannelTable::ReadInteger(Channel channel) {
 
 void ChannelTable::WriteLine(Channel channel, std::string_view text) {
   OpenFile& file = WritingFile(channel);
-  if (file.output.size() + text.size() + kLineEnd.size() > write_buffer_size_) {
+  if (file.output_size + text.size() + kLineEnd.size() > write_buffer_size_) {
     if (const int error = file.Flush(); error != 0) FailWriting(channel, error);
     // A line longer than the buffer goes out directly instead of being copied.
     if (text.size() + kLineEnd.size() > write_buffer_size_) {
@@ -348,7 +408,9 @@ void ChannelTable::WriteLine(Channel channel, std::string_view text) {
       text = {};
     }
   }
-  file.output.append(text).append(kLineEnd);
+  char* const out = std::copy(text.begin(), text.end(), file.output.get() + file.output_size);
+  std::copy(kLineEnd.begin(), kLineEnd.end(), out);
+  file.output_size += text.size() + kLineEnd.size();
 }
 
 void ChannelTable::CloseAll() {
@@ -476,7 +538,7 @@ bool ChannelTable::Refill(OpenFile& file) {
     if (got > 0) {
       file.begin = 0;
       file.end = static_cast<std::size_t>(got);
-      file.next_special.fill(kNotSearched);
+      file.input[file.end] = kNul;  // stops the scan of FindSpecialByte
       return true;
     }
     if (got == 0) {
@@ -497,6 +559,7 @@ bool ChannelTable::TakeByteIf(OpenFile& file, char wanted) {
   char byte = 0;
   if (!PeekByte(file, byte) || byte != wanted) return false;
   ++file.begin;
+  file.NoteTaken(byte);
   return true;
 }
 

@@ -20,6 +20,12 @@ inline constexpr Channel kLastChannel = 255;
 inline constexpr std::size_t kDefaultReadBufferSize = 64 * 1024;
 inline constexpr std::size_t kDefaultWriteBufferSize = 64 * 1024;
 
+// Which line-end bytes have been read from a file so far.
+struct LineEndBytesMet {
+  bool carriage_return = false;
+  bool line_feed = false;
+};
+
 // The table of open files. Every failure ends the program through Ending::FatalStop after the
 // table has closed every channel (buffered output written out).
 class ChannelTable {
@@ -52,6 +58,11 @@ class ChannelTable {
 
   // True when nothing is left to read (physical end or SUB next); reads nothing away.
   bool AtEndOfFile(Channel channel);
+
+  // Whether a CR and an LF were among the bytes read from the file on `channel` so far, inside
+  // lines or ending them (a byte only looked at by AtEndOfFile does not count). The channel must
+  // be open for reading.
+  LineEndBytesMet LineEndBytesRead(Channel channel);
 
   // The next number item: blanks skipped, then the bytes up to a comma, blank, CR, LF or the end
   // of the content (a comma or line end after the item's blanks is taken along). Its number is
@@ -92,6 +103,9 @@ class ChannelTable {
   // A new open file for the descriptor, described by fstat.
   std::unique_ptr<OpenFile> Describe(int descriptor, bool for_reading);
 
+  // ReadLine for every line but the usual one: a piece at a time, refilling the buffer as
+  // needed.
+  void ReadLineInPieces(OpenFile& file, std::string& line);
   // Reading: the next byte without taking it (false when nothing is left), and the refill of
   // the read buffer from the system (false at the physical end).
   bool PeekByte(OpenFile& file, char& byte);

@@ -37,6 +37,12 @@ class Console final : public Ending {
   void PrintText(std::string_view text, bool line_end = false);
   void PrintInteger(std::int64_t number, bool line_end = false);
   void PrintCount4(std::int64_t number);
+  // PrintText of `text` and then PrintInteger of `number`, neither with a line end, brought to
+  // the device as one update (the sorting pass shows its line count so after every read).
+  void PrintTextAndInteger(std::string_view text, std::int64_t number) {
+    screen_.PrintTextAndInteger(text, number);
+    Refresh();
+  }
   void WaitForKey();
   // Shows the prompt, "?" and a blank; returns the typed item ("Redo from start" on a comma or
   // text after a quoted item, and asks again). A closed input gives an empty item.

@@ -3,7 +3,9 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
+#include <cstring>
 
 namespace recipesort {
 
@@ -195,15 +197,50 @@ constexpr std::array<Utf8Glyph, 256> kUtf8Glyphs = [] {
   return table;
 }();
 
+constexpr std::size_t kNumberFormSize = 24;
+
+// A number form built on the stack, shown with PrintText.
+struct NumberForm {
+  std::array<char, kNumberFormSize> characters{};
+  std::size_t size = 0;
+  std::string_view Text() const { return {characters.data(), size}; }
+};
+
+// The magnitude as unsigned, so that the most negative number has one too.
+std::uint64_t Magnitude(std::int64_t number) {
+  return number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+}
+
 // The free form of a number: sign or blank, the digits, one blank.
-std::string FreeForm(std::int64_t number) {
-  // The magnitude as unsigned, so that the most negative number has one too.
-  const std::uint64_t magnitude =
-      number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
-  std::string text = std::to_string(magnitude);
-  text.insert(text.begin(), number < 0 ? '-' : ' ');
-  text.push_back(' ');
-  return text;
+NumberForm FreeForm(std::int64_t number) {
+  const std::uint64_t magnitude = Magnitude(number);
+  NumberForm form;
+  char* const first = form.characters.data();
+  char* const last = first + form.characters.size();
+  *first = number < 0 ? '-' : ' ';
+  char* digits_end = std::to_chars(first + 1, last, magnitude).ptr;
+  *digits_end++ = ' ';
+  form.size = static_cast<std::size_t>(digits_end - first);
+  return form;
+}
+
+// Right-aligned in four columns, or whole after a percent sign when it needs more.
+NumberForm Count4Form(std::int64_t number) {
+  constexpr std::size_t kFieldWidth = 4;
+  std::array<char, kNumberFormSize> digits{};
+  char* const digits_first = digits.data();
+  const std::size_t length = static_cast<std::size_t>(
+      std::to_chars(digits_first, digits_first + digits.size(), number).ptr - digits_first);
+  NumberForm form;
+  char* out = form.characters.data();
+  if (length <= kFieldWidth) {
+    out = std::fill_n(out, kFieldWidth - length, ' ');
+  } else {
+    *out++ = '%';
+  }
+  out = std::copy_n(digits_first, length, out);
+  form.size = static_cast<std::size_t>(out - form.characters.data());
+  return form;
 }
 
 }  // namespace
@@ -214,16 +251,19 @@ std::string_view Cp437ToUtf8(std::uint8_t glyph) {
 }
 
 Screen::Screen() {
-  cells_.fill(BlankCell());
+  glyphs_.fill(' ');
+  colours_.fill(colours_in_force_);
 }
 
 void Screen::SetColours(int foreground, int background) {
   foreground_ = foreground;
   background_ = background;
+  colours_in_force_ = PackedColours(foreground, background);
 }
 
 void Screen::ClearScreen() {
-  cells_.fill(BlankCell());
+  glyphs_.fill(' ');
+  colours_.fill(colours_in_force_);
   cursor_row_ = 1;
   cursor_column_ = 1;
   ++generation_;
@@ -248,21 +288,41 @@ void Screen::PrintText(std::string_view text, bool line_end) {
 }
 
 void Screen::PrintInteger(std::int64_t number, bool line_end) {
-  PrintText(FreeForm(number), line_end);
+  if (FitsBehindCursor(kLongestFreeForm)) {
+    WriteFreeFormInRow(number);
+  } else {
+    PrintText(FreeForm(number).Text(), false);
+  }
+  if (line_end) LineEnd();
+}
+
+void Screen::WriteFreeFormInRow(std::int64_t number) {
+  const std::size_t index = Index(cursor_row_, cursor_column_);
+  char* const sign = glyphs_.data() + index;
+  *sign = number < 0 ? '-' : ' ';
+  char* const blank = std::to_chars(sign + 1, sign + kLongestFreeForm, Magnitude(number)).ptr;
+  *blank = ' ';
+  const auto length = static_cast<std::size_t>(blank + 1 - sign);
+  std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(index), length, colours_in_force_);
+  cursor_column_ += static_cast<int>(length);
+  ++generation_;
 }
 
 void Screen::PrintCount4(std::int64_t number) {
-  std::string text = std::to_string(number);
-  if (text.size() <= 4) {
-    text.insert(0, 4 - text.size(), ' ');
-  } else {
-    text.insert(text.begin(), '%');
-  }
-  PrintText(text, false);
+  PrintText(Count4Form(number).Text(), false);
 }
 
 void Screen::WriteCharacters(std::string_view text) {
-  for (const char character : text) PutCharacter(static_cast<std::uint8_t>(character));
+  if (FitsBehindCursor(text.size())) {
+    // The whole text fits behind the cursor, so no character wraps (the usual case).
+    const std::size_t index = Index(cursor_row_, cursor_column_);
+    std::memcpy(glyphs_.data() + index, text.data(), text.size());
+    std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(index), text.size(),
+                colours_in_force_);
+    cursor_column_ += static_cast<int>(text.size());
+  } else {
+    for (const char character : text) PutCharacter(character);
+  }
   ++generation_;
 }
 
@@ -298,28 +358,24 @@ std::string Screen::Snapshot() const {
   return snapshot;
 }
 
-void Screen::PutCharacter(std::uint8_t glyph) {
+void Screen::PutCharacter(char glyph) {
   if (cursor_column_ > kScreenColumns) LineEnd();
-  Cell& cell = cells_[Index(cursor_row_, cursor_column_)];
-  cell = BlankCell();
-  cell.glyph = glyph;
+  const std::size_t index = Index(cursor_row_, cursor_column_);
+  glyphs_[index] = glyph;
+  colours_[index] = colours_in_force_;
   ++cursor_column_;
 }
 
 void Screen::ScrollUp() {
-  const auto row_cells = static_cast<std::ptrdiff_t>(kScreenColumns);
-  const auto scroll_end = cells_.begin() + row_cells * kScrollRows;
-  std::move(cells_.begin() + row_cells, scroll_end, cells_.begin());
-  std::fill(scroll_end - row_cells, scroll_end, BlankCell());
+  constexpr auto kRowCells = static_cast<std::ptrdiff_t>(kScreenColumns);
+  constexpr auto kScrollEnd = kRowCells * kScrollRows;
+  const auto scroll_plane = [](auto& plane, std::uint8_t blank) {
+    std::copy(plane.begin() + kRowCells, plane.begin() + kScrollEnd, plane.begin());
+    std::fill(plane.begin() + kScrollEnd - kRowCells, plane.begin() + kScrollEnd, blank);
+  };
+  scroll_plane(glyphs_, ' ');
+  scroll_plane(colours_, colours_in_force_);
   ++scrolls_;
-}
-
-Cell Screen::BlankCell() const {
-  Cell cell;
-  cell.foreground = static_cast<std::uint8_t>(foreground_ & 15);
-  cell.background = static_cast<std::uint8_t>(background_ & 7);
-  cell.blink = foreground_ >= 16;
-  return cell;
 }
 
 }  // namespace recipesort

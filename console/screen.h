@@ -2,6 +2,7 @@
 // rules and the two number forms. Pure: no I/O at all.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,9 @@ namespace recipesort {
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScrollRows = 24;  // rows 1 to 24 scroll; row 25 never moves
+inline constexpr std::size_t kScreenCells = std::size_t{kScreenRows} * kScreenColumns;
+// The longest free form of a number: a sign, the 20 digits of the largest magnitude, a blank.
+inline constexpr std::size_t kLongestFreeForm = 22;
 
 // One character cell: a code page 437 byte and the colours it was written in, as shown
 // (foreground 0 to 15, background 0 to 7, and the blink bit of foregrounds 16 to 31).
@@ -47,6 +51,22 @@ class Screen {
   void PrintText(std::string_view text, bool line_end);
   // " 7 " / "-12 ": sign or blank, digits, one blank; placed as one item like PrintText.
   void PrintInteger(std::int64_t number, bool line_end);
+  // PrintText of `text` and then PrintInteger of `number`, neither with a line end. The usual
+  // case, the line count after every read, has room for both in the cursor's row; it is inline
+  // so that a constant text is copied as a constant.
+  void PrintTextAndInteger(std::string_view text, std::int64_t number) {
+    if (!FitsBehindCursor(text.size() + kLongestFreeForm)) {
+      PrintText(text, false);
+      PrintInteger(number, false);
+      return;
+    }
+    const std::size_t index = Index(cursor_row_, cursor_column_);
+    std::copy(text.begin(), text.end(), glyphs_.begin() + static_cast<std::ptrdiff_t>(index));
+    std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(index), text.size(),
+                colours_in_force_);
+    cursor_column_ += static_cast<int>(text.size());
+    WriteFreeFormInRow(number);
+  }
   // Right-aligned in four columns; a longer number whole after a percent sign. No line end.
   void PrintCount4(std::int64_t number);
   // Writes characters at the cursor with no item check (typing echo uses this).
@@ -55,7 +75,10 @@ class Screen {
   // row 25.
   void LineEnd();
 
-  const Cell& At(int row, int column) const { return cells_[Index(row, column)]; }
+  Cell At(int row, int column) const {
+    const std::size_t index = Index(row, column);
+    return CellOf(glyphs_[index], colours_[index]);
+  }
   int CursorRow() const { return cursor_row_; }
   // 1 to 81; 81 is the pending state after a character in column 80.
   int CursorColumn() const { return cursor_column_; }
@@ -77,13 +100,32 @@ class Screen {
   static std::size_t Index(int row, int column) {
     return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
   }
-  void PutCharacter(std::uint8_t glyph);
+  // The colours of a cell packed in one byte: foreground in bits 0 to 3, background in bits 4
+  // to 6, blink in bit 7.
+  static std::uint8_t PackedColours(int foreground, int background) {
+    return static_cast<std::uint8_t>((foreground & 15) | (background & 7) << 4 |
+                                     (foreground >= 16 ? 0x80 : 0));
+  }
+  static Cell CellOf(char glyph, std::uint8_t colours) {
+    return Cell{static_cast<std::uint8_t>(glyph), static_cast<std::uint8_t>(colours & 15),
+                static_cast<std::uint8_t>((colours >> 4) & 7), (colours & 0x80) != 0};
+  }
+  void PutCharacter(char glyph);
+  // The free form of `number` at the cursor, which has room for the longest one in its row.
+  void WriteFreeFormInRow(std::int64_t number);
+  // True when `length` characters written at the cursor stay in its row.
+  bool FitsBehindCursor(std::size_t length) const {
+    return length > 0 && cursor_column_ + static_cast<std::int64_t>(length) - 1 <= kScreenColumns;
+  }
   void ScrollUp();
-  Cell BlankCell() const;
 
-  std::array<Cell, kScreenRows * kScreenColumns> cells_;
+  // The cells as two planes, glyphs and packed colours, so that a text lands with one copy and
+  // one fill.
+  std::array<char, kScreenCells> glyphs_;
+  std::array<std::uint8_t, kScreenCells> colours_;
   int foreground_ = 7;
   int background_ = 0;
+  std::uint8_t colours_in_force_ = PackedColours(7, 0);
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   CursorShape cursor_shape_;

@@ -7,9 +7,16 @@
 
 namespace recipesort {
 
+// True when `piece` is exactly `literal`. Most lines differ from a literal in their first
+// character, so that one is compared before the rest.
+inline bool SameText(std::string_view piece, std::string_view literal) {
+  if (piece.size() != literal.size()) return false;
+  return literal.empty() || (piece.front() == literal.front() && piece == literal);
+}
+
 // True when the line's first characters are exactly `literal`.
 inline bool BeginsWith(std::string_view line, std::string_view literal) {
-  return line.substr(0, literal.size()) == literal;
+  return SameText(line.substr(0, literal.size()), literal);
 }
 
 // The n characters from column c (counted from 1), as far as the line reaches.
@@ -21,7 +28,7 @@ inline std::string_view CharactersFrom(std::string_view line, std::size_t column
 
 // True when the n characters from column c are exactly `literal` (a piece cut short never is).
 inline bool HasAt(std::string_view line, std::size_t column, std::string_view literal) {
-  return CharactersFrom(line, column, literal.size()) == literal;
+  return SameText(CharactersFrom(line, column, literal.size()), literal);
 }
 
 // The text without blanks (byte 32) at either end; only blanks are removed.

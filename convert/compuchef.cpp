@@ -104,7 +104,7 @@ LineOutcome HandleCompuChefLine(bool& record_open, RecordCycle& cycle, std::stri
     case LineKind::kOther:
       break;
   }
-  cycle.Store(line);
+  cycle.StoreAsRead();
   return LineOutcome::kNext;
 }
 

@@ -86,6 +86,11 @@ void RecordLines::Store(std::string_view line) {
   ++count_;
 }
 
+void RecordLines::Take(std::string& line) {
+  if (count_ == slots_.size()) slots_.emplace_back();
+  slots_[count_++].swap(line);
+}
+
 RecordCycle::RecordCycle(Console& console, const ConverterPlace& place)
     : console_(console), place_(place) {}
 
@@ -98,22 +103,10 @@ bool RecordCycle::SortedFileUsedUp() {
   return console_.Files().AtEndOfFile(kSortedChannel);
 }
 
-void RecordCycle::Run(const LineHandler& handler) {
-  Start();
+bool RecordCycle::ReadNextLine() {
   ChannelTable& files = console_.Files();
-  for (;;) {
-    files.ReadLine(kSortedChannel, line_);
-    if (files.AtEndOfFile(kSortedChannel)) return;
-    switch (handler(*this, line_)) {
-      case LineOutcome::kNext:
-        break;
-      case LineOutcome::kRecordComplete:
-        CompleteRecord();
-        break;
-      case LineOutcome::kConverterEnds:
-        return;
-    }
-  }
+  files.ReadLine(kSortedChannel, line_);
+  return !files.AtEndOfFile(kSortedChannel);
 }
 
 void RecordCycle::Start() {
@@ -158,11 +151,6 @@ void RecordCycle::CompleteRecord() {
   console_.MoveCursor(place_.row, kCountColumn);
   console_.PrintCount4(record_count_);
   record_.Clear();
-}
-
-void RunRecordCycle(Console& console, const ConverterPlace& place, const LineHandler& handler) {
-  RecordCycle cycle(console, place);
-  cycle.Run(handler);
 }
 
 }  // namespace recipesort

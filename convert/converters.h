@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +58,8 @@ std::string KeywordsLine(std::string_view keywords);
 class RecordLines {
  public:
   void Store(std::string_view line);
+  // Moves `line` into the next slot; `line` is left with the slot's old text (to be overwritten).
+  void Take(std::string& line);
   std::size_t Count() const { return count_; }
   std::string_view Line(std::size_t index) const { return slots_[index]; }  // 0-based
   void Clear() { count_ = 0; }
@@ -92,12 +93,6 @@ enum class LineOutcome {
   kConverterEnds,   // the sorted file ended inside the handler's own reads: stop, write nothing
 };
 
-class RecordCycle;
-
-// A converter's line tests: examines one line read by the cycle (after its end test) and stores
-// what the line gives.
-using LineHandler = std::function<LineOutcome(RecordCycle& cycle, std::string_view line)>;
-
 // The state of one converter run: the case style read at its start, the record being built, the
 // record count, and the sorted file for the lines that a handler reads on its own.
 class RecordCycle {
@@ -106,6 +101,9 @@ class RecordCycle {
 
   const CaseStyle& Style() const { return style_; }
   void Store(std::string_view line) { record_.Store(line); }
+  // Stores the line that the handler is examining as it was read; the handler must not look at
+  // that line afterwards.
+  void StoreAsRead() { record_.Take(line_); }
 
   // Reads the next line of the sorted file with no end test: a read past its end stops the
   // program with "Input past end of file". The text stays valid until the next such read.
@@ -116,10 +114,29 @@ class RecordCycle {
   const RecordLines& Record() const { return record_; }
   std::int64_t RecordCount() const { return record_count_; }
 
-  // Runs the start steps and then the line loop until the sorted file is used up.
-  void Run(const LineHandler& handler);
+  // Runs the start steps and then the line loop until the sorted file is used up. The handler,
+  // called as handler(cycle, line) for every line read (after its end test), examines the line,
+  // stores what it gives, and returns what the cycle does next.
+  template <typename LineHandler>
+  void Run(LineHandler&& handler) {
+    Start();
+    while (ReadNextLine()) {
+      switch (handler(*this, std::string_view(line_))) {
+        case LineOutcome::kNext:
+          break;
+        case LineOutcome::kRecordComplete:
+          CompleteRecord();
+          break;
+        case LineOutcome::kConverterEnds:
+          return;
+      }
+    }
+  }
 
  private:
+  // Reads the next line of the sorted file; false when nothing is left after it (the line is
+  // then not examined).
+  bool ReadNextLine();
   void Start();
   void OpenFiles();
   void ShowLabel();
@@ -136,6 +153,10 @@ class RecordCycle {
 
 // Runs one converter: the record cycle over its sorted file with its line handler. The files stay
 // open; the caller closes them.
-void RunRecordCycle(Console& console, const ConverterPlace& place, const LineHandler& handler);
+template <typename LineHandler>
+void RunRecordCycle(Console& console, const ConverterPlace& place, LineHandler&& handler) {
+  RecordCycle cycle(console, place);
+  cycle.Run(handler);
+}
 
 }  // namespace recipesort

@@ -30,12 +30,8 @@ constexpr StartOrder kMealMasterStartOrder = {StartStep::kReadSettings, StartSte
                                               StartStep::kShowLabel};
 
 constexpr ConverterPlace kImportablePlace = {
-    kImportableMealMasterFile,
-    kMealMasterConvertedFile,
-    ConvertedMode::kAppend,
-    7,
-    "MealMaster Recipes 6.2 & ABOVE",
-    kMealMasterStartOrder,
+    kImportableMealMasterFile,        kMealMasterConvertedFile, ConvertedMode::kAppend, 7,
+    "MealMaster Recipes 6.2 & ABOVE", kMealMasterStartOrder,
 };
 
 constexpr ConverterPlace kExtractedPlace = {
@@ -132,7 +128,7 @@ LineOutcome HandleMealMasterLine(LineKind kind, RecordCycle& cycle, std::string_
     case LineKind::kOther:
       break;
   }
-  cycle.Store(line);
+  cycle.StoreAsRead();
   return LineOutcome::kNext;
 }
 

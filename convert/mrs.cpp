@@ -83,7 +83,7 @@ LineOutcome HandleMrsLine(bool& title_converted, RecordCycle& cycle, std::string
     case LineKind::kOther:
       break;
   }
-  cycle.Store(line);
+  cycle.StoreAsRead();
   return LineOutcome::kNext;
 }
 

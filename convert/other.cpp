@@ -56,7 +56,7 @@ LineOutcome HandleOtherLine(RecordCycle& cycle, std::string_view line) {
     case LineKind::kOther:
       break;
   }
-  cycle.Store(line);
+  cycle.StoreAsRead();
   return LineOutcome::kNext;
 }
 

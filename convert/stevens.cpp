@@ -64,7 +64,7 @@ LineOutcome HandleStevensLine(RecordCycle& cycle, std::string_view line) {
     case LineKind::kOther:
       break;
   }
-  cycle.Store(line);
+  cycle.StoreAsRead();
   return LineOutcome::kNext;
 }
 

@@ -75,7 +75,7 @@ LineOutcome HandleVittlesLine(RecordCycle& cycle, std::string_view line) {
     case LineKind::kOther:
       break;
   }
-  cycle.Store(line);
+  cycle.StoreAsRead();
   return LineOutcome::kNext;
 }
 

@@ -1,6 +1,7 @@
 // The header tests of the sorting pass, made in their fixed order on the bytes of a line.
 #include "sorter/header_recognition.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "console/recipe_files.h"
@@ -52,10 +53,14 @@ HeaderMatch Starts(HeaderOutcome outcome, std::string_view line) {
 }  // namespace
 
 bool IsQuotedLine(std::string_view line) {
-  const std::string_view start = line.substr(0, kLastQuoteColumn);
-  if (start.find('>') != std::string_view::npos) return true;
   // "::" may start in column 9 and reach into column 10.
-  return line.substr(0, kLastQuoteColumn + 1).find("::") != std::string_view::npos;
+  const std::string_view start = line.substr(0, kLastQuoteColumn + 1);
+  const std::size_t columns = std::min(start.size(), kLastQuoteColumn);
+  for (std::size_t index = 0; index < columns; ++index) {
+    if (start[index] == '>') return true;
+    if (start[index] == ':' && index + 1 < start.size() && start[index + 1] == ':') return true;
+  }
+  return false;
 }
 
 MealMasterVariant ExtractedVariant(std::string_view line, std::size_t column) {
@@ -73,24 +78,41 @@ HeaderMatch RecogniseHeader(std::string_view line) {
     return HeaderMatch{HeaderOutcome::kExtractedMealMaster, variant,
                        std::string(VariantInfo(variant).stored_header)};
   }
-  if ((BeginsWith(line, "----") || BeginsWith(line, "MMMMM")) && HoldsMealMasterName(line)) {
-    return Starts(HeaderOutcome::kImportableMealMaster, kMealMasterImportableHeader);
+  // Every other header has a fixed first character. Tests of lines that begin alike are made in
+  // their fixed order; tests of lines that begin differently exclude each other.
+  switch (line.empty() ? '\0' : line.front()) {
+    case '-':
+      if (BeginsWith(line, "----") && HoldsMealMasterName(line)) {
+        return Starts(HeaderOutcome::kImportableMealMaster, kMealMasterImportableHeader);
+      }
+      if (BeginsWith(line, "-Begin")) return Starts(HeaderOutcome::kPlattero, line);
+      if (BeginsWith(line, kSmallExportHeader)) {
+        HeaderMatch match = Starts(HeaderOutcome::kPlattero, kExportHeader);
+        match.line.append(CharactersFrom(line, kSmallExportRestColumn, kSmallExportRestLength));
+        return match;
+      }
+      if (BeginsWith(line, "---Start")) return Starts(HeaderOutcome::kOther, line);
+      return {};
+    case 'M':
+      if (BeginsWith(line, "MMMMM") && HoldsMealMasterName(line)) {
+        return Starts(HeaderOutcome::kImportableMealMaster, kMealMasterImportableHeader);
+      }
+      if (BeginsWith(line, "MRS: MASTER ")) return Starts(HeaderOutcome::kMrs, line);
+      return {};
+    case ' ':
+      if (BeginsWith(line, " -Begin")) return Starts(HeaderOutcome::kPlattero, line);
+      if (BeginsWith(line, "    **********")) return Starts(HeaderOutcome::kCompuChef, line);
+      if (BeginsWith(line, "     *********")) return {HeaderOutcome::kShiftedCompuChef, {}, {}};
+      return {};
+    case '=':
+      if (BeginsWith(line, "=====< RECIPE ")) return Starts(HeaderOutcome::kVittles, line);
+      return {};
+    case '%':
+      if (BeginsWith(line, "%%%%%%%%%%%%")) return Starts(HeaderOutcome::kStevens, line);
+      return {};
+    default:
+      return {};
   }
-  if (BeginsWith(line, "-Begin") || BeginsWith(line, " -Begin")) {
-    return Starts(HeaderOutcome::kPlattero, line);
-  }
-  if (BeginsWith(line, kSmallExportHeader)) {
-    HeaderMatch match = Starts(HeaderOutcome::kPlattero, kExportHeader);
-    match.line.append(CharactersFrom(line, kSmallExportRestColumn, kSmallExportRestLength));
-    return match;
-  }
-  if (BeginsWith(line, "    **********")) return Starts(HeaderOutcome::kCompuChef, line);
-  if (BeginsWith(line, "     *********")) return {HeaderOutcome::kShiftedCompuChef, {}, {}};
-  if (BeginsWith(line, "MRS: MASTER ")) return Starts(HeaderOutcome::kMrs, line);
-  if (BeginsWith(line, "=====< RECIPE ")) return Starts(HeaderOutcome::kVittles, line);
-  if (BeginsWith(line, "---Start")) return Starts(HeaderOutcome::kOther, line);
-  if (BeginsWith(line, "%%%%%%%%%%%%")) return Starts(HeaderOutcome::kStevens, line);
-  return {};
 }
 
 }  // namespace recipesort

@@ -50,8 +50,7 @@ bool ReadInputLine(SortingPass& pass) {
   files.ReadLine(kInputChannel, pass.line);
   ++pass.input_line_no;
   pass.console.MoveCursor(kLineNumberRow, kLineNumberColumn);
-  pass.console.PrintText(kLineNumberText);
-  pass.console.PrintInteger(pass.input_line_no);
+  pass.console.PrintTextAndInteger(kLineNumberText, pass.input_line_no);
   return true;
 }
 
