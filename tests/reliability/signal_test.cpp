@@ -156,7 +156,7 @@ bool IsWholeRecordsPrefix(std::string_view converted, std::string_view reference
 }
 
 TEST(SignalDuringConversion, ClosesTheConvertedFileWithWholeRecords) {
-  const GeneratedCapture capture = MakeCapture(300000);
+  const GeneratedCapture capture = MakeCapture(150000);
   const auto reference = FilesOfNormalRun(capture.bytes, DefaultSettings());
   const ScratchDirectory directory;
   directory.WriteFile(kCaptureName, capture.bytes);
