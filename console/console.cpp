@@ -78,13 +78,6 @@ void Console::ClearScreen() {
   Refresh();
 }
 
-void Console::MoveCursor(int row, int column) {
-  if (!InRange(row, 1, kScreenRows) || !InRange(column, 1, kScreenColumns)) {
-    FatalStop(Failure::kIllegalFunctionCall);
-  }
-  screen_.MoveCursor(row, column);
-}
-
 void Console::SetCursorShape(bool visible, int first_line, int last_line) {
   if (!InRange(first_line, 0, 31) || !InRange(last_line, 0, 31)) {
     FatalStop(Failure::kIllegalFunctionCall);

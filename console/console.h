@@ -29,7 +29,12 @@ class Console final : public Ending {
   void SetColours(int foreground, int background);
   void ClearScreen();
   // Row 1 to 25, column 1 to 80.
-  void MoveCursor(int row, int column);
+  void MoveCursor(int row, int column) {
+    if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
+      FatalStop(Failure::kIllegalFunctionCall);
+    }
+    screen_.MoveCursor(row, column);
+  }
   // Scan lines 0 to 31.
   void SetCursorShape(bool visible, int first_line, int last_line);
   // Shows or hides the cursor, keeping its scan lines.

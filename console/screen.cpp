@@ -269,12 +269,6 @@ void Screen::ClearScreen() {
   ++generation_;
 }
 
-void Screen::MoveCursor(int row, int column) {
-  cursor_row_ = row;
-  cursor_column_ = column;
-  ++generation_;
-}
-
 void Screen::SetCursorShape(const CursorShape& shape) {
   cursor_shape_ = shape;
   ++generation_;
@@ -297,15 +291,43 @@ void Screen::PrintInteger(std::int64_t number, bool line_end) {
 }
 
 void Screen::WriteFreeFormInRow(std::int64_t number) {
+  const std::string_view form = free_form_.Make(number);
   const std::size_t index = Index(cursor_row_, cursor_column_);
-  char* const sign = glyphs_.data() + index;
-  *sign = number < 0 ? '-' : ' ';
-  char* const blank = std::to_chars(sign + 1, sign + kLongestFreeForm, Magnitude(number)).ptr;
-  *blank = ' ';
-  const auto length = static_cast<std::size_t>(blank + 1 - sign);
-  std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(index), length, colours_in_force_);
-  cursor_column_ += static_cast<int>(length);
+  std::copy(form.begin(), form.end(), glyphs_.begin() + static_cast<std::ptrdiff_t>(index));
+  std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(index), form.size(),
+              colours_in_force_);
+  cursor_column_ += static_cast<int>(form.size());
   ++generation_;
+}
+
+std::string_view FreeFormMaker::Make(std::int64_t number) {
+  if (size_ != 0 && number_ >= 0 && number > number_ && number - number_ == 1) {
+    RaiseByOne();
+  } else if (size_ == 0 || number != number_) {
+    char* const first = form_.data();
+    *first = number < 0 ? '-' : ' ';
+    char* const blank = std::to_chars(first + 1, first + form_.size(), Magnitude(number)).ptr;
+    *blank = ' ';
+    size_ = static_cast<std::size_t>(blank + 1 - first);
+  }
+  number_ = number;
+  return {form_.data(), size_};
+}
+
+void FreeFormMaker::RaiseByOne() {
+  // The digits stand between the sign's blank and the closing blank.
+  for (std::size_t digit = size_ - 2; digit >= 1; --digit) {
+    if (form_[digit] != '9') {
+      ++form_[digit];
+      return;
+    }
+    form_[digit] = '0';
+  }
+  // All nines: one digit more, a 1 in front of the zeros.
+  form_[1] = '1';
+  form_[size_ - 1] = '0';
+  form_[size_] = ' ';
+  ++size_;
 }
 
 void Screen::PrintCount4(std::int64_t number) {

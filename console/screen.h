@@ -35,6 +35,20 @@ struct CursorShape {
   friend bool operator==(const CursorShape&, const CursorShape&) = default;
 };
 
+// The free form of a number (" 7 ", "-12 "), and of the number made last, so that the next one,
+// usually one more (the line count), comes from raising the digits instead of converting again.
+class FreeFormMaker {
+ public:
+  std::string_view Make(std::int64_t number);
+
+ private:
+  void RaiseByOne();
+
+  std::int64_t number_ = 0;
+  std::array<char, kLongestFreeForm> form_{};
+  std::size_t size_ = 0;  // 0 until the first number is made
+};
+
 // The screen model. Arguments are assumed to be in range; the Console checks them first.
 class Screen {
  public:
@@ -43,7 +57,11 @@ class Screen {
   void SetColours(int foreground, int background);
   void ClearScreen();
   // Column 81 puts the cursor in the pending state (the line editor uses it).
-  void MoveCursor(int row, int column);
+  void MoveCursor(int row, int column) {
+    cursor_row_ = row;
+    cursor_column_ = column;
+    ++generation_;
+  }
   void SetCursorShape(const CursorShape& shape);
 
   // Writes the text by the printing rules: an item that would not fit behind the cursor starts
@@ -126,6 +144,7 @@ class Screen {
   int foreground_ = 7;
   int background_ = 0;
   std::uint8_t colours_in_force_ = PackedColours(7, 0);
+  FreeFormMaker free_form_;
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   CursorShape cursor_shape_;

@@ -218,6 +218,56 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param_info.param.name);
     });
 
+// The free form of a number printed after another: one more (the line count after every read,
+// carried across every digit), a jump, a step back, and through zero from below. Each must read
+// exactly as the number printed on a fresh screen.
+TEST(ScreenNumberForms, EverySequenceOfNumbersGivesEachItsOwnFreeForm) {
+  std::vector<std::int64_t> numbers;
+  for (std::int64_t number = -12; number <= 1100; ++number) numbers.push_back(number);
+  for (const std::int64_t number : {99998, 99999, 100000, 100001, 7, 7, 5, 1000, 999, 1000}) {
+    numbers.push_back(number);
+  }
+  for (std::int64_t number = kLargest - 2; number < kLargest; ++number) numbers.push_back(number);
+  numbers.push_back(kLargest);
+  numbers.push_back(kSmallest);
+  numbers.push_back(kSmallest + 1);
+  Screen screen;
+  for (const std::int64_t number : numbers) {
+    screen.ClearScreen();
+    screen.PrintInteger(number, false);
+    Screen fresh;
+    fresh.PrintInteger(number, false);
+    ASSERT_EQ(screen.RowText(1), fresh.RowText(1)) << number;
+    ASSERT_EQ(screen.CursorColumn(), fresh.CursorColumn()) << number;
+  }
+}
+
+// The line count's way: a text and a number in one step lands as PrintText and PrintInteger do,
+// in the row (with the colours in force) and across the row end alike.
+TEST(ScreenNumberForms, TextAndIntegerLandAsTextThenInteger) {
+  for (const int column : {1, 25, 57, 58, 59, 60, 61, 70, 78, 80}) {
+    for (const std::int64_t number : {1, 42, 9999999, -3}) {
+      Screen together;
+      Screen apart;
+      for (Screen* screen : {&together, &apart}) {
+        screen->SetColours(14, 1);
+        screen->MoveCursor(3, column);
+      }
+      together.PrintTextAndInteger("Input File Line #", number);
+      apart.PrintText("Input File Line #", false);
+      apart.PrintInteger(number, false);
+      for (int row = 3; row <= 4; ++row) {
+        for (int cell_column = 1; cell_column <= kScreenColumns; ++cell_column) {
+          ASSERT_EQ(together.At(row, cell_column), apart.At(row, cell_column))
+              << column << " " << number << " " << row << "," << cell_column;
+        }
+      }
+      EXPECT_EQ(together.CursorRow(), apart.CursorRow()) << column << " " << number;
+      EXPECT_EQ(together.CursorColumn(), apart.CursorColumn()) << column << " " << number;
+    }
+  }
+}
+
 TEST(ScreenColours, CellsTakeTheColoursInForceAsShown) {
   Screen screen;
   EXPECT_EQ(screen.At(1, 1), (Cell{' ', 7, 0, false}));
