@@ -21,6 +21,9 @@ namespace {
 constexpr std::string_view kInputFilePrompt = "What is the name of the Input File? =*---> ";
 constexpr std::string_view kEndOfInputText = "  E.O.F. at Line ";
 constexpr std::string_view kPressAnyKey = "Press ANY key to begin conversion to Plattero";
+constexpr std::string_view kLineFeedHint =
+    "Hint: this file's lines end in LF alone; convert it to CR LF (unix2dos) first.";
+constexpr int kHintRow = 24;
 constexpr int kLabelColumn = 6;
 constexpr std::string_view kClosingLine = "\r";
 
@@ -97,6 +100,15 @@ void SortInput(SortingPass& pass) {
   }
 }
 
+// Lines end at CR, so a capture whose lines end in LF alone reads as one line and sorts nothing:
+// say how to mend it, below the key prompt. No line end after it: one on row 24 would scroll.
+void ShowLineEndHint(Console& console) {
+  const LineEndBytesMet met = console.Files().LineEndBytesRead(kInputChannel);
+  if (!met.line_feed || met.carriage_return) return;
+  console.MoveCursor(kHintRow, 1);
+  console.PrintText(kLineFeedHint, false);
+}
+
 void ShowSummary(SortingPass& pass) {
   Console& console = pass.console;
   console.MoveCursor(2, 25);
@@ -109,6 +121,7 @@ void ShowSummary(SortingPass& pass) {
   for (const SortBin& bin : kSortBins) console.Files().WriteLine(bin.channel, kClosingLine);
   console.MoveCursor(23, 17);
   console.PrintText(kPressAnyKey, true);
+  ShowLineEndHint(console);
   console.WaitForKey();
 }
 

@@ -114,6 +114,51 @@ INSTANTIATE_TEST_SUITE_P(ByteRules, LineRulesTest,
                                          std::get<1>(param_info.param));
                          });
 
+// Which line-end bytes were read: inside a line or ending it, and never after the content's end.
+struct LineEndCase {
+  const char* what;
+  std::string bytes;
+  bool carriage_return;
+  bool line_feed;
+};
+
+const LineEndCase kLineEndCases[] = {
+    {"CR LF after each line", "A\r\nB\r\n", true, true},
+    {"LF alone after each line", "A\nB\n", false, true},
+    {"CR alone after each line", "A\rB\r", true, false},
+    {"no line end at all", "AB", false, false},
+    {"a CR that stays inside the line after an LF", "A\n\rB", true, true},
+    {"line ends after SUB are never read", "A\x1a\r\n", false, false},
+    {"an LF after a CR counts", "A\r\nB", true, true},
+};
+
+class LineEndBytesTest
+    : public ChannelsTest,
+      public ::testing::WithParamInterface<std::tuple<LineEndCase, std::size_t>> {};
+
+TEST_P(LineEndBytesTest, TellsWhichLineEndBytesTheLinesHeld) {
+  const auto& [line_end_case, buffer_size] = GetParam();
+  WriteBytes("INPUT", line_end_case.bytes);
+  ChannelTable files(ending_, buffer_size);
+  files.OpenForReading(1, "INPUT");
+  const LineEndBytesMet before = files.LineEndBytesRead(1);
+  EXPECT_FALSE(before.carriage_return || before.line_feed) << "nothing read yet";
+  do {
+    files.ReadLine(1);
+  } while (!files.AtEndOfFile(1));
+  const LineEndBytesMet met = files.LineEndBytesRead(1);
+  EXPECT_EQ(met.carriage_return, line_end_case.carriage_return);
+  EXPECT_EQ(met.line_feed, line_end_case.line_feed);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteRules, LineEndBytesTest,
+                         ::testing::Combine(::testing::ValuesIn(kLineEndCases),
+                                            ::testing::ValuesIn(kBufferSizes)),
+                         [](const auto& param_info) {
+                           return NameOf(std::get<0>(param_info.param).what,
+                                         std::get<1>(param_info.param));
+                         });
+
 TEST_F(ChannelsTest, ReadLineWithoutTheEndTestGivesEveryLineAndThenStops) {
   // The end test only looks: reading without it still delivers each line once.
   WriteBytes("INPUT", "A\r\n\r\nB");

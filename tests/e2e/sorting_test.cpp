@@ -837,5 +837,57 @@ TEST(SortingLargeCaptureTest, SummaryCountsEveryLineOfALongCapture) {
   EXPECT_EQ(summary->At(3, 1, 3), " 1 ");
 }
 
+// Lines end at CR. A capture whose lines end in LF alone reads as one line and sorts nothing, and
+// its summary says so on row 24; a capture with a single CR anywhere, or no LF at all, gets no
+// hint. Apart from row 24 the summary is the one of any other one-line capture.
+TEST(SortingLineEndTest, HintOnlyWhenLinesEndInLineFeedAlone) {
+  const std::string hint =
+      "Hint: this file's lines end in LF alone; convert it to CR LF (unix2dos) first.";
+  ScratchDirectory plain_dir;
+  const SortingRun plain = Sort(plain_dir, "one line, no line end");
+  const Snapshot* plain_summary = plain.Summary();
+  ASSERT_NE(plain_summary, nullptr) << plain.Last().Text();
+  EXPECT_EQ(plain_summary->Row(24), "");
+
+  struct Case {
+    const char* name;
+    std::string capture;
+    bool hint;
+    int lines;
+    int other_recipes;
+  };
+  const Case cases[] = {
+      {"line feeds alone", "---Start\nSoup\n---End\nbye\n", true, 1, 0},
+      {"a capture that ends in a line feed", "just one line\n", true, 1, 0},
+      {"carriage return and line feed", CrLfLines({"---Start", "Soup", "---End", "bye"}), false, 4,
+       1},
+      {"carriage returns alone", "---Start\rSoup\r---End\rbye\r", false, 4, 1},
+      {"one carriage return among line feeds", "---Start\nSoup\n---End\nbye\r", false, 1, 0},
+      {"a line feed with a carriage return after it", "---Start\n\rSoup", false, 1, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ScratchDirectory dir;
+    const SortingRun sorting = Sort(dir, test.capture);
+    EXPECT_EQ(sorting.run.exit_status, 0);
+    const Snapshot* summary = sorting.Summary();
+    ASSERT_NE(summary, nullptr) << sorting.Last().Text();
+    EXPECT_EQ(summary->Row(24), test.hint ? hint : "") << summary->Text();
+    EXPECT_EQ(summary->Row(25), "");
+    EXPECT_EQ(summary->At(2, 25, 20), "  E.O.F. at Line  " + std::to_string(test.lines) + " ");
+    EXPECT_EQ(summary->At(3, 1, 3), " " + std::to_string(test.other_recipes) + " ");
+    if (test.lines == 1) {
+      // The rest of the screen is the one of any other one-line capture.
+      for (int row = 1; row <= 23; ++row) {
+        EXPECT_EQ(summary->Row(row), plain_summary->Row(row)) << row;
+      }
+    }
+    const std::string other = test.other_recipes == 0 ? std::string(kClosingLine)
+                                                      : CrLfLines({"---Start", " ", "---End"}) +
+                                                            std::string(kClosingLine);
+    EXPECT_EQ(dir.ReadFile("OTHER"), other);
+  }
+}
+
 }  // namespace
 }  // namespace recipesort::testing
