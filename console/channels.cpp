@@ -30,7 +30,6 @@ constexpr char kSub = '\x1a';
 constexpr char kBlank = ' ';
 constexpr char kTab = '\t';
 constexpr char kComma = ',';
-constexpr std::string_view kLineEnd = "\r\n";
 
 // Appending looks for the end-of-content byte SUB among this many last bytes of the file.
 constexpr off_t kAppendLookBack = 128;
@@ -411,6 +410,20 @@ void ChannelTable::WriteLine(Channel channel, std::string_view text) {
   char* const out = std::copy(text.begin(), text.end(), file.output.get() + file.output_size);
   std::copy(kLineEnd.begin(), kLineEnd.end(), out);
   file.output_size += text.size() + kLineEnd.size();
+}
+
+void ChannelTable::WriteLines(Channel channel, std::string_view lines) {
+  OpenFile& file = WritingFile(channel);
+  if (file.output_size + lines.size() > write_buffer_size_) {
+    if (const int error = file.Flush(); error != 0) FailWriting(channel, error);
+    // More than the buffer holds goes out directly instead of being copied.
+    if (lines.size() > write_buffer_size_) {
+      if (const int error = file.WriteOut(lines); error != 0) FailWriting(channel, error);
+      return;
+    }
+  }
+  std::copy(lines.begin(), lines.end(), file.output.get() + file.output_size);
+  file.output_size += lines.size();
 }
 
 void ChannelTable::CloseAll() {

@@ -17,6 +17,9 @@ using Channel = int;
 inline constexpr Channel kFirstChannel = 1;
 inline constexpr Channel kLastChannel = 255;
 
+// What WriteLine puts after every text.
+inline constexpr std::string_view kLineEnd = "\r\n";
+
 inline constexpr std::size_t kDefaultReadBufferSize = 64 * 1024;
 inline constexpr std::size_t kDefaultWriteBufferSize = 64 * 1024;
 
@@ -71,6 +74,9 @@ class ChannelTable {
 
   // Writes the text's bytes and CR LF.
   void WriteLine(Channel channel, std::string_view text);
+  // Writes bytes that are whole lines, each already followed by CR LF (a LineBlock's text): the
+  // same as WriteLine of each line, in one copy.
+  void WriteLines(Channel channel, std::string_view lines);
 
   // Writes out every buffered output and closes every channel. A write that fails closes the
   // remaining channels first and then stops with the failure ("Disk full" for a full disk).

@@ -77,20 +77,6 @@ std::string KeywordsLine(std::string_view keywords) {
   return line;
 }
 
-void RecordLines::Store(std::string_view line) {
-  if (count_ < slots_.size()) {
-    slots_[count_].assign(line);
-  } else {
-    slots_.emplace_back(line);
-  }
-  ++count_;
-}
-
-void RecordLines::Take(std::string& line) {
-  if (count_ == slots_.size()) slots_.emplace_back();
-  slots_[count_++].swap(line);
-}
-
 RecordCycle::RecordCycle(Console& console, const ConverterPlace& place)
     : console_(console), place_(place) {}
 
@@ -143,10 +129,7 @@ void RecordCycle::ShowLabel() {
 
 void RecordCycle::CompleteRecord() {
   record_.Store(kEndLine);
-  ChannelTable& files = console_.Files();
-  for (std::size_t index = 0; index < record_.Count(); ++index) {
-    files.WriteLine(kConvertedChannel, record_.Line(index));
-  }
+  console_.Files().WriteLines(kConvertedChannel, record_.Text());
   ++record_count_;
   console_.MoveCursor(place_.row, kCountColumn);
   console_.PrintCount4(record_count_);

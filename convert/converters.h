@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/channels.h"
 #include "console/console.h"
+#include "console/line_block.h"
 #include "console/settings.h"
 
 namespace recipesort {
@@ -53,21 +53,9 @@ inline constexpr int kLabelColumn = 28;
 std::string TitleLine(std::string_view title);
 std::string KeywordsLine(std::string_view keywords);
 
-// The lines of the record being built. The slots are kept between records, so their storage is
-// reused; a record longer than any before simply adds slots.
-class RecordLines {
- public:
-  void Store(std::string_view line);
-  // Moves `line` into the next slot; `line` is left with the slot's old text (to be overwritten).
-  void Take(std::string& line);
-  std::size_t Count() const { return count_; }
-  std::string_view Line(std::size_t index) const { return slots_[index]; }  // 0-based
-  void Clear() { count_ = 0; }
-
- private:
-  std::vector<std::string> slots_;
-  std::size_t count_ = 0;
-};
+// The lines of the record being built, counted from 0. Their storage is reused from record to
+// record; a record longer than any before makes it grow.
+using RecordLines = LineBlock;
 
 enum class ConvertedMode { kWrite, kAppend };
 
@@ -101,9 +89,8 @@ class RecordCycle {
 
   const CaseStyle& Style() const { return style_; }
   void Store(std::string_view line) { record_.Store(line); }
-  // Stores the line that the handler is examining as it was read; the handler must not look at
-  // that line afterwards.
-  void StoreAsRead() { record_.Take(line_); }
+  // Stores the line that the handler is examining as it was read.
+  void StoreAsRead() { record_.Store(line_); }
 
   // Reads the next line of the sorted file with no end test: a read past its end stops the
   // program with "Input past end of file". The text stays valid until the next such read.

@@ -10,30 +10,9 @@ constexpr std::string_view kLineNumberText = "Input File Line #";
 
 }  // namespace
 
-RecipeBuffer::RecipeBuffer() {
-  slots_.reserve(kUsualBufferSlots);
-}
-
-std::string& RecipeBuffer::NextSlot() {
-  if (count_ == slots_.size()) slots_.emplace_back();
-  return slots_[count_++];
-}
-
-void RecipeBuffer::Store(std::string& line) {
-  NextSlot().swap(line);
-}
-
-void RecipeBuffer::StoreText(std::string_view text) {
-  NextSlot().assign(text);
-}
-
-void RecipeBuffer::ReplaceLast(std::string_view text) {
-  slots_[count_ - 1].assign(text);
-}
-
 void RecipeBuffer::WriteTo(ChannelTable& files, Channel channel) {
-  for (std::size_t slot = 0; slot < count_; ++slot) files.WriteLine(channel, slots_[slot]);
-  count_ = 0;
+  files.WriteLines(channel, lines_.Text());
+  lines_.Clear();
 }
 
 SortingPass::SortingPass(Console& pass_console) : console(pass_console) {

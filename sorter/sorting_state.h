@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/console.h"
+#include "console/line_block.h"
 #include "console/settings.h"
 #include "sorter/recipe_kinds.h"
 
@@ -22,31 +22,29 @@ inline constexpr std::size_t kUsualBufferSlots = kMostRecipeLines + 2;
 
 inline constexpr std::int64_t kProgressCounterStart = 13;
 
-// The lines of the recipe being gathered. Slots keep their strings between recipes, so that a
-// recipe of the usual size allocates nothing once the buffer has been used.
+// The lines of the recipe being gathered, numbered from 1. Their storage is kept between
+// recipes, so that a recipe of the usual size allocates nothing once the buffer has been used.
 class RecipeBuffer {
  public:
-  RecipeBuffer();
+  RecipeBuffer() : lines_(kUsualBufferSlots) {}
 
   // The number of the slot filled last; 0 when no recipe is being gathered.
-  std::size_t Count() const { return count_; }
+  std::size_t Count() const { return lines_.Count(); }
 
-  // Moves `line` into the next slot; `line` is left with the slot's old text (to be overwritten).
-  void Store(std::string& line);
-  void StoreText(std::string_view text);
+  // Stores a copy of the line read last in the next slot.
+  void Store(std::string_view line) { lines_.Store(line); }
+  // Stores a text of the capture's own in the next slot.
+  void StoreText(std::string_view text) { lines_.Store(text); }
   // Replaces the line stored last.
-  void ReplaceLast(std::string_view text);
-  std::string_view Slot(std::size_t number) const { return slots_[number - 1]; }
+  void ReplaceLast(std::string_view text) { lines_.ReplaceLast(text); }
+  std::string_view Slot(std::size_t number) const { return lines_.Line(number - 1); }
 
-  // Writes slots 1 to Count with WriteLine, in order, and empties the buffer.
+  // Writes slots 1 to Count, in order, as WriteLine would, and empties the buffer.
   void WriteTo(ChannelTable& files, Channel channel);
-  void Clear() { count_ = 0; }
+  void Clear() { lines_.Clear(); }
 
  private:
-  std::string& NextSlot();
-
-  std::vector<std::string> slots_;
-  std::size_t count_ = 0;
+  LineBlock lines_;
 };
 
 struct SortingPass {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/line_block.h"
 #include "tests/console/file_test_support.h"
 
 namespace recipesort {
@@ -340,6 +341,36 @@ TEST_F(ChannelsTest, WriteLineWritesTheBytesAndCrLfWhateverTheBufferSize) {
     files.CloseAll();
     EXPECT_EQ(ReadBytes("OUT"), expected) << "write buffer of " << buffer_size;
   }
+}
+
+// A block of lines that already end in CR LF, as a recipe or a record is written, between single
+// lines: the file holds the same bytes as with WriteLine of every line, whatever the buffer size.
+TEST_F(ChannelsTest, WriteLinesOfABlockEqualsWriteLineOfEachLine) {
+  LineBlock block;
+  for (const std::string& line : {std::string("first"), std::string(), std::string(300, 'z')}) {
+    block.Store(line);
+  }
+  block.ReplaceLast("last");
+  block.Store(std::string(70, 'w'));
+  const std::string expected = "before\r\nfirst\r\n\r\nlast\r\n" + std::string(70, 'w') +
+                               "\r\nafter\r\n" + "first\r\n\r\nlast\r\n" + std::string(70, 'w') +
+                               "\r\n";
+  for (const std::size_t buffer_size : {std::size_t{1}, std::size_t{3}, std::size_t{30},
+                                        std::size_t{90}, kDefaultWriteBufferSize}) {
+    ChannelTable files(ending_, kDefaultReadBufferSize, buffer_size);
+    files.OpenForWriting(2, "OUT");
+    files.WriteLine(2, "before");
+    files.WriteLines(2, block.Text());
+    files.WriteLine(2, "after");
+    files.WriteLines(2, block.Text());
+    files.CloseAll();
+    EXPECT_EQ(ReadBytes("OUT"), expected) << "write buffer of " << buffer_size;
+  }
+  EXPECT_EQ(block.Count(), 4U);
+  EXPECT_EQ(block.Line(2), "last");
+  block.Clear();
+  EXPECT_EQ(block.Count(), 0U);
+  EXPECT_EQ(block.Text(), "");
 }
 
 TEST_F(ChannelsTest, AnExistingFileKeepsItsBytesUntilOutputReachesItAndThenHoldsOnlyTheNew) {
