@@ -66,13 +66,6 @@ TextItem ParseTextItem(std::string_view typed_line) {
 
 Console::Console(Device& device) : device_(device), files_(*this) {}
 
-void Console::SetColours(int foreground, int background) {
-  if (!InRange(foreground, 0, 31) || !InRange(background, 0, 15)) {
-    FatalStop(Failure::kIllegalFunctionCall);
-  }
-  screen_.SetColours(foreground, background);
-}
-
 void Console::ClearScreen() {
   screen_.ClearScreen();
   Refresh();

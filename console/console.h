@@ -26,7 +26,12 @@ class Console final : public Ending {
   Device& Output() { return device_; }
 
   // Foreground 0 to 31, background 0 to 15; anything else stops with "Illegal function call".
-  void SetColours(int foreground, int background);
+  void SetColours(int foreground, int background) {
+    if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
+      FatalStop(Failure::kIllegalFunctionCall);
+    }
+    screen_.SetColours(foreground, background);
+  }
   void ClearScreen();
   // Row 1 to 25, column 1 to 80.
   void MoveCursor(int row, int column) {

@@ -24,14 +24,14 @@ class LineBlock {
   }
 
   void Store(std::string_view line) {
-    text_.append(line).append(kLineEnd);
-    line_ends_.push_back(text_.size());
+    text_.append(line);
+    EndLine();
   }
   // Replaces the line stored last; there must be one.
   void ReplaceLast(std::string_view line) {
     text_.resize(line_ends_.size() == 1 ? 0 : line_ends_[line_ends_.size() - 2]);
-    text_.append(line).append(kLineEnd);
-    line_ends_.back() = text_.size();
+    line_ends_.pop_back();
+    Store(line);
   }
 
   // Every line with its CR LF, in order: the bytes that WriteLine of each line would write.
@@ -42,6 +42,11 @@ class LineBlock {
   }
 
  private:
+  void EndLine() {
+    for (const char byte : kLineEnd) text_.push_back(byte);
+    line_ends_.push_back(text_.size());
+  }
+
   std::string text_;
   std::vector<std::size_t> line_ends_;  // where the CR LF of each line ends in text_
 };

@@ -255,12 +255,6 @@ Screen::Screen() {
   colours_.fill(colours_in_force_);
 }
 
-void Screen::SetColours(int foreground, int background) {
-  foreground_ = foreground;
-  background_ = background;
-  colours_in_force_ = PackedColours(foreground, background);
-}
-
 void Screen::ClearScreen() {
   glyphs_.fill(' ');
   colours_.fill(colours_in_force_);

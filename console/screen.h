@@ -54,7 +54,11 @@ class Screen {
  public:
   Screen();
 
-  void SetColours(int foreground, int background);
+  void SetColours(int foreground, int background) {
+    foreground_ = foreground;
+    background_ = background;
+    colours_in_force_ = PackedColours(foreground, background);
+  }
   void ClearScreen();
   // Column 81 puts the cursor in the pending state (the line editor uses it).
   void MoveCursor(int row, int column) {

@@ -56,11 +56,14 @@ bool IsQuotedLine(std::string_view line) {
   // "::" may start in column 9 and reach into column 10.
   const std::string_view start = line.substr(0, kLastQuoteColumn + 1);
   const std::size_t columns = std::min(start.size(), kLastQuoteColumn);
+  // Every column is looked at, without a branch for each: most lines hold neither mark.
+  bool quoted = false;
   for (std::size_t index = 0; index < columns; ++index) {
-    if (start[index] == '>') return true;
-    if (start[index] == ':' && index + 1 < start.size() && start[index + 1] == ':') return true;
+    const bool double_colon =
+        start[index] == ':' && index + 1 < start.size() && start[index + 1] == ':';
+    quoted = quoted || start[index] == '>' || double_colon;
   }
-  return false;
+  return quoted;
 }
 
 MealMasterVariant ExtractedVariant(std::string_view line, std::size_t column) {
