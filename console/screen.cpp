@@ -285,43 +285,43 @@ void Screen::PrintInteger(std::int64_t number, bool line_end) {
 }
 
 void Screen::WriteFreeFormInRow(std::int64_t number) {
-  const std::string_view form = free_form_.Make(number);
   const std::size_t index = Index(cursor_row_, cursor_column_);
-  std::copy(form.begin(), form.end(), glyphs_.begin() + static_cast<std::ptrdiff_t>(index));
-  std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(index), form.size(),
-              colours_in_force_);
-  cursor_column_ += static_cast<int>(form.size());
+  const std::size_t length = free_form_.Write(number, glyphs_.data() + index);
+  std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(index), length, colours_in_force_);
+  cursor_column_ += static_cast<int>(length);
   ++generation_;
 }
 
-std::string_view FreeFormMaker::Make(std::int64_t number) {
-  if (size_ != 0 && number_ >= 0 && number > number_ && number - number_ == 1) {
-    RaiseByOne();
-  } else if (size_ == 0 || number != number_) {
-    char* const first = form_.data();
-    *first = number < 0 ? '-' : ' ';
-    char* const blank = std::to_chars(first + 1, first + form_.size(), Magnitude(number)).ptr;
-    *blank = ' ';
-    size_ = static_cast<std::size_t>(blank + 1 - first);
+std::size_t FreeFormWriter::Write(std::int64_t number, char* first) {
+  if (size_ != 0 &&
+      (number == number_ || (number_ >= 0 && number > number_ && number - number_ == 1))) {
+    // The kept form was stored long before, so the copy reads no byte that is still on its way
+    // to memory; the raised digits are then stored one by one into both.
+    std::copy_n(form_.data(), size_, first);
+    if (number == number_ || RaiseDigits(first)) {
+      number_ = number;
+      return size_;
+    }
   }
+  char* const sign = form_.data();
+  *sign = number < 0 ? '-' : ' ';
+  char* const blank = std::to_chars(sign + 1, sign + form_.size(), Magnitude(number)).ptr;
+  *blank = ' ';
+  size_ = static_cast<std::size_t>(blank + 1 - sign);
   number_ = number;
-  return {form_.data(), size_};
+  std::copy_n(form_.data(), size_, first);
+  return size_;
 }
 
-void FreeFormMaker::RaiseByOne() {
+bool FreeFormWriter::RaiseDigits(char* copy) {
   // The digits stand between the sign's blank and the closing blank.
   for (std::size_t digit = size_ - 2; digit >= 1; --digit) {
-    if (form_[digit] != '9') {
-      ++form_[digit];
-      return;
-    }
-    form_[digit] = '0';
+    const char raised = form_[digit] == '9' ? '0' : static_cast<char>(form_[digit] + 1);
+    form_[digit] = raised;
+    copy[digit] = raised;
+    if (raised != '0') return true;
   }
-  // All nines: one digit more, a 1 in front of the zeros.
-  form_[1] = '1';
-  form_[size_ - 1] = '0';
-  form_[size_] = ' ';
-  ++size_;
+  return false;
 }
 
 void Screen::PrintCount4(std::int64_t number) {

@@ -35,18 +35,22 @@ struct CursorShape {
   friend bool operator==(const CursorShape&, const CursorShape&) = default;
 };
 
-// The free form of a number (" 7 ", "-12 "), and of the number made last, so that the next one,
-// usually one more (the line count), comes from raising the digits instead of converting again.
-class FreeFormMaker {
+// Writes the free form of a number (" 7 ", "-12 ") into cells. The form written last is kept:
+// the next number, usually one more (the line count), is written as a copy of it whose last
+// digits are then raised, instead of being converted again.
+class FreeFormWriter {
  public:
-  std::string_view Make(std::int64_t number);
+  // Writes the form at `first`, which has room for kLongestFreeForm characters; gives its length.
+  std::size_t Write(std::int64_t number, char* first);
 
  private:
-  void RaiseByOne();
+  // Raises the kept digits and those of their copy at `copy` by one; false when they are all
+  // nines (the number needs one digit more).
+  bool RaiseDigits(char* copy);
 
   std::int64_t number_ = 0;
   std::array<char, kLongestFreeForm> form_{};
-  std::size_t size_ = 0;  // 0 until the first number is made
+  std::size_t size_ = 0;  // 0 until the first number is written
 };
 
 // The screen model. Arguments are assumed to be in range; the Console checks them first.
@@ -148,7 +152,7 @@ class Screen {
   int foreground_ = 7;
   int background_ = 0;
   std::uint8_t colours_in_force_ = PackedColours(7, 0);
-  FreeFormMaker free_form_;
+  FreeFormWriter free_form_;
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   CursorShape cursor_shape_;
