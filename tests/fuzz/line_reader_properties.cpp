@@ -1,6 +1,6 @@
-// Properties of the line reader: the buffered reader gives the same lines and the same stops as
-// the byte-at-a-time model, whatever the read buffer's size, and its lines joined again give back
-// the input less the bytes that the rules drop.
+// Properties of the line reader: the buffered reader gives the same lines, the same stops and the
+// same record of CR and LF bytes read as the byte-at-a-time model, whatever the read buffer's
+// size, and its lines joined again give back the input less the bytes that the rules drop.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -23,9 +23,10 @@ constexpr char kSub = '\x1a';
 
 struct ReadResult {
   std::vector<std::string> lines;
-  std::optional<Failure> stop;        // what stopped the read loop, if anything
-  std::optional<Failure> stop_after;  // what a read after the end test turned true gave
-  bool end_test_steady = true;        // asking the end test twice gave the same answer
+  std::vector<LineEndsTaken> line_ends_taken;  // after each line, by LineEndBytesRead
+  std::optional<Failure> stop;                 // what stopped the read loop, if anything
+  std::optional<Failure> stop_after;           // what a read after the end test turned true gave
+  bool end_test_steady = true;                 // asking the end test twice gave the same answer
   friend bool operator==(const ReadResult&, const ReadResult&) = default;
 };
 
@@ -45,14 +46,19 @@ ReadResult ReadAsThePassesDo(const std::string& path, std::size_t buffer_size, b
   try {
     files.OpenForReading(kChannel, path);
     std::string line;
+    const auto record = [&] {
+      result.lines.push_back(line);
+      const LineEndBytesMet met = files.LineEndBytesRead(kChannel);
+      result.line_ends_taken.push_back(LineEndsTaken{met.carriage_return, met.line_feed});
+    };
     files.ReadLine(kChannel, line);
-    result.lines.push_back(line);
+    record();
     for (;;) {
       const bool at_end = files.AtEndOfFile(kChannel);
       if (ask_twice && files.AtEndOfFile(kChannel) != at_end) result.end_test_steady = false;
       if (at_end) break;
       files.ReadLine(kChannel, line);
-      result.lines.push_back(line);
+      record();
     }
   } catch (const Stopped& stopped) {
     result.stop = stopped.failure;
@@ -70,6 +76,7 @@ ReadResult ReadByModel(std::string_view bytes) {
   const ReferenceLines model = ReadLinesByRules(bytes);
   ReadResult result;
   result.lines = model.lines;
+  result.line_ends_taken = model.line_ends_taken;
   if (model.past_end) {
     result.stop = Failure::kInputPastEndOfFile;
   } else {
@@ -82,6 +89,11 @@ std::string Describe(const ReadResult& result) {
   std::string text = std::to_string(result.lines.size()) + " lines";
   for (std::size_t index = 0; index < result.lines.size() && index < 8; ++index) {
     text += "\n  [" + std::to_string(index) + "] \"" + Printable(result.lines[index]) + "\"";
+    if (index < result.line_ends_taken.size()) {
+      const LineEndsTaken& taken = result.line_ends_taken[index];
+      text += taken.carriage_return ? " CR read" : "";
+      text += taken.line_feed ? " LF read" : "";
+    }
   }
   if (result.stop) text += "\n  stopped: " + std::string(FailureMessage(*result.stop));
   text += "\n  after the end: ";

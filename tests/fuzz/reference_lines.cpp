@@ -21,13 +21,18 @@ std::optional<std::string> ReferenceReader::ReadLine() {
       return line;
     }
     const char byte = bytes_[position_++];
+    took_cr_ = took_cr_ || byte == kCr;
+    took_lf_ = took_lf_ || byte == kLf;
     if (byte == kCr && lf_just_appended) {
       line.push_back(kCr);
       lf_just_appended = false;
       continue;
     }
     if (byte == kCr) {
-      if (position_ < bytes_.size() && bytes_[position_] == kLf) ++position_;
+      if (position_ < bytes_.size() && bytes_[position_] == kLf) {
+        ++position_;
+        took_lf_ = true;
+      }
       return line;
     }
     if (byte == kSub) {
@@ -54,8 +59,15 @@ ReferenceLines ReadLinesByRules(std::string_view bytes) {
     result.past_end = true;
     return result;
   }
+  const auto taken = [&reader] {
+    return LineEndsTaken{reader.TookCarriageReturn(), reader.TookLineFeed()};
+  };
   result.lines.push_back(std::move(*line));
-  while (!reader.AtEndOfFile()) result.lines.push_back(*reader.ReadLine());
+  result.line_ends_taken.push_back(taken());
+  while (!reader.AtEndOfFile()) {
+    result.lines.push_back(*reader.ReadLine());
+    result.line_ends_taken.push_back(taken());
+  }
   return result;
 }
 

@@ -20,17 +20,29 @@ class ReferenceReader {
   std::optional<std::string> ReadLine();
   // True when nothing is left (physical end or SUB next).
   bool AtEndOfFile();
+  // Whether a CR, and an LF, were among the bytes taken so far (not those only looked at).
+  bool TookCarriageReturn() const { return took_cr_; }
+  bool TookLineFeed() const { return took_lf_; }
 
  private:
   std::string_view bytes_;
   std::size_t position_ = 0;
   bool exhausted_ = false;
+  bool took_cr_ = false;
+  bool took_lf_ = false;
 };
 
 // What a read loop of the passes gets from `bytes`: the first line read unconditionally, then
 // one more line while the end test is false. `past_end` is set when the very first read stops.
+// After each line: whether a CR and an LF had been taken by then.
+struct LineEndsTaken {
+  bool carriage_return = false;
+  bool line_feed = false;
+  friend bool operator==(const LineEndsTaken&, const LineEndsTaken&) = default;
+};
 struct ReferenceLines {
   std::vector<std::string> lines;
+  std::vector<LineEndsTaken> line_ends_taken;
   bool past_end = false;
 };
 ReferenceLines ReadLinesByRules(std::string_view bytes);
