@@ -71,20 +71,26 @@ printf '1 , 0 ,1\r\n\r\n' > "$settings/blanks-and-empty-line"
 printf '99999\r\n-7\r\n+1x\r\n' > "$settings/out-of-range"
 
 # Whole runs: the length of DELP.CFG in one byte, DELP.CFG, then the capture.
+# length_byte N: the byte of value N.
+length_byte() {
+  printf '%b' "\\$(printf '%03o' "$1")"
+}
 example_settings="$root/examples/DELP.CFG"
-length_byte="$(printf '\\%03o' "$(stat -c %s "$example_settings")")"
 for file in "$staging"/*; do
-  { printf "$length_byte"; cat "$example_settings" "$file"; } > "$run/$(basename "$file")"
+  { length_byte "$(stat -c %s "$example_settings")"; cat "$example_settings" "$file"; } \
+    > "$run/$(basename "$file")"
 done
 for style in '1\r\n1\r\n0\r\n' '0\r\n1\r\n0\r\n' '1\r\n1\r\n1\r\n'; do
-  style_bytes="$(printf "$style" | wc -c)"
-  name="style-$(printf "$style" | tr -dc '01')"
+  name="style-$(printf '%b' "$style" | tr -dc '01')"
   for file in "$staging"/example-*; do
-    { printf "\\$(printf '%03o' "$style_bytes")"; printf "$style"; cat "$file"; } \
+    { length_byte "$(printf '%b' "$style" | wc -c)"; printf '%b' "$style"; cat "$file"; } \
       > "$run/$name-$(basename "$file")"
   done
 done
 
 rm -rf "$staging"
-echo "seed corpora in $out: $(ls "$lines" | wc -l) line, $(ls "$settings" | wc -l) settings," \
-  "$(ls "$run" | wc -l) whole-run inputs"
+count() {
+  find "$1" -type f | wc -l
+}
+echo "seed corpora in $out: $(count "$lines") line, $(count "$settings") settings," \
+  "$(count "$run") whole-run inputs"
