@@ -1,7 +1,8 @@
 // Faults of the file system end to end: a full disk while the sorted files are written, a
 // current directory that cannot be written, input names that reach no readable file (a
-// directory, a missing file or directory, devices), a FIFO as the input, and the input named
-// through another spelling of a sorted file. Each test looks at the files left behind.
+// directory, a missing file or directory, devices), a FIFO as the input, a transcript that nobody
+// reads, and the input named through another spelling of a sorted file. Each test looks at the
+// files left behind.
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -289,6 +290,24 @@ TEST(FifoInput, IsReadToItsEndLikeAFile) {
   ::close(writer);
 
   EXPECT_EQ(program.Wait(kRunLimit), 0) << LastScreen(program.Output());
+  EXPECT_EQ(FilesLeft(directory), reference);
+}
+
+// --- Nobody reads the transcript -------------------------------------------------------------
+
+TEST(ClosedStandardOutput, CostsTheFilesNothing) {
+  const std::string capture = EveryKindCapture();
+  const auto reference = FilesOfNormalRun(capture, DefaultSettings());
+  const ScratchDirectory directory;
+  directory.WriteFile(kCaptureName, capture);
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+
+  LiveProgram program(RECIPESORT_BINARY, directory.Path());
+  program.CloseOutput();  // as `recipesort | head -1` once head has ended
+  program.Write("CAPTURE.TXT\n\n\n");
+  program.CloseInput();
+
+  EXPECT_EQ(program.Wait(kRunLimit), 0) << program.Errors();
   EXPECT_EQ(FilesLeft(directory), reference);
 }
 

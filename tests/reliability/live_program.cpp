@@ -116,6 +116,10 @@ void LiveProgram::CloseInput() {
   CloseIfOpen(input_);
 }
 
+void LiveProgram::CloseOutput() {
+  CloseIfOpen(output_pipe_);
+}
+
 void LiveProgram::Signal(int signal_number) {
   if (!ended_) ::kill(child_, signal_number);
 }

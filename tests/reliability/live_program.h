@@ -28,6 +28,8 @@ class LiveProgram {
 
   void Write(std::string_view bytes);
   void CloseInput();
+  // Stops reading the program's output: its writes to standard output then fail.
+  void CloseOutput();
   void Signal(int signal_number);
 
   // Reads the program's output until the transcript holds `text`; false when the program ends
