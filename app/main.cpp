@@ -25,8 +25,9 @@ constexpr std::string_view kHelp =
     "Exit status: 0 done, 1 a malformed recipe stopped the run, 2 bad arguments,\n"
     "255 a file failure, 129/130/143 ended by a signal.\n";
 
+// Writes the text; a failed write of a help or usage text has nowhere to be reported.
 void Write(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
+  if (std::fwrite(text.data(), 1, text.size(), stream) != text.size()) std::clearerr(stream);
 }
 
 }  // namespace
