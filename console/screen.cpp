@@ -258,6 +258,7 @@ Screen::Screen() {
 void Screen::ClearScreen() {
   glyphs_.fill(' ');
   colours_.fill(colours_in_force_);
+  ++cells_written_;
   cursor_row_ = 1;
   cursor_column_ = 1;
   ++generation_;
@@ -284,44 +285,42 @@ void Screen::PrintInteger(std::int64_t number, bool line_end) {
   if (line_end) LineEnd();
 }
 
+void Screen::WriteTextAndInteger(std::string_view text, std::int64_t number) {
+  if (!FitsBehindCursor(text.size() + kLongestFreeForm)) {
+    PrintText(text, false);
+    PrintInteger(number, false);
+    return;
+  }
+  // Both fit in the cursor's row: they go straight into their cells.
+  last_count_.row = cursor_row_;
+  last_count_.column = cursor_column_;
+  const std::size_t index = Index(cursor_row_, cursor_column_);
+  std::copy(text.begin(), text.end(), glyphs_.begin() + static_cast<std::ptrdiff_t>(index));
+  std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(index), text.size(),
+              colours_in_force_);
+  cursor_column_ += static_cast<int>(text.size());
+  const std::size_t sign = index + text.size();
+  WriteFreeFormInRow(number);
+  last_count_.end_column = cursor_column_;
+  last_count_.colours = colours_in_force_;
+  last_count_.number = number;
+  last_count_.first_digit = sign + 1;
+  last_count_.last_digit = Index(cursor_row_, cursor_column_) - 2;  // before the closing blank
+  last_count_.text.assign(text);
+  last_count_.cells_written = cells_written_;
+}
+
 void Screen::WriteFreeFormInRow(std::int64_t number) {
   const std::size_t index = Index(cursor_row_, cursor_column_);
-  const std::size_t length = free_form_.Write(number, glyphs_.data() + index);
+  char* const sign = glyphs_.data() + index;
+  *sign = number < 0 ? '-' : ' ';
+  char* const blank = std::to_chars(sign + 1, sign + kLongestFreeForm, Magnitude(number)).ptr;
+  *blank = ' ';
+  const auto length = static_cast<std::size_t>(blank + 1 - sign);
   std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(index), length, colours_in_force_);
   cursor_column_ += static_cast<int>(length);
+  ++cells_written_;
   ++generation_;
-}
-
-std::size_t FreeFormWriter::Write(std::int64_t number, char* first) {
-  if (size_ != 0 &&
-      (number == number_ || (number_ >= 0 && number > number_ && number - number_ == 1))) {
-    // The kept form was stored long before, so the copy reads no byte that is still on its way
-    // to memory; the raised digits are then stored one by one into both.
-    std::copy_n(form_.data(), size_, first);
-    if (number == number_ || RaiseDigits(first)) {
-      number_ = number;
-      return size_;
-    }
-  }
-  char* const sign = form_.data();
-  *sign = number < 0 ? '-' : ' ';
-  char* const blank = std::to_chars(sign + 1, sign + form_.size(), Magnitude(number)).ptr;
-  *blank = ' ';
-  size_ = static_cast<std::size_t>(blank + 1 - sign);
-  number_ = number;
-  std::copy_n(form_.data(), size_, first);
-  return size_;
-}
-
-bool FreeFormWriter::RaiseDigits(char* copy) {
-  // The digits stand between the sign's blank and the closing blank.
-  for (std::size_t digit = size_ - 2; digit >= 1; --digit) {
-    const char raised = form_[digit] == '9' ? '0' : static_cast<char>(form_[digit] + 1);
-    form_[digit] = raised;
-    copy[digit] = raised;
-    if (raised != '0') return true;
-  }
-  return false;
 }
 
 void Screen::PrintCount4(std::int64_t number) {
@@ -339,6 +338,7 @@ void Screen::WriteCharacters(std::string_view text) {
   } else {
     for (const char character : text) PutCharacter(character);
   }
+  ++cells_written_;
   ++generation_;
 }
 
@@ -391,6 +391,7 @@ void Screen::ScrollUp() {
   };
   scroll_plane(glyphs_, ' ');
   scroll_plane(colours_, colours_in_force_);
+  ++cells_written_;
   ++scrolls_;
 }
 

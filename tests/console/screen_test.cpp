@@ -268,6 +268,60 @@ TEST(ScreenNumberForms, TextAndIntegerLandAsTextThenInteger) {
   }
 }
 
+// The line count is printed again and again at one place. Whatever happens between two prints
+// (another write over its digits, a colour change, a scroll, a cleared screen, another text or
+// number), each print leaves the cells and cursor as PrintText and PrintInteger would.
+TEST(ScreenNumberForms, ARepeatedCountLandsAsTextThenIntegerWhateverHappensBetween) {
+  constexpr std::string_view kText = "Input File Line #";
+  struct Between {
+    const char* what;
+    std::function<void(Screen&)> act;
+    std::int64_t step;  // added to the number before the next print
+  };
+  const std::vector<Between> steps = {
+      {"nothing", [](Screen&) {}, 1},
+      {"a write over the last digit",
+       [](Screen& s) {
+         s.MoveCursor(24, 44);
+         s.PrintText("X", false);
+       },
+       1},
+      {"nothing", [](Screen&) {}, 1},
+      {"a colour change", [](Screen& s) { s.SetColours(12, 1); }, 1},
+      {"a scroll", [](Screen& s) { s.LineEnd(); }, 1},
+      {"nothing, up to a carry", [](Screen&) {}, 1},
+      {"a print elsewhere", [](Screen& s) { s.PrintInteger(5, true); }, 1},
+      {"the same number again", [](Screen&) {}, 0},
+      {"a jump", [](Screen&) {}, 7},
+      {"a step back", [](Screen&) {}, -3},
+      {"a cleared screen", [](Screen& s) { s.ClearScreen(); }, 1},
+      {"nothing", [](Screen&) {}, 1},
+  };
+  Screen together;
+  Screen apart;
+  std::int64_t number = 97;
+  for (int round = 0; round < 3; ++round) {
+    for (const Between& step : steps) {
+      SCOPED_TRACE(step.what);
+      for (Screen* screen : {&together, &apart}) step.act(*screen);
+      number += step.step;
+      for (Screen* screen : {&together, &apart}) screen->MoveCursor(24, 25);
+      together.PrintTextAndInteger(kText, number);
+      apart.PrintText(kText, false);
+      apart.PrintInteger(number, false);
+      ASSERT_EQ(together.Snapshot(), apart.Snapshot()) << number;
+      for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+          ASSERT_EQ(together.At(row, column), apart.At(row, column))
+              << number << " at " << row << "," << column;
+        }
+      }
+      ASSERT_EQ(together.CursorColumn(), apart.CursorColumn()) << number;
+    }
+    number = 9999 - 3;  // the next rounds cross a carry into a fifth digit
+  }
+}
+
 TEST(ScreenColours, CellsTakeTheColoursInForceAsShown) {
   Screen screen;
   EXPECT_EQ(screen.At(1, 1), (Cell{' ', 7, 0, false}));
