@@ -1,9 +1,11 @@
 // The scratch directory, file helpers and the line split of the fuzz targets.
 #include "tests/fuzz/fuzz_support.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,15 +32,34 @@ bool MayStandInsideLine(std::string_view file, std::size_t start, std::size_t at
          file.substr(start, offset).find_first_not_of('-') == std::string_view::npos;
 }
 
+constexpr std::string_view kWorkPrefix = "recipesort-fuzz-";
+
+// libFuzzer ends a timed run without the exit handlers, so the directories of processes that
+// are gone are removed when a new one is made.
+void RemoveStaleWorkDirectories(const fs::path& base) {
+  std::error_code ignored;
+  for (const fs::directory_entry& entry : fs::directory_iterator(base, ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(kWorkPrefix)) continue;
+    const std::string digits = name.substr(kWorkPrefix.size());
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const auto pid = static_cast<pid_t>(std::stol(digits));
+    if (::kill(pid, 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ignored);
+  }
+}
+
 std::string MakeWorkDirectory() {
   const fs::path base =
       fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  std::string pattern = (base / "recipesort-fuzz-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
+  RemoveStaleWorkDirectories(base);
+  const fs::path directory = base / (std::string(kWorkPrefix) + std::to_string(::getpid()));
+  std::error_code error;
+  fs::remove_all(directory, error);
+  if (!fs::create_directory(directory, error)) {
+    std::fprintf(stderr, "cannot make %s: %s\n", directory.c_str(), error.message().c_str());
     std::abort();
   }
-  return pattern;
+  return directory.string();
 }
 
 void RemoveWorkDirectory() {

@@ -14,7 +14,8 @@
 namespace recipesort::fuzz {
 
 // A directory of this process's own, under /dev/shm when that exists, else under the temporary
-// directory; made on the first call and removed when the process exits normally.
+// directory; made on the first call and removed when the process exits through its exit
+// handlers, or else by the next process that makes one.
 const std::string& WorkDirectory();
 
 // Removes every entry of `directory`.
