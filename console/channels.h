@@ -20,8 +20,8 @@ inline constexpr Channel kLastChannel = 255;
 // What WriteLine puts after every text.
 inline constexpr std::string_view kLineEnd = "\r\n";
 
-inline constexpr std::size_t kDefaultReadBufferSize = 64 * 1024;
-inline constexpr std::size_t kDefaultWriteBufferSize = 64 * 1024;
+inline constexpr std::size_t kDefaultReadBufferSize = std::size_t{64} * 1024;
+inline constexpr std::size_t kDefaultWriteBufferSize = std::size_t{64} * 1024;
 
 // Which line-end bytes have been read from a file so far.
 struct LineEndBytesMet {

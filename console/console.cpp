@@ -3,8 +3,8 @@
 #include "console/console.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
+#include <cstdint>
+#include <string>
 
 #include "console/signals.h"
 
@@ -27,15 +27,24 @@ bool OnlyBlanksAndTabs(std::string_view text) {
   return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+// Four upper-case hexadecimal digits.
+std::string HexAddress(std::uint16_t address) {
+  constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+  std::string digits(4, '0');
+  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
+    *digit = kHexDigits[address & 0xFU];
+    address = static_cast<std::uint16_t>(address >> 4U);
+  }
+  return digits;
+}
+
 // "File not found in module recipesort at address 0035"
 std::string FatalMessageLine(Failure failure) {
-  std::array<char, 8> address{};
-  std::snprintf(address.data(), address.size(), "%04X", FailureAddress(failure));
   std::string line(FailureMessage(failure));
   line += " in module ";
   line += kModuleName;
   line += " at address ";
-  line += address.data();
+  line += HexAddress(FailureAddress(failure));
   return line;
 }
 

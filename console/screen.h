@@ -95,7 +95,8 @@ class Screen {
 
  private:
   static std::size_t Index(int row, int column) {
-    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
+    const int index = (row - 1) * kScreenColumns + (column - 1);
+    return static_cast<std::size_t>(index);
   }
   // The colours of a cell packed in one byte: foreground in bits 0 to 3, background in bits 4
   // to 6, blink in bit 7.

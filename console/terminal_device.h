@@ -39,7 +39,7 @@ class TerminalPainter {
   void PaintCell(std::string& out, const Cell& cell, int row, int column, int columns);
   void PaintCursor(std::string& out, const Screen& screen, int rows, int columns);
 
-  std::array<Cell, kScreenRows * kScreenColumns> shown_{};
+  std::array<Cell, kScreenCells> shown_{};
   bool shown_valid_ = false;
   int cursor_row_ = 0;  // where the terminal's cursor stands; 0 when not known
   int cursor_column_ = 0;

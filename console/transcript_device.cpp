@@ -15,7 +15,7 @@ namespace recipesort {
 namespace {
 
 // A typed line longer than this keeps its first bytes; the rest of it is read and dropped.
-constexpr std::size_t kLongestTypedLine = 64 * 1024;
+constexpr std::size_t kLongestTypedLine = std::size_t{64} * 1024;
 
 class TranscriptDevice final : public Device {
  public:
