@@ -450,6 +450,14 @@ bool ChannelTable::IsOpen(Channel channel) const {
          files_[static_cast<std::size_t>(channel)] != nullptr;
 }
 
+bool ChannelTable::IsSameFile(Channel channel, std::string_view name) const {
+  if (!IsOpen(channel)) return false;
+  const OpenFile& file = *files_[static_cast<std::size_t>(channel)];
+  struct stat info {};
+  if (::stat(std::string(name).c_str(), &info) != 0) return false;
+  return info.st_dev == file.device && info.st_ino == file.inode;
+}
+
 void ChannelTable::Fail(Failure failure) {
   CloseAllQuietly();
   ending_.FatalStop(failure);

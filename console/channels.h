@@ -88,6 +88,10 @@ class ChannelTable {
 
   bool IsOpen(Channel channel) const;
 
+  // True when `name` names an existing file that is the very file open on `channel` (same device
+  // and inode), however it is spelt.
+  bool IsSameFile(Channel channel, std::string_view name) const;
+
  private:
   struct OpenFile;
 

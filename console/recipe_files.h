@@ -2,6 +2,7 @@
 // both passes know: the names of the sorted files and the stored Meal-Master header lines.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace recipesort {
@@ -14,6 +15,17 @@ inline constexpr std::string_view kVittlesFile = "VITTLES";
 inline constexpr std::string_view kOtherFile = "OTHER";
 inline constexpr std::string_view kStevensFile = "STEVENS";
 inline constexpr std::string_view kImportableMealMasterFile = "IMPORT.MMF";
+
+// The converted files that the conversion pass writes.
+inline constexpr std::string_view kCompuChefConvertedFile = "CC2PLOUT";
+inline constexpr std::string_view kMealMasterConvertedFile = "MM2PLOUT";
+inline constexpr std::string_view kMrsConvertedFile = "MR2PLOUT";
+inline constexpr std::string_view kOtherConvertedFile = "OT2PLOUT";
+inline constexpr std::string_view kStevensConvertedFile = "SS2PLOUT";
+inline constexpr std::string_view kVittlesConvertedFile = "VT2PLOUT";
+inline constexpr std::array<std::string_view, 6> kConvertedFiles = {
+    kCompuChefConvertedFile, kMealMasterConvertedFile, kMrsConvertedFile,
+    kOtherConvertedFile,     kStevensConvertedFile,    kVittlesConvertedFile};
 
 // The header lines that the sorting pass stores for Meal-Master recipes and that the
 // conversion pass recognises as start lines.

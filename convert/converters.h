@@ -13,6 +13,7 @@
 #include "console/channels.h"
 #include "console/console.h"
 #include "console/line_block.h"
+#include "console/recipe_files.h"
 #include "console/settings.h"
 
 namespace recipesort {
@@ -26,14 +27,6 @@ void ConvertMrs(Console& console);
 void ConvertOther(Console& console);
 void ConvertStevens(Console& console);
 void ConvertVittles(Console& console);
-
-// The converted files.
-inline constexpr std::string_view kCompuChefConvertedFile = "CC2PLOUT";
-inline constexpr std::string_view kMealMasterConvertedFile = "MM2PLOUT";
-inline constexpr std::string_view kMrsConvertedFile = "MR2PLOUT";
-inline constexpr std::string_view kOtherConvertedFile = "OT2PLOUT";
-inline constexpr std::string_view kStevensConvertedFile = "SS2PLOUT";
-inline constexpr std::string_view kVittlesConvertedFile = "VT2PLOUT";
 
 // The first and last line of every export record.
 inline constexpr std::string_view kBeginLine = "-Begin Recipe Export- Plattero version 0.96 Beta A";

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/listing.h"
+#include "console/recipe_files.h"
 #include "console/settings.h"
 #include "sorter/capture.h"
 #include "sorter/error_screens.h"
@@ -42,8 +43,15 @@ std::string AskForInputFile(Console& console) {
   return name;
 }
 
-void OpenFiles(ChannelTable& files, std::string_view input_name) {
+// Opens the input and creates the sorted files. An input that is one of the converted files would
+// be overwritten by the conversion pass, so it stops the run as a file already open, before any
+// sorted file is created.
+void OpenFiles(Console& console, std::string_view input_name) {
+  ChannelTable& files = console.Files();
   files.OpenForReading(kInputChannel, input_name);
+  for (const std::string_view converted : kConvertedFiles) {
+    if (files.IsSameFile(kInputChannel, converted)) console.FatalStop(Failure::kFileAlreadyOpen);
+  }
   for (const SortBin& bin : kSortBins) files.OpenForWriting(bin.channel, bin.name);
 }
 
@@ -131,7 +139,7 @@ void RunSortingPass(Console& console) {
   StartScreen(console);
   SortingPass pass(console);
   const std::string input_name = AskForInputFile(console);
-  OpenFiles(console.Files(), input_name);
+  OpenFiles(console, input_name);
   ShowLabels(console);
   pass.case_style = ReadSettings(console.Files());
   SortInput(pass);

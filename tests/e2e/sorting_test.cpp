@@ -2,6 +2,7 @@
 // on small CR LF captures; the sorted files are compared byte for byte and the screens by
 // position.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <string>
@@ -454,6 +455,31 @@ TEST(SortingStartTest, FailuresBeforeTheFirstLine) {
       }
     }
     EXPECT_EQ(dir.ReadFile("CAPTURE.TXT"), CrLfLines({"---Start", "---End", "x"}));
+  }
+}
+
+// The conversion pass would overwrite (or append to) a converted file; a capture that is one of
+// them, by any spelling, stops the run before any file is created and stays as it was.
+TEST(SortingStartTest, AConvertedFileAsTheInputIsRefused) {
+  const std::string capture = CrLfLines({"---Start", "Soup", "", "---End", "chatter"});
+  const std::vector<std::string> converted = {"CC2PLOUT", "MM2PLOUT", "MR2PLOUT",
+                                              "OT2PLOUT", "SS2PLOUT", "VT2PLOUT"};
+  for (const std::string& name : converted) {
+    for (const std::string& typed : {name, "./" + name, std::string("LINK")}) {
+      SCOPED_TRACE(name + " typed as " + typed);
+      ScratchDirectory dir;
+      dir.WriteFile(name, capture);
+      dir.WriteFile("DELP.CFG", Settings("0", "0", "0"));
+      ASSERT_EQ(::symlink(name.c_str(), (dir.Path() + "/LINK").c_str()), 0);
+      const ProgramRun run = RunRecipesort(dir, typed + "\n\n\n");
+      EXPECT_EQ(run.exit_status, 255);
+      const std::vector<Snapshot> screens = SplitSnapshots(run.standard_output);
+      ASSERT_FALSE(screens.empty());
+      EXPECT_NE(screens.back().Text().find("File already open"), std::string::npos)
+          << screens.back().Text();
+      EXPECT_EQ(dir.ReadFile(name), capture);
+      for (const std::string& sorted : kSortedFiles) EXPECT_FALSE(dir.Exists(sorted)) << sorted;
+    }
   }
 }
 
