@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -35,9 +39,9 @@ constexpr char kComma = ',';
 constexpr off_t kAppendLookBack = 128;
 
 // The read buffer holds a NUL right after the bytes read, and enough bytes after that for the
-// scan below to read a whole word there.
+// scan below to read a whole block of sixteen bytes (two words) there.
 using ScanWord = std::uint64_t;
-constexpr std::size_t kScanPadding = sizeof(ScanWord);
+constexpr std::size_t kScanPadding = 2 * sizeof(ScanWord);
 
 enum class Mode { kReading, kWriting, kAppending };
 
@@ -84,32 +88,60 @@ bool IsSpecialByte(char byte) {
   return byte == kCr || byte == kLf || byte == kNul || byte == kSub;
 }
 
-// The first CR, LF, NUL or SUB at or after `from`; there must be a NUL ahead, followed by a word
-// of readable bytes. Every one of these bytes lies below 32, so the bytes are looked at a word at
-// a time and only a word holding a byte below 32 is looked at more closely.
-const char* FindSpecialByte(const char* from) {
+#if defined(__SSE2__)
+// The first byte below 32 at or after `from`, sixteen bytes at a time.
+const char* FirstControlByte(const char* from) {
+  const __m128i highest_control = _mm_set1_epi8(0x1F);
+  for (;; from += kScanPadding) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, highest_control), bytes);
+    const auto marks = static_cast<unsigned>(_mm_movemask_epi8(controls));
+    if (marks != 0) return from + std::countr_zero(marks);
+  }
+}
+#else
+ScanWord LoadWord(const char* from) {
+  ScanWord word = 0;
+  std::memcpy(&word, from, sizeof word);
+  return word;
+}
+
+// The high bit of a byte is set when it is below 32 and no byte before it (in memory order on a
+// little-endian machine) is; later bytes may be marked wrongly, so only the first mark is
+// trusted. No mark at all means no byte below 32.
+ScanWord ControlMarks(ScanWord word) {
   constexpr ScanWord kOnes = ~ScanWord{0} / 0xFF;  // 0x0101...01
   constexpr ScanWord kHighBits = kOnes * 0x80;
   constexpr ScanWord kControlLimit = kOnes * 0x20;
-  for (;;) {
-    ScanWord word = 0;
-    std::memcpy(&word, from, sizeof word);
-    // The high bit of a byte is set here when it is below 32 and no byte before it is; later
-    // bytes may be marked wrongly, so only the first mark is trusted.
-    const ScanWord controls = (word - kControlLimit) & ~word & kHighBits;
-    if (controls == 0) {
-      from += sizeof word;
-      continue;
+  return (word - kControlLimit) & ~word & kHighBits;
+}
+
+// The first byte below 32 at or after `from`, two words at a time.
+const char* FirstControlByte(const char* from) {
+  for (;; from += 2 * sizeof(ScanWord)) {
+    ScanWord marks = ControlMarks(LoadWord(from));
+    if (marks == 0) {
+      marks = ControlMarks(LoadWord(from + sizeof(ScanWord)));
+      if (marks == 0) continue;
+      from += sizeof(ScanWord);
     }
     if constexpr (std::endian::native == std::endian::little) {
-      const char* const control = from + std::countr_zero(controls) / 8;
-      if (IsSpecialByte(*control)) return control;
-      from = control + 1;  // a tab or another control byte: part of the line
-    } else {
-      for (const char* const word_end = from + sizeof word; from != word_end; ++from) {
-        if (IsSpecialByte(*from)) return from;
-      }
+      return from + std::countr_zero(marks) / 8;
     }
+    while (static_cast<unsigned char>(*from) >= 0x20) ++from;
+    return from;
+  }
+}
+#endif
+
+// The first CR, LF, NUL or SUB at or after `from`; there must be a NUL ahead, followed by
+// kScanPadding readable bytes. Every one of these bytes lies below 32, so the bytes are looked at
+// many at a time for a byte below 32, and only such a byte is looked at more closely.
+const char* FindSpecialByte(const char* from) {
+  for (;;) {
+    const char* const control = FirstControlByte(from);
+    if (IsSpecialByte(*control)) return control;
+    from = control + 1;  // a tab or another control byte: part of the line
   }
 }
 
@@ -190,6 +222,8 @@ struct ChannelTable::OpenFile {
   std::unique_ptr<char[]> input;
   std::size_t begin = 0;
   std::size_t end = 0;
+  // A line that ReadLineView could not hand out from the buffer, gathered in pieces.
+  std::string pieced_line;
   // Set at the physical end or at the first SUB; from then on nothing more is read.
   bool exhausted = false;
   // Whether a CR and an LF have been met among the bytes taken so far.
@@ -292,25 +326,40 @@ void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
   files_[static_cast<std::size_t>(channel)] = std::move(file);
 }
 
-void ChannelTable::ReadLine(Channel channel, std::string& line) {
-  ending_.PollSignals();
+std::string_view ChannelTable::ReadLineView(Channel channel) {
+  return ReadLineViewOf(ReadingFile(channel));
+}
+
+std::optional<std::string_view> ChannelTable::ReadLineViewIfAny(Channel channel) {
   OpenFile& file = ReadingFile(channel);
+  if (IsAtEnd(file)) return std::nullopt;
+  return ReadLineViewOf(file);
+}
+
+void ChannelTable::ReadLine(Channel channel, std::string& line) {
+  line.assign(ReadLineView(channel));
+}
+
+std::string_view ChannelTable::ReadLineViewOf(OpenFile& file) {
+  ending_.PollSignals();
   if (!file.exhausted) {
-    // The usual line: its bytes, its CR and the byte after that lie in the buffer, with nothing
-    // before the CR that needs a decision. (An empty buffer holds just its NUL.)
+    // The usual line: its bytes, its CR and two bytes after that lie in the buffer, with nothing
+    // before the CR that needs a decision. (An empty buffer holds just its NUL.) At least one
+    // byte is left in the buffer after the line end, so an end test that follows does not
+    // refill the buffer under the view.
     const char* const buffer = file.input.get();
     const char* const first = buffer + file.begin;
     const char* const stop = FindSpecialByte(first);
-    if (*stop == kCr && stop + 1 < buffer + file.end) {
-      line.assign(first, static_cast<std::size_t>(stop - first));
+    if (*stop == kCr && stop + 2 < buffer + file.end) {
       const bool line_feed_follows = stop[1] == kLf;
       file.begin = static_cast<std::size_t>(stop - buffer) + (line_feed_follows ? 2 : 1);
       file.met_cr = true;
       file.met_lf = file.met_lf || line_feed_follows;
-      return;
+      return {first, static_cast<std::size_t>(stop - first)};
     }
   }
-  ReadLineInPieces(file, line);
+  ReadLineInPieces(file, file.pieced_line);
+  return file.pieced_line;
 }
 
 void ChannelTable::ReadLineInPieces(OpenFile& file, std::string& line) {
@@ -353,7 +402,10 @@ std::string ChannelTable::ReadLine(Channel channel) {
 }
 
 bool ChannelTable::AtEndOfFile(Channel channel) {
-  OpenFile& file = ReadingFile(channel);
+  return IsAtEnd(ReadingFile(channel));
+}
+
+bool ChannelTable::IsAtEnd(OpenFile& file) {
   char byte = 0;
   if (!PeekByte(file, byte)) return true;
   if (byte != kSub) return false;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,14 @@ class ChannelTable {
   // the content. With nothing left: "Input past end of file".
   void ReadLine(Channel channel, std::string& line);
   std::string ReadLine(Channel channel);
+  // ReadLine without the copy: the line as a view, valid until the next read of a line or a
+  // number item on the same channel, or its close (AtEndOfFile leaves it valid). Usually it
+  // points into the read buffer; a line that crosses a refill or holds bytes 0 is gathered in a
+  // string of the channel's own.
+  std::string_view ReadLineView(Channel channel);
+  // AtEndOfFile and ReadLineView in one step: nothing (and nothing read) when AtEndOfFile would
+  // be true, else the next line.
+  std::optional<std::string_view> ReadLineViewIfAny(Channel channel);
 
   // True when nothing is left to read (physical end or SUB next); reads nothing away.
   bool AtEndOfFile(Channel channel);
@@ -113,6 +122,9 @@ class ChannelTable {
   // A new open file for the descriptor, described by fstat.
   std::unique_ptr<OpenFile> Describe(int descriptor, bool for_reading);
 
+  // ReadLineView and AtEndOfFile of an open file.
+  std::string_view ReadLineViewOf(OpenFile& file);
+  bool IsAtEnd(OpenFile& file);
   // ReadLine for every line but the usual one: a piece at a time, refilling the buffer as
   // needed.
   void ReadLineInPieces(OpenFile& file, std::string& line);

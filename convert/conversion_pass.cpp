@@ -91,7 +91,7 @@ bool RecordCycle::SortedFileUsedUp() {
 
 bool RecordCycle::ReadNextLine() {
   ChannelTable& files = console_.Files();
-  files.ReadLine(kSortedChannel, line_);
+  line_ = files.ReadLineView(kSortedChannel);
   return !files.AtEndOfFile(kSortedChannel);
 }
 

@@ -96,12 +96,13 @@ class RecordCycle {
 
   // Runs the start steps and then the line loop until the sorted file is used up. The handler,
   // called as handler(cycle, line) for every line read (after its end test), examines the line,
-  // stores what it gives, and returns what the cycle does next.
+  // stores what it gives, and returns what the cycle does next. The line (and StoreAsRead) may
+  // not be used once the handler has read a further line.
   template <typename LineHandler>
   void Run(LineHandler&& handler) {
     Start();
     while (ReadNextLine()) {
-      switch (handler(*this, std::string_view(line_))) {
+      switch (handler(*this, line_)) {
         case LineOutcome::kNext:
           break;
         case LineOutcome::kRecordComplete:
@@ -127,7 +128,9 @@ class RecordCycle {
   CaseStyle style_;
   RecordLines record_;
   std::int64_t record_count_ = 0;
-  std::string line_;
+  // The line read last, as a view into the sorted file's buffer: the end test after the read
+  // leaves it valid, a further line read ends it.
+  std::string_view line_;
   std::string further_line_;
 };
 

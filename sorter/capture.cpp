@@ -2,6 +2,7 @@
 #include "sorter/capture.h"
 
 #include <array>
+#include <optional>
 
 #include "console/text.h"
 #include "sorter/progress.h"
@@ -46,33 +47,47 @@ bool StoreAndReadNext(SortingPass& pass, RecipeBuffer& buffer) {
 }
 
 void CloseRecipe(SortingPass& pass, RecipeKind kind, Channel channel, bool empty_line_after) {
+  CloseRecipeWith(pass, kind, channel, empty_line_after, pass.line);
+}
+
+void CloseRecipeWith(SortingPass& pass, RecipeKind kind, Channel channel, bool empty_line_after,
+                     std::string_view terminator) {
   RecipeBuffer& buffer = pass.BufferOf(kind);
   buffer.ReplaceLast(" ");
-  buffer.Store(pass.line);
+  buffer.Store(terminator);
   if (empty_line_after) buffer.StoreText("");
   buffer.WriteTo(pass.console.Files(), channel);
   MarkRecipeSorted(pass, kind);
 }
 
+// The lines of these kinds are never repaired, so each is looked at in the input's buffer and
+// copied once, into the recipe buffer.
 void CaptureRecipe(SortingPass& pass, RecipeKind kind) {
   const SimpleKindRules& rules = RulesOf(kind);
   const RecipeKindInfo& info = KindInfo(kind);
   RecipeBuffer& buffer = pass.BufferOf(kind);
   const std::int64_t header_line_no = pass.input_line_no;
+  std::string_view line = pass.line;  // the header
   for (;;) {
     SetKindColour(pass, info.colour);
     StopWhenFull(pass, buffer, *info.error_screen, header_line_no);
-    if (!StoreAndReadNext(pass, buffer)) return;
-    if (rules.tear_line_is_error && BeginsWith(pass.line, kTearLine)) {
-      ShowRecipeError(pass.console, *info.error_screen, pass.input_line_no);
-    }
-    if (!rules.second_line_start.empty() && buffer.Count() == 1 &&
-        !BeginsWith(pass.line, rules.second_line_start)) {
+    buffer.Store(line);
+    const std::optional<std::string_view> next = ReadInputLineView(pass);
+    if (!next) {
       buffer.Clear();
       return;
     }
-    if (IsTerminator(rules, pass.line)) {
-      CloseRecipe(pass, kind, info.channel, rules.empty_line_after_terminator);
+    line = *next;
+    if (rules.tear_line_is_error && BeginsWith(line, kTearLine)) {
+      ShowRecipeError(pass.console, *info.error_screen, pass.input_line_no);
+    }
+    if (!rules.second_line_start.empty() && buffer.Count() == 1 &&
+        !BeginsWith(line, rules.second_line_start)) {
+      buffer.Clear();
+      return;
+    }
+    if (IsTerminator(rules, line)) {
+      CloseRecipeWith(pass, kind, info.channel, rules.empty_line_after_terminator, line);
       return;
     }
   }

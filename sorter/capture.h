@@ -45,5 +45,8 @@ bool StoreAndReadNext(SortingPass& pass, RecipeBuffer& buffer);
 // terminator follows (and an empty line when asked), the whole recipe goes to `channel`, and
 // the kind's block is drawn.
 void CloseRecipe(SortingPass& pass, RecipeKind kind, Channel channel, bool empty_line_after);
+// CloseRecipe with the terminator given rather than taken from `pass.line`.
+void CloseRecipeWith(SortingPass& pass, RecipeKind kind, Channel channel, bool empty_line_after,
+                     std::string_view terminator);
 
 }  // namespace recipesort

@@ -2,6 +2,7 @@
 // recipe to header recognition and runs the capture it names, and the end-of-input summary.
 #include "sorter/sorting_pass.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -101,9 +102,11 @@ void RunCapture(SortingPass& pass, HeaderMatch& match) {
   }
 }
 
+// Most lines start no recipe and are dropped, so they are only looked at, not copied; a header's
+// line reaches the capture through the match.
 void SortInput(SortingPass& pass) {
-  while (ReadInputLine(pass)) {
-    HeaderMatch match = RecogniseHeader(pass.line);
+  while (const std::optional<std::string_view> line = ReadInputLineView(pass)) {
+    HeaderMatch match = RecogniseHeader(*line);
     if (match.outcome != HeaderOutcome::kDrop) RunCapture(pass, match);
   }
 }

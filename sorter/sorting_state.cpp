@@ -19,17 +19,26 @@ SortingPass::SortingPass(Console& pass_console) : console(pass_console) {
   progress_counters.fill(kProgressCounterStart);
 }
 
-bool ReadInputLine(SortingPass& pass) {
-  if (pass.input_ended) return false;
+std::optional<std::string_view> ReadInputLineView(SortingPass& pass) {
+  if (pass.input_ended) return std::nullopt;
   ChannelTable& files = pass.console.Files();
-  if (pass.input_line_no > 0 && files.AtEndOfFile(kInputChannel)) {
+  const std::optional<std::string_view> line = pass.input_line_no > 0
+                                                   ? files.ReadLineViewIfAny(kInputChannel)
+                                                   : files.ReadLineView(kInputChannel);
+  if (!line) {
     pass.input_ended = true;
-    return false;
+    return std::nullopt;
   }
-  files.ReadLine(kInputChannel, pass.line);
   ++pass.input_line_no;
   pass.console.MoveCursor(kLineNumberRow, kLineNumberColumn);
   pass.console.PrintTextAndInteger(kLineNumberText, pass.input_line_no);
+  return line;
+}
+
+bool ReadInputLine(SortingPass& pass) {
+  const std::optional<std::string_view> line = ReadInputLineView(pass);
+  if (!line) return false;
+  pass.line.assign(*line);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,10 @@ struct SortingPass {
 // file"); every later read first asks whether anything is left and, when nothing is, reads
 // nothing, sets `input_ended` and gives false. Gives false at once after the input has ended.
 bool ReadInputLine(SortingPass& pass);
+// The same read step without the copy into `pass.line`: the line as a view into the input's
+// buffer, valid until the next read; nothing when ReadInputLine would give false. For the lines
+// that are only looked at, or stored once, where copying each would cost most of the pass.
+std::optional<std::string_view> ReadInputLineView(SortingPass& pass);
 
 // Sets the colour of `colour` on the blue background of the sorting screen.
 void SetKindColour(SortingPass& pass, int colour);

@@ -13,6 +13,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +105,25 @@ TEST_P(LineRulesTest, ReadsTheLinesAndAnswersTheEndTestAsTheBytesSay) {
   EXPECT_EQ(lines, line_case.lines);
   EXPECT_TRUE(files.AtEndOfFile(1)) << "the end test stays true";
   EXPECT_EQ(StopOf([&] { files.ReadLine(1); }), Failure::kInputPastEndOfFile);
+  EXPECT_FALSE(files.IsOpen(1)) << "the stop closes every channel";
+}
+
+// The views give the same lines, and the end test after each read leaves the view's bytes where
+// they were (small buffers refill at every line end).
+TEST_P(LineRulesTest, ViewsGiveTheSameLinesAndOutliveTheEndTest) {
+  const auto& [line_case, buffer_size] = GetParam();
+  WriteBytes("INPUT", line_case.bytes);
+  ChannelTable files(ending_, buffer_size);
+  files.OpenForReading(1, "INPUT");
+  std::vector<std::string> lines;
+  while (const std::optional<std::string_view> line = files.ReadLineViewIfAny(1)) {
+    files.AtEndOfFile(1);
+    lines.emplace_back(*line);
+    ASSERT_LE(lines.size(), line_case.lines.size()) << "reads on past the last line";
+  }
+  EXPECT_EQ(lines, line_case.lines);
+  EXPECT_FALSE(files.ReadLineViewIfAny(1).has_value()) << "stays at the end, reads nothing";
+  EXPECT_EQ(StopOf([&] { files.ReadLineView(1); }), Failure::kInputPastEndOfFile);
   EXPECT_FALSE(files.IsOpen(1)) << "the stop closes every channel";
 }
 
