@@ -48,6 +48,11 @@ constexpr std::size_t kLongestTypeAhead = 4096;
 // Non-urgent presents closer together than this are skipped (about 30 a second).
 constexpr long kFrameNanoseconds = 33'000'000;
 
+// A pass presents after every printed item, far more often than frames are drawn: the clock is
+// read only at every this many non-urgent presents of a changed screen. Even at millions of items
+// a second that looks far more often than once a frame.
+constexpr int kPresentsPerClockRead = 32;
+
 void AppendNumber(std::string& out, int number) {
   out += std::to_string(number);
 }
@@ -56,7 +61,7 @@ long NanosecondsBetween(const timespec& earlier, const timespec& later) {
   return (later.tv_sec - earlier.tv_sec) * 1'000'000'000L + (later.tv_nsec - earlier.tv_nsec);
 }
 
-// The frame check runs after every printed item, so it reads the cheapest clock there is.
+// The frame check runs often while a pass prints, so it reads the cheapest clock there is.
 timespec CoarseNow() {
   timespec now{};
 #ifdef CLOCK_MONOTONIC_COARSE
@@ -106,6 +111,8 @@ class TerminalDevice final : public Device {
   std::optional<Key> NextKey(const Screen& screen);
   bool ReadMore();
   void TakeTypeAhead();
+  // Whether a frame's time has passed since the last draw; reads the clock only now and then.
+  bool IsFrameDue();
   void Undo();
 
   int input_;
@@ -122,6 +129,7 @@ class TerminalDevice final : public Device {
   std::uint64_t drawn_generation_ = 0;
   bool drawn_once_ = false;
   timespec last_draw_{};
+  int presents_until_clock_read_ = 0;  // non-urgent presents left before the clock is read
 };
 
 TerminalDevice::TerminalDevice(int input, int output, const termios& saved_modes)
@@ -196,11 +204,17 @@ void TerminalDevice::Present(const Screen& screen, bool urgent) {
   }
   if (!urgent) {
     if (drawn_once_ && screen.Generation() == drawn_generation_) return;
-    if (drawn_once_ && NanosecondsBetween(last_draw_, CoarseNow()) < kFrameNanoseconds) return;
+    if (drawn_once_ && !IsFrameDue()) return;
     // While a pass runs nothing else reads the keyboard: look for a Ctrl-C at each frame.
     TakeTypeAhead();
   }
   Draw(screen);
+}
+
+bool TerminalDevice::IsFrameDue() {
+  if (--presents_until_clock_read_ > 0) return false;
+  presents_until_clock_read_ = kPresentsPerClockRead;
+  return NanosecondsBetween(last_draw_, CoarseNow()) >= kFrameNanoseconds;
 }
 
 void TerminalDevice::TakeTypeAhead() {

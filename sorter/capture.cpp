@@ -39,15 +39,12 @@ void StopWhenFull(SortingPass& pass, const RecipeBuffer& buffer, const ErrorScre
   if (buffer.Count() == kMostRecipeLines) ShowRecipeError(pass.console, screen, header_line_no);
 }
 
-bool StoreAndReadNext(SortingPass& pass, RecipeBuffer& buffer) {
-  buffer.Store(pass.line);
-  if (ReadInputLine(pass)) return true;
-  buffer.Clear();
-  return false;
-}
-
-void CloseRecipe(SortingPass& pass, RecipeKind kind, Channel channel, bool empty_line_after) {
-  CloseRecipeWith(pass, kind, channel, empty_line_after, pass.line);
+std::optional<std::string_view> StoreAndReadNext(SortingPass& pass, RecipeBuffer& buffer,
+                                                 std::string_view line) {
+  buffer.Store(line);
+  const std::optional<std::string_view> next = ReadInputLineView(pass);
+  if (!next) buffer.Clear();
+  return next;
 }
 
 void CloseRecipeWith(SortingPass& pass, RecipeKind kind, Channel channel, bool empty_line_after,
@@ -71,12 +68,8 @@ void CaptureRecipe(SortingPass& pass, RecipeKind kind) {
   for (;;) {
     SetKindColour(pass, info.colour);
     StopWhenFull(pass, buffer, *info.error_screen, header_line_no);
-    buffer.Store(line);
-    const std::optional<std::string_view> next = ReadInputLineView(pass);
-    if (!next) {
-      buffer.Clear();
-      return;
-    }
+    const std::optional<std::string_view> next = StoreAndReadNext(pass, buffer, line);
+    if (!next) return;
     line = *next;
     if (rules.tear_line_is_error && BeginsWith(line, kTearLine)) {
       ShowRecipeError(pass.console, *info.error_screen, pass.input_line_no);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "sorter/error_screens.h"
@@ -37,15 +38,15 @@ void CaptureRecipe(SortingPass& pass, RecipeKind kind);
 void StopWhenFull(SortingPass& pass, const RecipeBuffer& buffer, const ErrorScreen& screen,
                   std::int64_t header_line_no);
 
-// Stores `pass.line` in the next slot and reads the next line into it. At the end of the input
-// the recipe is dropped and the result is false.
-bool StoreAndReadNext(SortingPass& pass, RecipeBuffer& buffer);
+// Stores `line` in the next slot and reads the next line, as ReadInputLineView does. At the end
+// of the input the recipe is dropped and the result is nothing. Lines that are not repaired are
+// stored straight from the input's buffer; a repaired one is kept in `pass.line` until stored.
+std::optional<std::string_view> StoreAndReadNext(SortingPass& pass, RecipeBuffer& buffer,
+                                                 std::string_view line);
 
-// Closes a recipe whose terminator is `pass.line`: the line stored last becomes one blank, the
+// Closes a recipe whose terminator is `terminator`: the line stored last becomes one blank, the
 // terminator follows (and an empty line when asked), the whole recipe goes to `channel`, and
 // the kind's block is drawn.
-void CloseRecipe(SortingPass& pass, RecipeKind kind, Channel channel, bool empty_line_after);
-// CloseRecipe with the terminator given rather than taken from `pass.line`.
 void CloseRecipeWith(SortingPass& pass, RecipeKind kind, Channel channel, bool empty_line_after,
                      std::string_view terminator);
 

@@ -3,6 +3,7 @@
 #include "sorter/meal_master_capture.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "console/text.h"
 #include "sorter/capture.h"
@@ -39,14 +40,39 @@ void EraseLeadingBlanks(std::string& line) {
   line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
 }
 
+// The sign that a rule line of the extracted form is repaired with; 0 for every other line.
+char RuleLineFill(std::string_view line) {
+  if (HasAt(line, kRuleColumn, "~------------")) return '+';
+  if (HasAt(line, kRuleColumn, "~============")) return '=';
+  return 0;
+}
+
+// A section line of the importable form, with or without blanks before it.
+bool IsSectionLine(std::string_view line) {
+  const std::string_view text = TrimLeadingBlanks(line);
+  return BeginsWith(text, "MMMMM--") || BeginsWith(text, "=*=----");
+}
+
+// Whether RepairImportableLine may change the line that takes slot `slot`.
+bool MayRepairImportableLine(std::string_view line, std::size_t slot) {
+  if (slot >= 3 && slot <= 5) return true;
+  return slot >= kFirstSectionSlot && slot <= kMostRecipeLines && IsSectionLine(line);
+}
+
+// Makes `line` a copy of itself in `pass.line` and repairs the copy with `repair`: only the lines
+// that are rewritten are copied, the others are stored straight from the input's buffer.
+template <typename Repair>
+void RepairCopy(SortingPass& pass, std::string_view& line, Repair repair) {
+  pass.line.assign(line);
+  repair(pass.line);
+  line = pass.line;
+}
+
 }  // namespace
 
 void RepairExtractedRuleLine(std::string& line) {
-  if (HasAt(line, kRuleColumn, "~------------")) {
-    line.assign("  ").append(kRuleLength, '+');
-  } else if (HasAt(line, kRuleColumn, "~============")) {
-    line.assign("  ").append(kRuleLength, '=');
-  }
+  const char fill = RuleLineFill(line);
+  if (fill != 0) line.assign("  ").append(kRuleLength, fill);
 }
 
 bool IsExtractedTerminator(std::string_view line) {
@@ -83,13 +109,10 @@ void RepairImportableLine(std::string& line, std::size_t slot, std::string& scra
       scratch.assign(kServings).append(text);
       line.swap(scratch);
     }
-  } else if (slot >= kFirstSectionSlot && slot <= kMostRecipeLines) {
-    const std::string_view text = TrimLeadingBlanks(line);
-    if (BeginsWith(text, "MMMMM--") || BeginsWith(text, "=*=----")) {
-      EraseLeadingBlanks(line);
-      line.resize(std::min(line.size(), kSectionLength));
-      std::fill_n(line.begin(), kSectionHyphens, '-');
-    }
+  } else if (slot >= kFirstSectionSlot && slot <= kMostRecipeLines && IsSectionLine(line)) {
+    EraseLeadingBlanks(line);
+    line.resize(std::min(line.size(), kSectionLength));
+    std::fill_n(line.begin(), kSectionHyphens, '-');
   }
 }
 
@@ -102,16 +125,19 @@ bool IsImportableTerminator(std::string_view line) {
 void CaptureExtractedMealMaster(SortingPass& pass, MealMasterVariant variant) {
   RecipeBuffer& buffer = pass.BufferOf(RecipeKind::kMealMast);
   const std::int64_t header_line_no = pass.input_line_no;
+  std::string_view line = pass.line;  // the header
   for (;;) {
     StopWhenFull(pass, buffer, kMealMasterEndError, header_line_no);
-    if (!StoreAndReadNext(pass, buffer)) return;
-    RepairExtractedRuleLine(pass.line);
-    if (IsExtractedTerminator(pass.line)) break;
-    switch (CheckExtractedColumns(pass.line)) {
+    const std::optional<std::string_view> next = StoreAndReadNext(pass, buffer, line);
+    if (!next) return;
+    line = *next;
+    if (RuleLineFill(line) != 0) RepairCopy(pass, line, RepairExtractedRuleLine);
+    if (IsExtractedTerminator(line)) break;
+    switch (CheckExtractedColumns(line)) {
       case ColumnCheck::kKeep:
         break;
       case ColumnCheck::kRepair:
-        RepairExtractedColumns(pass.line);
+        RepairCopy(pass, line, RepairExtractedColumns);
         break;
       case ColumnCheck::kError:
         ShowRecipeError(pass.console, kMealMasterColumnError, pass.input_line_no);
@@ -126,12 +152,20 @@ void CaptureImportableMealMaster(SortingPass& pass) {
   const RecipeKindInfo& info = KindInfo(RecipeKind::kMealMast);
   RecipeBuffer& buffer = pass.BufferOf(RecipeKind::kMealMast);
   const std::int64_t header_line_no = pass.input_line_no;
+  std::string_view line = pass.line;  // the header
   for (;;) {
     SetKindColour(pass, info.colour);
     StopWhenFull(pass, buffer, kMealMasterEndError, header_line_no);
-    if (!StoreAndReadNext(pass, buffer)) return;
-    RepairImportableLine(pass.line, buffer.Count() + 1, pass.scratch);
-    if (IsImportableTerminator(pass.line)) break;
+    const std::optional<std::string_view> next = StoreAndReadNext(pass, buffer, line);
+    if (!next) return;
+    line = *next;
+    const std::size_t slot = buffer.Count() + 1;
+    if (MayRepairImportableLine(line, slot)) {
+      RepairCopy(pass, line, [&pass, slot](std::string& copy) {
+        RepairImportableLine(copy, slot, pass.scratch);
+      });
+    }
+    if (IsImportableTerminator(line)) break;
   }
   CloseMealMaster(pass, kImportableEndLineLength, info.channel);
 }

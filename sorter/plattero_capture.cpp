@@ -1,6 +1,7 @@
 // The Plattero-kind capture and its normalisation of title, keywords and end lines.
 #include "sorter/plattero_capture.h"
 
+#include <optional>
 #include <string_view>
 
 #include "console/text.h"
@@ -20,44 +21,73 @@ constexpr std::string_view kDefaultKeyword = "misc";
 
 }  // namespace
 
-PlatteroLine NormalisePlatteroLine(std::string& line, const CaseStyle& style) {
+PlatteroLineCheck CheckPlatteroLine(std::string_view line) {
   if (BeginsWith(line, "title:") || BeginsWith(line, "Title:")) {
-    const std::string text = ApplyRule(
-        CaseRule::kT1, style, TrimBlanks(CharactersFrom(line, kTitleColumn, kTitleLength)));
-    line.assign("Title: ").append(text);
-    return PlatteroLine::kTitle;
+    return {PlatteroLine::kTitle, true};
   }
   if (BeginsWith(line, "keywords:") || BeginsWith(line, "Keywords:")) {
-    std::string text =
-        LowerCase(TrimBlanks(CharactersFrom(line, kKeywordsColumn, kKeywordsLength)));
-    if (text.empty()) text = kDefaultKeyword;
-    line.assign("Keywords: ").append(ApplyRule(CaseRule::kK1, style, text));
-    return PlatteroLine::kKeywords;
+    return {PlatteroLine::kKeywords, true};
   }
-  if (BeginsWith(line, "-End")) return PlatteroLine::kTerminator;
+  if (BeginsWith(line, "-End")) return {PlatteroLine::kTerminator, false};
   if (BeginsWith(line, " -end ") || BeginsWith(line, " -End ") || BeginsWith(line, "-end ")) {
-    line.assign(kEndLine);
-    return PlatteroLine::kTerminator;
+    return {PlatteroLine::kTerminator, true};
   }
-  return PlatteroLine::kOrdinary;
+  return {PlatteroLine::kOrdinary, false};
 }
 
+PlatteroLine NormalisePlatteroLine(std::string& line, const CaseStyle& style) {
+  const PlatteroLineCheck check = CheckPlatteroLine(line);
+  if (!check.rewritten) return check.kind;
+  switch (check.kind) {
+    case PlatteroLine::kTitle: {
+      const std::string text = ApplyRule(
+          CaseRule::kT1, style, TrimBlanks(CharactersFrom(line, kTitleColumn, kTitleLength)));
+      line.assign("Title: ").append(text);
+      break;
+    }
+    case PlatteroLine::kKeywords: {
+      std::string text =
+          LowerCase(TrimBlanks(CharactersFrom(line, kKeywordsColumn, kKeywordsLength)));
+      if (text.empty()) text = kDefaultKeyword;
+      line.assign("Keywords: ").append(ApplyRule(CaseRule::kK1, style, text));
+      break;
+    }
+    case PlatteroLine::kTerminator:
+      line.assign(kEndLine);
+      break;
+    case PlatteroLine::kOrdinary:
+      break;
+  }
+  return check.kind;
+}
+
+// Lines that are not rewritten are stored straight from the input's buffer; a rewritten one is
+// copied into `pass.line` first.
 void CapturePlatteroRecipe(SortingPass& pass) {
   const RecipeKindInfo& info = KindInfo(RecipeKind::kPlattero);
   RecipeBuffer& buffer = pass.BufferOf(RecipeKind::kPlattero);
   const std::int64_t header_line_no = pass.input_line_no;
+  std::string_view line = pass.line;  // the header
   for (;;) {
     SetKindColour(pass, info.colour);
     StopWhenFull(pass, buffer, kPlatteroError, header_line_no);
-    if (buffer.Count() == 1 && pass.line.size() > 1) {
+    if (buffer.Count() == 1 && line.size() > 1) {
       // The second line of a record is empty: a longer line moves down to the third slot and is
       // examined again there.
       buffer.StoreText("");
-    } else if (!StoreAndReadNext(pass, buffer)) {
-      return;
+    } else {
+      const std::optional<std::string_view> next = StoreAndReadNext(pass, buffer, line);
+      if (!next) return;
+      line = *next;
     }
-    if (NormalisePlatteroLine(pass.line, pass.case_style) == PlatteroLine::kTerminator) {
-      CloseRecipe(pass, RecipeKind::kPlattero, info.channel, false);
+    const PlatteroLineCheck check = CheckPlatteroLine(line);
+    if (check.rewritten) {
+      pass.line.assign(line);
+      NormalisePlatteroLine(pass.line, pass.case_style);
+      line = pass.line;
+    }
+    if (check.kind == PlatteroLine::kTerminator) {
+      CloseRecipeWith(pass, RecipeKind::kPlattero, info.channel, false, line);
       return;
     }
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/settings.h"
 #include "sorter/sorting_state.h"
@@ -15,6 +16,13 @@ enum class PlatteroLine { kTitle, kKeywords, kTerminator, kOrdinary };
 // T1, the keywords in rule K1 ("misc" when empty), " -end ", " -End " and "-end " lines as
 // "-End Recipe Export-".
 PlatteroLine NormalisePlatteroLine(std::string& line, const CaseStyle& style);
+
+// What NormalisePlatteroLine says the line is, and whether it would rewrite it.
+struct PlatteroLineCheck {
+  PlatteroLine kind;
+  bool rewritten;
+};
+PlatteroLineCheck CheckPlatteroLine(std::string_view line);
 
 // Gathers one record from the header in `pass.line`, as CaptureRecipe does.
 void CapturePlatteroRecipe(SortingPass& pass);

@@ -54,7 +54,7 @@ struct SortingPass {
   Console& console;
   std::int64_t input_line_no = 0;
   bool input_ended = false;
-  std::string line;     // the line read last, as the current step has made it
+  std::string line;     // the line ReadInputLine read, or a capture's header or line it repaired
   std::string scratch;  // room for building a repaired line without allocating
   std::array<RecipeBuffer, kRecipeKindCount> buffers;
   std::array<std::int64_t, kRecipeKindCount> progress_counters;
