@@ -1,6 +1,8 @@
 // The program as a child process with pipes for its three standard streams.
 #include "tests/reliability/live_program.h"
 
+#include "tests/support/child_process.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -29,27 +31,6 @@ PipeEnds MakePipe() {
 void CloseIfOpen(int& descriptor) {
   if (descriptor >= 0) ::close(descriptor);
   descriptor = -1;
-}
-
-int StatusOf(int wait_status) {
-  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
-  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
-  return -1;
-}
-
-// Reads what is there; false once the writer has closed its end.
-bool Drain(int descriptor, std::string& into) {
-  std::array<char, 65536> buffer{};
-  for (;;) {
-    const ssize_t got = ::read(descriptor, buffer.data(), buffer.size());
-    if (got > 0) {
-      into.append(buffer.data(), static_cast<std::size_t>(got));
-      continue;
-    }
-    if (got == 0) return false;
-    if (errno == EINTR) continue;
-    return errno == EAGAIN || errno == EWOULDBLOCK;
-  }
 }
 
 }  // namespace
@@ -88,8 +69,8 @@ LiveProgram::LiveProgram(const std::string& program, const std::string& director
   input_ = input.write_end;
   output_pipe_ = output.read_end;
   errors_pipe_ = errors.read_end;
-  ::fcntl(output_pipe_, F_SETFL, ::fcntl(output_pipe_, F_GETFL) | O_NONBLOCK);
-  ::fcntl(errors_pipe_, F_SETFL, ::fcntl(errors_pipe_, F_GETFL) | O_NONBLOCK);
+  SetNonBlocking(output_pipe_);
+  SetNonBlocking(errors_pipe_);
 }
 
 LiveProgram::~LiveProgram() {
@@ -127,10 +108,10 @@ void LiveProgram::Signal(int signal_number) {
 void LiveProgram::Collect(int timeout_ms) {
   std::array<pollfd, 2> watched{{{output_pipe_, POLLIN, 0}, {errors_pipe_, POLLIN, 0}}};
   if (::poll(watched.data(), watched.size(), timeout_ms) <= 0) return;
-  if (output_pipe_ >= 0 && watched[0].revents != 0 && !Drain(output_pipe_, output_)) {
+  if (output_pipe_ >= 0 && watched[0].revents != 0 && !DrainAvailable(output_pipe_, output_)) {
     CloseIfOpen(output_pipe_);
   }
-  if (errors_pipe_ >= 0 && watched[1].revents != 0 && !Drain(errors_pipe_, errors_)) {
+  if (errors_pipe_ >= 0 && watched[1].revents != 0 && !DrainAvailable(errors_pipe_, errors_)) {
     CloseIfOpen(errors_pipe_);
   }
 }
@@ -152,7 +133,7 @@ bool LiveProgram::Running() {
   int wait_status = 0;
   if (::waitpid(child_, &wait_status, WNOHANG) != child_) return true;
   ended_ = true;
-  status_ = StatusOf(wait_status);
+  status_ = ExitStatusOf(wait_status);
   return false;
 }
 

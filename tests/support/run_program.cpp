@@ -2,6 +2,8 @@
 // transcript's snapshots.
 #include "tests/support/run_program.h"
 
+#include "tests/support/child_process.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -47,32 +49,6 @@ struct Pipe {
     write_end = -1;
   }
 };
-
-void SetNonBlocking(int descriptor) {
-  const int flags = ::fcntl(descriptor, F_GETFL);
-  ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
-}
-
-// Reads what is available; false once the other end is closed.
-bool Drain(int descriptor, std::string& into) {
-  std::array<char, 65536> buffer{};
-  for (;;) {
-    const ssize_t got = ::read(descriptor, buffer.data(), buffer.size());
-    if (got > 0) {
-      into.append(buffer.data(), static_cast<std::size_t>(got));
-      continue;
-    }
-    if (got == 0) return false;
-    if (errno == EINTR) continue;
-    return errno == EAGAIN || errno == EWOULDBLOCK;
-  }
-}
-
-int StatusOf(int wait_status) {
-  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
-  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
-  return -1;
-}
 
 // The length in bytes of the UTF-8 sequence that starts with `lead`.
 std::size_t SequenceLength(unsigned char lead) {
@@ -191,8 +167,8 @@ ProgramRun RunBuiltProgram(const std::string& program, const std::string& direct
                                    {input.write_end, POLLOUT, 0}}};
     const int ready = ::poll(watched.data(), watched.size(), static_cast<int>(left.count()));
     if (ready < 0 && errno != EINTR) break;
-    if (watched[0].revents != 0) output_open = Drain(output.read_end, run.standard_output);
-    if (watched[1].revents != 0) errors_open = Drain(errors.read_end, run.standard_error);
+    if (watched[0].revents != 0) output_open = DrainAvailable(output.read_end, run.standard_output);
+    if (watched[1].revents != 0) errors_open = DrainAvailable(errors.read_end, run.standard_error);
     if (!output_open) output.CloseRead();
     if (!errors_open) errors.CloseRead();
     if (input.write_end >= 0 && watched[2].revents != 0) {
@@ -223,7 +199,7 @@ ProgramRun RunBuiltProgram(const std::string& program, const std::string& direct
       }
     }
   }
-  run.exit_status = StatusOf(wait_status);
+  run.exit_status = ExitStatusOf(wait_status);
   ::sigaction(SIGPIPE, &previous_pipe, nullptr);
   return run;
 }
@@ -274,6 +250,31 @@ std::vector<Snapshot> SplitSnapshots(std::string_view transcript) {
     start = end + 1;
   }
   return snapshots;
+}
+
+void SetNonBlocking(int descriptor) {
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
+}
+
+bool DrainAvailable(int descriptor, std::string& into) {
+  std::array<char, 65536> buffer{};
+  for (;;) {
+    const ssize_t got = ::read(descriptor, buffer.data(), buffer.size());
+    if (got > 0) {
+      into.append(buffer.data(), static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got == 0) return false;
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+  }
+}
+
+int ExitStatusOf(int wait_status) {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return -1;
 }
 
 }  // namespace recipesort::testing
