@@ -1,16 +1,13 @@
 // The table of numbered text files over POSIX descriptors. Input is read through a buffer that
-// is scanned once, a word at a time, for the bytes that end or change a line (CR, LF, NUL, SUB);
-// output is gathered in a buffer that is written out when full and when the channel is closed.
+// is scanned once, many bytes at a time, for the bytes that end or change a line (CR, LF, NUL,
+// SUB); output is gathered in a buffer that is written out when full and when the channel is
+// closed.
 #include "console/channels.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -27,21 +24,18 @@
 namespace recipesort {
 namespace {
 
-constexpr char kCr = '\r';
-constexpr char kLf = '\n';
-constexpr char kNul = '\0';
-constexpr char kSub = '\x1a';
+using line_scan::FindSpecialByte;
+using line_scan::kCr;
+using line_scan::kLf;
+using line_scan::kNul;
+using line_scan::kScanPadding;
+using line_scan::kSub;
 constexpr char kBlank = ' ';
 constexpr char kTab = '\t';
 constexpr char kComma = ',';
 
 // Appending looks for the end-of-content byte SUB among this many last bytes of the file.
 constexpr off_t kAppendLookBack = 128;
-
-// The read buffer holds a NUL right after the bytes read, and enough bytes after that for the
-// scan below to read a whole block of sixteen bytes (two words) there.
-using ScanWord = std::uint64_t;
-constexpr std::size_t kScanPadding = 2 * sizeof(ScanWord);
 
 enum class Mode { kReading, kWriting, kAppending };
 
@@ -83,68 +77,6 @@ int ReadAllAt(int descriptor, char* bytes, std::size_t size, off_t offset) {
   return 0;
 }
 
-// True for the bytes that interrupt the copying of a line.
-bool IsSpecialByte(char byte) {
-  return byte == kCr || byte == kLf || byte == kNul || byte == kSub;
-}
-
-#if defined(__SSE2__)
-// The first byte below 32 at or after `from`, sixteen bytes at a time.
-const char* FirstControlByte(const char* from) {
-  const __m128i highest_control = _mm_set1_epi8(0x1F);
-  for (;; from += kScanPadding) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, highest_control), bytes);
-    const auto marks = static_cast<unsigned>(_mm_movemask_epi8(controls));
-    if (marks != 0) return from + std::countr_zero(marks);
-  }
-}
-#else
-ScanWord LoadWord(const char* from) {
-  ScanWord word = 0;
-  std::memcpy(&word, from, sizeof word);
-  return word;
-}
-
-// The high bit of a byte is set when it is below 32 and no byte before it (in memory order on a
-// little-endian machine) is; later bytes may be marked wrongly, so only the first mark is
-// trusted. No mark at all means no byte below 32.
-ScanWord ControlMarks(ScanWord word) {
-  constexpr ScanWord kOnes = ~ScanWord{0} / 0xFF;  // 0x0101...01
-  constexpr ScanWord kHighBits = kOnes * 0x80;
-  constexpr ScanWord kControlLimit = kOnes * 0x20;
-  return (word - kControlLimit) & ~word & kHighBits;
-}
-
-// The first byte below 32 at or after `from`, two words at a time.
-const char* FirstControlByte(const char* from) {
-  for (;; from += 2 * sizeof(ScanWord)) {
-    ScanWord marks = ControlMarks(LoadWord(from));
-    if (marks == 0) {
-      marks = ControlMarks(LoadWord(from + sizeof(ScanWord)));
-      if (marks == 0) continue;
-      from += sizeof(ScanWord);
-    }
-    if constexpr (std::endian::native == std::endian::little) {
-      return from + std::countr_zero(marks) / 8;
-    }
-    while (static_cast<unsigned char>(*from) >= 0x20) ++from;
-    return from;
-  }
-}
-#endif
-
-// The first CR, LF, NUL or SUB at or after `from`; there must be a NUL ahead, followed by
-// kScanPadding readable bytes. Every one of these bytes lies below 32, so the bytes are looked at
-// many at a time for a byte below 32, and only such a byte is looked at more closely.
-const char* FindSpecialByte(const char* from) {
-  for (;;) {
-    const char* const control = FirstControlByte(from);
-    if (IsSpecialByte(*control)) return control;
-    from = control + 1;  // a tab or another control byte: part of the line
-  }
-}
-
 // The failure of a name that cannot reach the system at all: empty, or holding a byte 0.
 std::optional<Failure> NameFault(std::string_view name) {
   if (name.empty()) return Failure::kBadFileNameOrNumber;
@@ -176,7 +108,7 @@ std::int16_t ItemValue(std::string_view item) {
 
 }  // namespace
 
-struct ChannelTable::OpenFile {
+struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
   OpenFile() = default;
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
@@ -218,17 +150,8 @@ struct ChannelTable::OpenFile {
   ino_t inode = 0;
   bool regular = false;
 
-  // Reading: input[begin, end) holds bytes read from the system and not yet taken.
-  std::unique_ptr<char[]> input;
-  std::size_t begin = 0;
-  std::size_t end = 0;
   // A line that ReadLineView could not hand out from the buffer, gathered in pieces.
   std::string pieced_line;
-  // Set at the physical end or at the first SUB; from then on nothing more is read.
-  bool exhausted = false;
-  // Whether a CR and an LF have been met among the bytes taken so far.
-  bool met_cr = false;
-  bool met_lf = false;
   void NoteTaken(char byte) {
     met_cr = met_cr || byte == kCr;
     met_lf = met_lf || byte == kLf;
@@ -271,7 +194,7 @@ void ChannelTable::OpenForReading(Channel channel, std::string_view name) {
   CheckNotOpenElsewhere(*file);
   // Zeroed: the scan reads the padding, and an empty buffer already ends in its NUL.
   file->input = std::make_unique<char[]>(read_buffer_size_ + kScanPadding);
-  files_[static_cast<std::size_t>(channel)] = std::move(file);
+  SetSlot(channel, std::move(file));
 }
 
 void ChannelTable::OpenForWriting(Channel channel, std::string_view name) {
@@ -288,7 +211,7 @@ void ChannelTable::OpenForWriting(Channel channel, std::string_view name) {
   file->cut_at_close = file->regular;
   file->cut_length = 0;
   file->output = std::make_unique_for_overwrite<char[]>(write_buffer_size_ + kLineEnd.size());
-  files_[static_cast<std::size_t>(channel)] = std::move(file);
+  SetSlot(channel, std::move(file));
 }
 
 void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
@@ -323,17 +246,7 @@ void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
     if (::lseek(descriptor, start, SEEK_SET) < 0) Fail(FailureFromErrno(errno));
   }
   file->output = std::make_unique_for_overwrite<char[]>(write_buffer_size_ + kLineEnd.size());
-  files_[static_cast<std::size_t>(channel)] = std::move(file);
-}
-
-std::string_view ChannelTable::ReadLineView(Channel channel) {
-  return ReadLineViewOf(ReadingFile(channel));
-}
-
-std::optional<std::string_view> ChannelTable::ReadLineViewIfAny(Channel channel) {
-  OpenFile& file = ReadingFile(channel);
-  if (IsAtEnd(file)) return std::nullopt;
-  return ReadLineViewOf(file);
+  SetSlot(channel, std::move(file));
 }
 
 void ChannelTable::ReadLine(Channel channel, std::string& line) {
@@ -341,25 +254,16 @@ void ChannelTable::ReadLine(Channel channel, std::string& line) {
 }
 
 std::string_view ChannelTable::ReadLineViewOf(OpenFile& file) {
-  ending_.PollSignals();
-  if (!file.exhausted) {
-    // The usual line: its bytes, its CR and two bytes after that lie in the buffer, with nothing
-    // before the CR that needs a decision. (An empty buffer holds just its NUL.) At least one
-    // byte is left in the buffer after the line end, so an end test that follows does not
-    // refill the buffer under the view.
-    const char* const buffer = file.input.get();
-    const char* const first = buffer + file.begin;
-    const char* const stop = FindSpecialByte(first);
-    if (*stop == kCr && stop + 2 < buffer + file.end) {
-      const bool line_feed_follows = stop[1] == kLf;
-      file.begin = static_cast<std::size_t>(stop - buffer) + (line_feed_follows ? 2 : 1);
-      file.met_cr = true;
-      file.met_lf = file.met_lf || line_feed_follows;
-      return {first, static_cast<std::size_t>(stop - first)};
-    }
-  }
+  NoticeSignal();
+  std::string_view line;
+  if (TakeUsualLine(file, line)) return line;
   ReadLineInPieces(file, file.pieced_line);
   return file.pieced_line;
+}
+
+LineOrEnd ChannelTable::ReadLineViewIfAnyOf(OpenFile& file) {
+  if (IsAtEnd(file)) return {};
+  return ReadLineViewOf(file);
 }
 
 void ChannelTable::ReadLineInPieces(OpenFile& file, std::string& line) {
@@ -401,10 +305,6 @@ std::string ChannelTable::ReadLine(Channel channel) {
   return line;
 }
 
-bool ChannelTable::AtEndOfFile(Channel channel) {
-  return IsAtEnd(ReadingFile(channel));
-}
-
 bool ChannelTable::IsAtEnd(OpenFile& file) {
   char byte = 0;
   if (!PeekByte(file, byte)) return true;
@@ -419,7 +319,7 @@ LineEndBytesMet ChannelTable::LineEndBytesRead(Channel channel) {
 }
 
 std::int16_t ChannelTable::ReadInteger(Channel channel) {
-  ending_.PollSignals();
+  NoticeSignal();
   OpenFile& file = ReadingFile(channel);
   SkipBlanks(file);
   char byte = 0;
@@ -483,7 +383,7 @@ void ChannelTable::CloseAll() {
     std::unique_ptr<OpenFile>& slot = files_[static_cast<std::size_t>(channel)];
     if (slot == nullptr) continue;
     const int error = slot->Close();
-    slot.reset();
+    SetSlot(channel, nullptr);
     if (error != 0) Fail(FailureFromErrno(error));
   }
 }
@@ -493,7 +393,7 @@ void ChannelTable::CloseAllQuietly() {
     std::unique_ptr<OpenFile>& slot = files_[static_cast<std::size_t>(channel)];
     if (slot == nullptr) continue;
     slot->Close();
-    slot.reset();
+    SetSlot(channel, nullptr);
   }
 }
 
@@ -517,8 +417,18 @@ void ChannelTable::Fail(Failure failure) {
 }
 
 void ChannelTable::FailWriting(Channel channel, int error_number) {
-  files_[static_cast<std::size_t>(channel)].reset();  // closes the descriptor, writes nothing
+  SetSlot(channel, nullptr);  // closes the descriptor, writes nothing
   Fail(FailureFromErrno(error_number));
+}
+
+void ChannelTable::SetSlot(Channel channel, std::unique_ptr<OpenFile> file) {
+  const auto index = static_cast<std::size_t>(channel);
+  windows_[index] = file != nullptr && file->mode == Mode::kReading ? file.get() : nullptr;
+  files_[index] = std::move(file);
+}
+
+void ChannelTable::NoticeSignal() {
+  if (PendingSignal() != 0) ending_.PollSignals();
 }
 
 ChannelTable::OpenFile& ChannelTable::ReadingFile(Channel channel) {
@@ -619,7 +529,7 @@ bool ChannelTable::Refill(OpenFile& file) {
       return false;
     }
     if (errno != EINTR) Fail(FailureFromErrno(errno));
-    ending_.PollSignals();  // a termination signal interrupted the read
+    NoticeSignal();  // a termination signal interrupted the read
   }
 }
 

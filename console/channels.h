@@ -2,6 +2,7 @@
 // end test; number items; line writing; closing all at once.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,8 @@
 #include <string_view>
 
 #include "console/ending.h"
+#include "console/line_scan.h"
+#include "console/signals.h"
 
 namespace recipesort {
 
@@ -23,6 +26,24 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 
 inline constexpr std::size_t kDefaultReadBufferSize = std::size_t{64} * 1024;
 inline constexpr std::size_t kDefaultWriteBufferSize = std::size_t{64} * 1024;
+
+// A line read as a view, or none when nothing was left to read. It is what std::optional of a
+// view would be, in the two words of the view alone (no line's view is null), so that it passes
+// in registers on the hot path of both passes.
+class LineOrEnd {
+ public:
+  LineOrEnd() = default;  // none
+  // `line` must not be a view of nothing (a null pointer): every line read points somewhere.
+  LineOrEnd(std::string_view line) : line_(line) {}  // NOLINT(google-explicit-constructor)
+
+  explicit operator bool() const { return line_.data() != nullptr; }
+  // The line; there must be one.
+  std::string_view operator*() const { return line_; }
+  const std::string_view* operator->() const { return &line_; }
+
+ private:
+  std::string_view line_;
+};
 
 // Which line-end bytes have been read from a file so far.
 struct LineEndBytesMet {
@@ -63,13 +84,29 @@ class ChannelTable {
   // number item on the same channel, or its close (AtEndOfFile leaves it valid). Usually it
   // points into the read buffer; a line that crosses a refill or holds bytes 0 is gathered in a
   // string of the channel's own.
-  std::string_view ReadLineView(Channel channel);
+  std::string_view ReadLineView(Channel channel) {
+    std::string_view line;
+    if (ReadWindow* window = QuietWindow(channel);
+        window != nullptr && TakeUsualLine(*window, line))
+      return line;
+    return ReadLineViewOf(ReadingFile(channel));
+  }
   // AtEndOfFile and ReadLineView in one step: nothing (and nothing read) when AtEndOfFile would
   // be true, else the next line.
-  std::optional<std::string_view> ReadLineViewIfAny(Channel channel);
+  LineOrEnd ReadLineViewIfAny(Channel channel) {
+    std::string_view line;
+    if (ReadWindow* window = QuietWindow(channel);
+        window != nullptr && TakeUsualLine(*window, line))
+      return line;
+    return ReadLineViewIfAnyOf(ReadingFile(channel));
+  }
 
   // True when nothing is left to read (physical end or SUB next); reads nothing away.
-  bool AtEndOfFile(Channel channel);
+  bool AtEndOfFile(Channel channel) {
+    if (const ReadWindow* window = QuietWindow(channel); window != nullptr && HasByteAhead(*window))
+      return false;
+    return IsAtEnd(ReadingFile(channel));
+  }
 
   // Whether a CR and an LF were among the bytes read from the file on `channel` so far, inside
   // lines or ending them (a byte only looked at by AtEndOfFile does not count). The channel must
@@ -102,8 +139,51 @@ class ChannelTable {
   bool IsSameFile(Channel channel, std::string_view name) const;
 
  private:
+  // The reading state of a file: input[begin, end) holds bytes read from the system and not yet
+  // taken, and a NUL and kScanPadding more bytes follow them.
+  struct ReadWindow {
+    std::unique_ptr<char[]> input;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    // Set at the physical end or at the first SUB; from then on nothing more is read.
+    bool exhausted = false;
+    // Whether a CR and an LF have been met among the bytes taken so far.
+    bool met_cr = false;
+    bool met_lf = false;
+  };
   struct OpenFile;
 
+  // The window of `channel` when it is open for reading and no termination signal waits to be
+  // noticed; otherwise none, and the read takes the long way, which checks and reports.
+  ReadWindow* QuietWindow(Channel channel) const {
+    if (channel < kFirstChannel || channel > kLastChannel || PendingSignal() != 0) return nullptr;
+    return windows_[static_cast<std::size_t>(channel)];
+  }
+  // True when a byte that is not SUB waits in the buffer, so that AtEndOfFile is false.
+  static bool HasByteAhead(const ReadWindow& window) {
+    return !window.exhausted && window.begin < window.end &&
+           window.input[window.begin] != line_scan::kSub;
+  }
+  // The usual line: its bytes, its CR and two bytes after that lie in the buffer, with nothing
+  // before the CR that needs a decision. It is taken as a view into the buffer. At least one
+  // byte is left after the line end, so an end test that follows does not refill the buffer
+  // under the view. False, with nothing taken, for every other line.
+  static bool TakeUsualLine(ReadWindow& window, std::string_view& line) {
+    if (window.exhausted) return false;
+    const char* const buffer = window.input.get();
+    const char* const first = buffer + window.begin;
+    const char* const stop = line_scan::FindSpecialByte(first);
+    if (*stop != line_scan::kCr || stop + 2 >= buffer + window.end) return false;
+    const bool line_feed_follows = stop[1] == line_scan::kLf;
+    window.begin = static_cast<std::size_t>(stop - buffer) + (line_feed_follows ? 2 : 1);
+    window.met_cr = true;
+    window.met_lf = window.met_lf || line_feed_follows;
+    line = std::string_view(first, static_cast<std::size_t>(stop - first));
+    return true;
+  }
+
+  // Passes a recorded termination signal to Ending::PollSignals, which ends the program.
+  void NoticeSignal();
   // Closes every channel quietly, then ends through Ending::FatalStop.
   [[noreturn]] void Fail(Failure failure);
   // Closes the file on `channel` without writing more, then fails as `error_number` says.
@@ -122,9 +202,13 @@ class ChannelTable {
   // A new open file for the descriptor, described by fstat.
   std::unique_ptr<OpenFile> Describe(int descriptor, bool for_reading);
 
-  // ReadLineView and AtEndOfFile of an open file.
+  // ReadLineView, ReadLineViewIfAny and AtEndOfFile of an open file, for every case.
   std::string_view ReadLineViewOf(OpenFile& file);
+  LineOrEnd ReadLineViewIfAnyOf(OpenFile& file);
   bool IsAtEnd(OpenFile& file);
+  // Puts the file on `channel` (or none) in its slot, and its window where the inline reads
+  // find it when it is open for reading.
+  void SetSlot(Channel channel, std::unique_ptr<OpenFile> file);
   // ReadLine for every line but the usual one: a piece at a time, refilling the buffer as
   // needed.
   void ReadLineInPieces(OpenFile& file, std::string& line);
@@ -139,6 +223,8 @@ class ChannelTable {
   std::size_t read_buffer_size_;
   std::size_t write_buffer_size_;
   std::unique_ptr<std::unique_ptr<OpenFile>[]> files_;  // index 0 to 255; 0 unused
+  // The windows of the files open for reading, by channel; none for every other channel.
+  std::array<ReadWindow*, kLastChannel + 1> windows_{};
 };
 
 }  // namespace recipesort

@@ -27,8 +27,9 @@ class Ending {
   // interactive, and ends with status 255.
   [[noreturn]] virtual void FatalStop(Failure failure) = 0;
 
-  // Called at every read from a file and every key wait: if a termination signal has arrived,
-  // closes every channel, restores the console and ends with status 128 + signal.
+  // Called once a termination signal has been recorded: the file layer looks for one at every
+  // read, the console at every key wait. Closes every channel, restores the console and ends
+  // with status 128 + signal.
   virtual void PollSignals() = 0;
 
  protected:

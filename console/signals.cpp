@@ -13,10 +13,14 @@
 
 namespace recipesort {
 
+namespace signal_flags {
+volatile std::sig_atomic_t pending_signal = 0;
+}  // namespace signal_flags
+
 namespace {
 
 // The state a signal handler may touch: only lock-free flags and the pipe's descriptors.
-volatile std::sig_atomic_t g_pending_signal = 0;
+volatile std::sig_atomic_t& g_pending_signal = signal_flags::pending_signal;
 volatile std::sig_atomic_t g_window_changed = 0;
 int g_wake_read = -1;
 int g_wake_write = -1;
@@ -74,10 +78,6 @@ void InstallSignalHandlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
-}
-
-int PendingSignal() {
-  return g_pending_signal;
 }
 
 void RecordSignal(int signal_number) {

@@ -2,15 +2,24 @@
 // pipe); the program notices it at its next read or key wait and leaves through the ending path.
 #pragma once
 
+#include <csignal>
+
 namespace recipesort {
+
+namespace signal_flags {
+// Set by the handler to the first termination signal; read through PendingSignal.
+extern volatile std::sig_atomic_t pending_signal;
+}  // namespace signal_flags
 
 // Installs handlers for SIGINT, SIGTERM and SIGHUP (without SA_RESTART, so a blocked read
 // returns) and for SIGWINCH, and ignores SIGPIPE (a closed transcript reader must not cost the
 // files their output).
 void InstallSignalHandlers();
 
-// The termination signal recorded so far, or 0.
-int PendingSignal();
+// The termination signal recorded so far, or 0. Inline: the file layer asks at every line read.
+inline int PendingSignal() {
+  return signal_flags::pending_signal;
+}
 
 // Records a signal as if it had arrived (Ctrl-C typed in raw mode takes this path).
 void RecordSignal(int signal_number);

@@ -39,10 +39,9 @@ void StopWhenFull(SortingPass& pass, const RecipeBuffer& buffer, const ErrorScre
   if (buffer.Count() == kMostRecipeLines) ShowRecipeError(pass.console, screen, header_line_no);
 }
 
-std::optional<std::string_view> StoreAndReadNext(SortingPass& pass, RecipeBuffer& buffer,
-                                                 std::string_view line) {
+LineOrEnd StoreAndReadNext(SortingPass& pass, RecipeBuffer& buffer, std::string_view line) {
   buffer.Store(line);
-  const std::optional<std::string_view> next = ReadInputLineView(pass);
+  const LineOrEnd next = ReadInputLineView(pass);
   if (!next) buffer.Clear();
   return next;
 }
@@ -68,7 +67,7 @@ void CaptureRecipe(SortingPass& pass, RecipeKind kind) {
   for (;;) {
     SetKindColour(pass, info.colour);
     StopWhenFull(pass, buffer, *info.error_screen, header_line_no);
-    const std::optional<std::string_view> next = StoreAndReadNext(pass, buffer, line);
+    const LineOrEnd next = StoreAndReadNext(pass, buffer, line);
     if (!next) return;
     line = *next;
     if (rules.tear_line_is_error && BeginsWith(line, kTearLine)) {

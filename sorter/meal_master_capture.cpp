@@ -128,7 +128,7 @@ void CaptureExtractedMealMaster(SortingPass& pass, MealMasterVariant variant) {
   std::string_view line = pass.line;  // the header
   for (;;) {
     StopWhenFull(pass, buffer, kMealMasterEndError, header_line_no);
-    const std::optional<std::string_view> next = StoreAndReadNext(pass, buffer, line);
+    const LineOrEnd next = StoreAndReadNext(pass, buffer, line);
     if (!next) return;
     line = *next;
     if (RuleLineFill(line) != 0) RepairCopy(pass, line, RepairExtractedRuleLine);
@@ -156,7 +156,7 @@ void CaptureImportableMealMaster(SortingPass& pass) {
   for (;;) {
     SetKindColour(pass, info.colour);
     StopWhenFull(pass, buffer, kMealMasterEndError, header_line_no);
-    const std::optional<std::string_view> next = StoreAndReadNext(pass, buffer, line);
+    const LineOrEnd next = StoreAndReadNext(pass, buffer, line);
     if (!next) return;
     line = *next;
     const std::size_t slot = buffer.Count() + 1;

@@ -76,7 +76,7 @@ void CapturePlatteroRecipe(SortingPass& pass) {
       // examined again there.
       buffer.StoreText("");
     } else {
-      const std::optional<std::string_view> next = StoreAndReadNext(pass, buffer, line);
+      const LineOrEnd next = StoreAndReadNext(pass, buffer, line);
       if (!next) return;
       line = *next;
     }

@@ -105,7 +105,7 @@ void RunCapture(SortingPass& pass, HeaderMatch& match) {
 // Most lines start no recipe and are dropped, so they are only looked at, not copied; a header's
 // line reaches the capture through the match.
 void SortInput(SortingPass& pass) {
-  while (const std::optional<std::string_view> line = ReadInputLineView(pass)) {
+  while (const LineOrEnd line = ReadInputLineView(pass)) {
     HeaderMatch match = RecogniseHeader(*line);
     if (match.outcome != HeaderOutcome::kDrop) RunCapture(pass, match);
   }

@@ -72,7 +72,24 @@ bool ReadInputLine(SortingPass& pass);
 // The same read step without the copy into `pass.line`: the line as a view into the input's
 // buffer, valid until the next read; nothing when ReadInputLine would give false. For the lines
 // that are only looked at, or stored once, where copying each would cost most of the pass.
-std::optional<std::string_view> ReadInputLineView(SortingPass& pass);
+// Inline: it runs for every line of the capture.
+inline LineOrEnd ReadInputLineView(SortingPass& pass) {
+  constexpr int kLineNumberRow = 1;
+  constexpr int kLineNumberColumn = 25;
+  constexpr std::string_view kLineNumberText = "Input File Line #";
+  if (pass.input_ended) return {};
+  ChannelTable& files = pass.console.Files();
+  const LineOrEnd line = pass.input_line_no > 0 ? files.ReadLineViewIfAny(kInputChannel)
+                                                : files.ReadLineView(kInputChannel);
+  if (!line) {
+    pass.input_ended = true;
+    return {};
+  }
+  ++pass.input_line_no;
+  pass.console.MoveCursor(kLineNumberRow, kLineNumberColumn);
+  pass.console.PrintTextAndInteger(kLineNumberText, pass.input_line_no);
+  return line;
+}
 
 // Sets the colour of `colour` on the blue background of the sorting screen.
 void SetKindColour(SortingPass& pass, int colour);

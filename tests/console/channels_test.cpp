@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "console/line_block.h"
+#include "console/signals.h"
 #include "tests/console/file_test_support.h"
 
 namespace recipesort {
@@ -116,13 +118,13 @@ TEST_P(LineRulesTest, ViewsGiveTheSameLinesAndOutliveTheEndTest) {
   ChannelTable files(ending_, buffer_size);
   files.OpenForReading(1, "INPUT");
   std::vector<std::string> lines;
-  while (const std::optional<std::string_view> line = files.ReadLineViewIfAny(1)) {
+  while (const LineOrEnd line = files.ReadLineViewIfAny(1)) {
     files.AtEndOfFile(1);
     lines.emplace_back(*line);
     ASSERT_LE(lines.size(), line_case.lines.size()) << "reads on past the last line";
   }
   EXPECT_EQ(lines, line_case.lines);
-  EXPECT_FALSE(files.ReadLineViewIfAny(1).has_value()) << "stays at the end, reads nothing";
+  EXPECT_FALSE(static_cast<bool>(files.ReadLineViewIfAny(1))) << "stays at the end, reads nothing";
   EXPECT_EQ(StopOf([&] { files.ReadLineView(1); }), Failure::kInputPastEndOfFile);
   EXPECT_FALSE(files.IsOpen(1)) << "the stop closes every channel";
 }
@@ -199,8 +201,8 @@ TEST_F(ChannelsTest, ANothingButSubFileStopsAtTheFirstRead) {
   EXPECT_EQ(ending_.stops.size(), 1U);
 }
 
-TEST_F(ChannelsTest, ReadLineReusesTheCallersStringAndPollsForSignals) {
-  WriteBytes("INPUT", "first line\r\nsecond\r\n");
+TEST_F(ChannelsTest, ReadLineReusesTheCallersStringAndPassesOnARecordedSignal) {
+  WriteBytes("INPUT", "first line\r\nsecond\r\nthird\r\n");
   ChannelTable files(ending_);
   files.OpenForReading(1, "INPUT");
   std::string line;
@@ -208,10 +210,16 @@ TEST_F(ChannelsTest, ReadLineReusesTheCallersStringAndPollsForSignals) {
   const char* storage = line.data();
   files.ReadLine(1, line);
   EXPECT_EQ(line, "first line");
+  EXPECT_EQ(ending_.signal_polls, 0);
+  // A signal recorded between reads reaches the ending at the next read of either kind.
+  RecordSignal(SIGTERM);
   files.ReadLine(1, line);
+  EXPECT_EQ(ending_.signal_polls, 1);
+  EXPECT_FALSE(files.ReadLineViewIfAny(1)->empty());
+  EXPECT_EQ(ending_.signal_polls, 2);
+  ClearPendingSignal();
   EXPECT_EQ(line, "second");
   EXPECT_EQ(line.data(), storage);
-  EXPECT_EQ(ending_.signal_polls, 2);
 }
 
 TEST_F(ChannelsTest, ALineOfSeveralMegabytesReadsAndWritesWhole) {

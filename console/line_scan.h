@@ -1,0 +1,88 @@
+// The scan of the read buffer for the bytes that end or change a line. Inline, because the file
+// layer's usual line read runs it in the caller's loop.
+#pragma once
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace recipesort::line_scan {
+
+inline constexpr char kCr = '\r';
+inline constexpr char kLf = '\n';
+inline constexpr char kNul = '\0';
+inline constexpr char kSub = '\x1a';
+
+// The read buffer holds a NUL right after the bytes read, and enough bytes after that for the
+// scan below to read a whole block of sixteen bytes (two words) there.
+using ScanWord = std::uint64_t;
+inline constexpr std::size_t kScanPadding = 2 * sizeof(ScanWord);
+
+// True for the bytes that interrupt the copying of a line.
+inline bool IsSpecialByte(char byte) {
+  return byte == kCr || byte == kLf || byte == kNul || byte == kSub;
+}
+
+#if defined(__SSE2__)
+// The first byte below 32 at or after `from`, sixteen bytes at a time.
+inline const char* FirstControlByte(const char* from) {
+  const __m128i highest_control = _mm_set1_epi8(0x1F);
+  for (;; from += kScanPadding) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, highest_control), bytes);
+    const auto marks = static_cast<unsigned>(_mm_movemask_epi8(controls));
+    if (marks != 0) return from + std::countr_zero(marks);
+  }
+}
+#else
+inline ScanWord LoadWord(const char* from) {
+  ScanWord word = 0;
+  std::memcpy(&word, from, sizeof word);
+  return word;
+}
+
+// The high bit of a byte is set when it is below 32 and no byte before it (in memory order on a
+// little-endian machine) is; later bytes may be marked wrongly, so only the first mark is
+// trusted. No mark at all means no byte below 32.
+inline ScanWord ControlMarks(ScanWord word) {
+  constexpr ScanWord kOnes = ~ScanWord{0} / 0xFF;  // 0x0101...01
+  constexpr ScanWord kHighBits = kOnes * 0x80;
+  constexpr ScanWord kControlLimit = kOnes * 0x20;
+  return (word - kControlLimit) & ~word & kHighBits;
+}
+
+// The first byte below 32 at or after `from`, two words at a time.
+inline const char* FirstControlByte(const char* from) {
+  for (;; from += 2 * sizeof(ScanWord)) {
+    ScanWord marks = ControlMarks(LoadWord(from));
+    if (marks == 0) {
+      marks = ControlMarks(LoadWord(from + sizeof(ScanWord)));
+      if (marks == 0) continue;
+      from += sizeof(ScanWord);
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+      return from + std::countr_zero(marks) / 8;
+    }
+    while (static_cast<unsigned char>(*from) >= 0x20) ++from;
+    return from;
+  }
+}
+#endif
+
+// The first CR, LF, NUL or SUB at or after `from`; there must be a NUL ahead, followed by
+// kScanPadding readable bytes. Every one of these bytes lies below 32, so the bytes are looked at
+// many at a time for a byte below 32, and only such a byte is looked at more closely.
+inline const char* FindSpecialByte(const char* from) {
+  for (;;) {
+    const char* const control = FirstControlByte(from);
+    if (IsSpecialByte(*control)) return control;
+    from = control + 1;  // a tab or another control byte: part of the line
+  }
+}
+
+}  // namespace recipesort::line_scan
