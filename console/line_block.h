@@ -2,10 +2,11 @@
 // line followed by CR LF, so that storing a line is one copy and writing them all out is another.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <string>
+#include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "console/channels.h"
 
@@ -13,42 +14,50 @@ namespace recipesort {
 
 class LineBlock {
  public:
-  // Room for `usual_lines` lines is set aside at once; more lines make it grow.
-  explicit LineBlock(std::size_t usual_lines = 0) { line_ends_.reserve(usual_lines); }
+  // Room for `usual_bytes` bytes is set aside at once; more make it grow.
+  explicit LineBlock(std::size_t usual_bytes = 0) { Reserve(usual_bytes); }
 
-  std::size_t Count() const { return line_ends_.size(); }
-  // Line `index`, counted from 0, without its line end.
-  std::string_view Line(std::size_t index) const {
-    const std::size_t start = index == 0 ? 0 : line_ends_[index - 1];
-    return std::string_view(text_).substr(start, line_ends_[index] - kLineEnd.size() - start);
-  }
+  std::size_t Count() const { return count_; }
 
   void Store(std::string_view line) {
-    text_.append(line);
-    EndLine();
+    Reserve(size_ + line.size() + kLineEnd.size());
+    char* const start = text_.get() + size_;
+    if (!line.empty()) std::memcpy(start, line.data(), line.size());
+    std::memcpy(start + line.size(), kLineEnd.data(), kLineEnd.size());
+    last_start_ = size_;
+    size_ += line.size() + kLineEnd.size();
+    ++count_;
   }
   // Replaces the line stored last; there must be one.
   void ReplaceLast(std::string_view line) {
-    text_.resize(line_ends_.size() == 1 ? 0 : line_ends_[line_ends_.size() - 2]);
-    line_ends_.pop_back();
+    size_ = last_start_;
+    --count_;
     Store(line);
   }
 
   // Every line with its CR LF, in order: the bytes that WriteLine of each line would write.
-  std::string_view Text() const { return text_; }
+  std::string_view Text() const { return {text_.get(), size_}; }
   void Clear() {
-    text_.clear();
-    line_ends_.clear();
+    size_ = 0;
+    count_ = 0;
+    last_start_ = 0;
   }
 
  private:
-  void EndLine() {
-    for (const char byte : kLineEnd) text_.push_back(byte);
-    line_ends_.push_back(text_.size());
+  void Reserve(std::size_t bytes) {
+    if (bytes <= capacity_) return;
+    const std::size_t capacity = std::max(bytes, 2 * capacity_);
+    auto text = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(text.get(), text_.get(), size_);
+    text_ = std::move(text);
+    capacity_ = capacity;
   }
 
-  std::string text_;
-  std::vector<std::size_t> line_ends_;  // where the CR LF of each line ends in text_
+  std::unique_ptr<char[]> text_;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
+  std::size_t count_ = 0;
+  std::size_t last_start_ = 0;  // where the line stored last begins in text_
 };
 
 }  // namespace recipesort

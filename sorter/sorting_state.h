@@ -20,6 +20,8 @@ namespace recipesort {
 // A recipe holds at most 200 lines before its terminator; closing adds up to two more.
 inline constexpr std::size_t kMostRecipeLines = 200;
 inline constexpr std::size_t kUsualBufferSlots = kMostRecipeLines + 2;
+// Room set aside for a recipe's text at the start: the usual slots of a usual line's length.
+inline constexpr std::size_t kUsualBufferBytes = kUsualBufferSlots * 64;
 
 inline constexpr std::int64_t kProgressCounterStart = 13;
 
@@ -27,7 +29,7 @@ inline constexpr std::int64_t kProgressCounterStart = 13;
 // recipes, so that a recipe of the usual size allocates nothing once the buffer has been used.
 class RecipeBuffer {
  public:
-  RecipeBuffer() : lines_(kUsualBufferSlots) {}
+  RecipeBuffer() : lines_(kUsualBufferBytes) {}
 
   // The number of the slot filled last; 0 when no recipe is being gathered.
   std::size_t Count() const { return lines_.Count(); }
@@ -38,7 +40,6 @@ class RecipeBuffer {
   void StoreText(std::string_view text) { lines_.Store(text); }
   // Replaces the line stored last.
   void ReplaceLast(std::string_view text) { lines_.ReplaceLast(text); }
-  std::string_view Slot(std::size_t number) const { return lines_.Line(number - 1); }
 
   // Writes slots 1 to Count, in order, as WriteLine would, and empties the buffer.
   void WriteTo(ChannelTable& files, Channel channel);

@@ -395,7 +395,6 @@ TEST_F(ChannelsTest, WriteLinesOfABlockEqualsWriteLineOfEachLine) {
     EXPECT_EQ(ReadBytes("OUT"), expected) << "write buffer of " << buffer_size;
   }
   EXPECT_EQ(block.Count(), 4U);
-  EXPECT_EQ(block.Line(2), "last");
   block.Clear();
   EXPECT_EQ(block.Count(), 0U);
   EXPECT_EQ(block.Text(), "");

@@ -96,7 +96,6 @@ TEST(RecipeBufferTest, WritesItsSlotsInOrderAndStartsAgainEmpty) {
   line = "---End";
   buffer.Store(line);
   EXPECT_EQ(buffer.Count(), 3U);
-  EXPECT_EQ(buffer.Slot(1), "header");
   buffer.WriteTo(console.Files(), 2);
   EXPECT_EQ(buffer.Count(), 0U);
   // A second, shorter recipe reuses the slots and writes only its own lines.
@@ -107,11 +106,25 @@ TEST(RecipeBufferTest, WritesItsSlotsInOrderAndStartsAgainEmpty) {
   EXPECT_EQ(dir.ReadFile("OUT"), "header\r\n \r\n---End\r\n" + std::string(300, 'x') + "\r\n\r\n");
 }
 
-TEST(RecipeBufferTest, GrowsPastTheUsualSize) {
+TEST(RecipeBufferTest, GrowsPastTheUsualSizeKeepingEveryLine) {
+  ScratchDirectory dir;
+  FakeDevice device;
+  Console console(device);
+  console.Files().OpenForWriting(2, PathIn(dir, "OUT"));
   RecipeBuffer buffer;
-  for (int i = 0; i < 1000; ++i) buffer.StoreText(std::to_string(i));
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string line = std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), '.');
+    buffer.StoreText(line);
+    expected += line + "\r\n";
+  }
+  buffer.ReplaceLast("last");
+  expected.resize(expected.rfind("999"));
+  expected += "last\r\n";
   EXPECT_EQ(buffer.Count(), 1000U);
-  EXPECT_EQ(buffer.Slot(1000), "999");
+  buffer.WriteTo(console.Files(), 2);
+  console.Files().CloseAll();
+  EXPECT_EQ(dir.ReadFile("OUT"), expected);
 }
 
 // Runs the whole pass in `dir` on the fake device, as the program would in that directory.
