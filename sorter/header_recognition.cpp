@@ -2,6 +2,9 @@
 #include "sorter/header_recognition.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "console/recipe_files.h"
@@ -25,10 +28,45 @@ constexpr std::string_view kExportHeader = "-Begin Recipe Export-";
 constexpr std::size_t kSmallExportRestColumn = 22;
 constexpr std::size_t kSmallExportRestLength = 57;
 
-// The first column from 12 to 18 at which "Recipe Ex" stands.
+// The eight bytes of `line` from `index` on, the first in the lowest byte of the word; the line
+// must reach that far.
+std::uint64_t WordAt(std::string_view line, std::size_t index) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, line.data() + index, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// The high bit of every byte of `word` that equals `byte`, and no other bit.
+std::uint64_t BytesEqualTo(std::uint64_t word, char byte) {
+  constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 0xFF;
+  constexpr std::uint64_t kLowBits = kOnes * 0x7F;
+  const std::uint64_t zeros = word ^ (kOnes * static_cast<unsigned char>(byte));
+  return ~(((zeros & kLowBits) + kLowBits) | zeros | kLowBits);
+}
+
+// True when `literal` stands in `line` from the (0-based) index on.
+bool StandsAt(std::string_view line, std::size_t index, std::string_view literal) {
+  return line.compare(index, literal.size(), literal) == 0;
+}
+
+// The first column from 12 to 18 at which "Recipe Ex" stands. The seven columns where it could
+// start are looked at as one word for its "R": most lines hold none there.
 std::optional<std::size_t> RecipeExColumn(std::string_view line) {
-  for (std::size_t column = kFirstRecipeExColumn; column <= kLastRecipeExColumn; ++column) {
-    if (HasAt(line, column, kRecipeEx)) return column;
+  constexpr std::size_t kFirstIndex = kFirstRecipeExColumn - 1;
+  constexpr std::size_t kStarts = kLastRecipeExColumn - kFirstRecipeExColumn + 1;
+  static_assert(kStarts < sizeof(std::uint64_t));
+  // A line long enough to hold it at column 12 holds the whole word.
+  static_assert(kRecipeEx.size() >= sizeof(std::uint64_t));
+  if (line.size() < kFirstIndex + kRecipeEx.size()) return std::nullopt;
+  constexpr std::uint64_t kStartBytes = (std::uint64_t{1} << (8 * kStarts)) - 1;
+  for (std::uint64_t marks =
+           BytesEqualTo(WordAt(line, kFirstIndex), kRecipeEx.front()) & kStartBytes;
+       marks != 0; marks &= marks - 1) {
+    const std::size_t index = kFirstIndex + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    if (index + kRecipeEx.size() <= line.size() && StandsAt(line, index, kRecipeEx)) {
+      return index + 1;
+    }
   }
   return std::nullopt;
 }
@@ -47,23 +85,26 @@ int CodeAt(std::string_view line, std::size_t column) {
 }
 
 HeaderMatch Starts(HeaderOutcome outcome, std::string_view line) {
-  return HeaderMatch{outcome, MealMasterVariant::kNone, std::string(line)};
+  return HeaderMatch{outcome, MealMasterVariant::kNone, line, {}};
 }
-
 }  // namespace
 
 bool IsQuotedLine(std::string_view line) {
   // "::" may start in column 9 and reach into column 10.
-  const std::string_view start = line.substr(0, kLastQuoteColumn + 1);
-  const std::size_t columns = std::min(start.size(), kLastQuoteColumn);
-  // Every column is looked at, without a branch for each: most lines hold neither mark.
-  bool quoted = false;
-  for (std::size_t index = 0; index < columns; ++index) {
-    const bool double_colon =
-        start[index] == ':' && index + 1 < start.size() && start[index + 1] == ':';
-    quoted = quoted || start[index] == '>' || double_colon;
+  if (line.size() > kLastQuoteColumn) {
+    // Columns 1 to 8 as one word, looked at all at once: most lines hold neither mark.
+    const std::uint64_t word = WordAt(line, 0);
+    const std::uint64_t colons = BytesEqualTo(word, ':');
+    if (BytesEqualTo(word, '>') != 0 || (colons & (colons >> 8)) != 0) return true;
+    const char ninth = line[8];
+    return ninth == '>' || (ninth == ':' && (line[7] == ':' || line[9] == ':'));
   }
-  return quoted;
+  const std::size_t columns = std::min(line.size(), kLastQuoteColumn);
+  for (std::size_t index = 0; index < columns; ++index) {
+    if (line[index] == '>') return true;
+    if (line[index] == ':' && index + 1 < line.size() && line[index + 1] == ':') return true;
+  }
+  return false;
 }
 
 MealMasterVariant ExtractedVariant(std::string_view line, std::size_t column) {
@@ -78,8 +119,8 @@ HeaderMatch RecogniseHeader(std::string_view line) {
 
   if (const std::optional<std::size_t> column = RecipeExColumn(line)) {
     const MealMasterVariant variant = ExtractedVariant(line, *column);
-    return HeaderMatch{HeaderOutcome::kExtractedMealMaster, variant,
-                       std::string(VariantInfo(variant).stored_header)};
+    return HeaderMatch{
+        HeaderOutcome::kExtractedMealMaster, variant, VariantInfo(variant).stored_header, {}};
   }
   // Every other header has a fixed first character. Tests of lines that begin alike are made in
   // their fixed order; tests of lines that begin differently exclude each other.
@@ -91,7 +132,7 @@ HeaderMatch RecogniseHeader(std::string_view line) {
       if (BeginsWith(line, "-Begin")) return Starts(HeaderOutcome::kPlattero, line);
       if (BeginsWith(line, kSmallExportHeader)) {
         HeaderMatch match = Starts(HeaderOutcome::kPlattero, kExportHeader);
-        match.line.append(CharactersFrom(line, kSmallExportRestColumn, kSmallExportRestLength));
+        match.continued = CharactersFrom(line, kSmallExportRestColumn, kSmallExportRestLength);
         return match;
       }
       if (BeginsWith(line, "---Start")) return Starts(HeaderOutcome::kOther, line);
@@ -105,7 +146,7 @@ HeaderMatch RecogniseHeader(std::string_view line) {
     case ' ':
       if (BeginsWith(line, " -Begin")) return Starts(HeaderOutcome::kPlattero, line);
       if (BeginsWith(line, "    **********")) return Starts(HeaderOutcome::kCompuChef, line);
-      if (BeginsWith(line, "     *********")) return {HeaderOutcome::kShiftedCompuChef, {}, {}};
+      if (BeginsWith(line, "     *********")) return {HeaderOutcome::kShiftedCompuChef, {}, {}, {}};
       return {};
     case '=':
       if (BeginsWith(line, "=====< RECIPE ")) return Starts(HeaderOutcome::kVittles, line);

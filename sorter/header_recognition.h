@@ -22,10 +22,20 @@ enum class HeaderOutcome {
   kImportableMealMaster,  // the later form: "----" or "MMMMM" and "Meal-Master"
 };
 
+// The first line of the capture (maybe rewritten) is `line` followed by `continued`; both are
+// empty when none starts. They view the line tested or the program's constant texts, so a match
+// is only good until the next read.
 struct HeaderMatch {
   HeaderOutcome outcome = HeaderOutcome::kDrop;
   MealMasterVariant variant = MealMasterVariant::kNone;  // for kExtractedMealMaster
-  std::string line;  // the first line of the capture (maybe rewritten); empty when none starts
+  std::string_view line;
+  std::string_view continued;
+
+  std::string FirstLine() const {
+    std::string first(line);
+    first += continued;
+    return first;
+  }
 };
 
 // Makes the header tests in their fixed order; the first that holds decides.

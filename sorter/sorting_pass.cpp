@@ -65,11 +65,11 @@ void ShowLabels(Console& console) {
 }
 
 // Runs the capture that a header names, with `pass.line` holding the line it starts with.
-void RunCapture(SortingPass& pass, HeaderMatch& match) {
+void RunCapture(SortingPass& pass, const HeaderMatch& match) {
   if (match.outcome == HeaderOutcome::kShiftedCompuChef) {
     ShowRecipeError(pass.console, kCompuChefError, pass.input_line_no);
   }
-  pass.line.swap(match.line);
+  pass.line.assign(match.line).append(match.continued);
   switch (match.outcome) {
     case HeaderOutcome::kPlattero:
       CapturePlatteroRecipe(pass);
@@ -106,7 +106,7 @@ void RunCapture(SortingPass& pass, HeaderMatch& match) {
 // line reaches the capture through the match.
 void SortInput(SortingPass& pass) {
   while (const LineOrEnd line = ReadInputLineView(pass)) {
-    HeaderMatch match = RecogniseHeader(*line);
+    const HeaderMatch match = RecogniseHeader(*line);
     if (match.outcome != HeaderOutcome::kDrop) RunCapture(pass, match);
   }
 }

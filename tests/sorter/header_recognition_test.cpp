@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "console/recipe_files.h"
 
@@ -37,7 +38,7 @@ TEST_P(HeaderTest, GivesOutcomeAndStoredLine) {
   const HeaderCase& c = GetParam();
   const HeaderMatch match = RecogniseHeader(c.line);
   EXPECT_EQ(match.outcome, c.outcome) << c.what;
-  EXPECT_EQ(match.line, c.stored) << c.what;
+  EXPECT_EQ(match.FirstLine(), c.stored) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,7 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"a quotation wins over Recipe Ex", "x>zzzzzzzzzz Recipe Ex",
                    HeaderOutcome::kDrop, ""},
         HeaderCase{"Recipe Ex after other text", "abcdefghijk Recipe Ex",
-                   HeaderOutcome::kExtractedMealMaster, kVariant1Stored}));
+                   HeaderOutcome::kExtractedMealMaster, kVariant1Stored},
+        HeaderCase{"Recipe Ex after an R in column 12", std::string(11, ' ') + "RRRecipe Ex",
+                   HeaderOutcome::kExtractedMealMaster, kVariant1Stored},
+        HeaderCase{"Recipe Ex ending the line at column 26", std::string(17, ' ') + "Recipe Ex",
+                   HeaderOutcome::kExtractedMealMaster, kVariant1Stored},
+        HeaderCase{"R in every column but no Recipe Ex", std::string(30, 'R'), HeaderOutcome::kDrop,
+                   ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     LaterMealMaster, HeaderTest,
@@ -140,6 +147,35 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"empty line", "", HeaderOutcome::kDrop, ""},
         HeaderCase{"tear line", "--- Blue Wave", HeaderOutcome::kDrop, ""}));
 
+// Every line of up to eleven characters made of ">", ":" and a letter: the test looks at the
+// columns a word at a time, and must agree with a column-by-column reading of the rule.
+TEST(QuotedLineTest, AgreesWithTheRuleOnEveryShortLine) {
+  constexpr std::string_view kAlphabet = ">:a";
+  const auto by_the_rule = [](const std::string& line) {
+    for (std::size_t index = 0; index < 9 && index < line.size(); ++index) {
+      if (line[index] == '>') return true;
+      if (line.compare(index, 2, "::") == 0) return true;
+    }
+    return false;
+  };
+  std::size_t quoted = 0;
+  for (std::size_t length = 0; length <= 11; ++length) {
+    std::size_t combinations = 1;
+    for (std::size_t column = 0; column < length; ++column) combinations *= kAlphabet.size();
+    for (std::size_t code = 0; code < combinations; ++code) {
+      std::string line(length, ' ');
+      for (std::size_t column = 0, rest = code; column < length; ++column) {
+        line[column] = kAlphabet[rest % kAlphabet.size()];
+        rest /= kAlphabet.size();
+      }
+      const bool expected = by_the_rule(line);
+      ASSERT_EQ(IsQuotedLine(line), expected) << '"' << line << '"';
+      quoted += expected ? 1 : 0;
+    }
+  }
+  EXPECT_GT(quoted, 0U);
+}
+
 struct VariantCase {
   const char* version;
   MealMasterVariant variant;
@@ -154,7 +190,7 @@ TEST_P(VariantTest, VersionDigitsChooseVariant) {
   const HeaderMatch match = RecogniseHeader(line);
   ASSERT_EQ(match.outcome, HeaderOutcome::kExtractedMealMaster) << c.version;
   EXPECT_EQ(match.variant, c.variant) << c.version;
-  EXPECT_EQ(match.line, VariantInfo(c.variant).stored_header) << c.version;
+  EXPECT_EQ(match.FirstLine(), VariantInfo(c.variant).stored_header) << c.version;
 }
 
 INSTANTIATE_TEST_SUITE_P(
