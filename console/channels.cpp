@@ -192,8 +192,10 @@ void ChannelTable::OpenForReading(Channel channel, std::string_view name) {
   std::unique_ptr<OpenFile> file = Describe(descriptor, true);
   file->mode = Mode::kReading;
   CheckNotOpenElsewhere(*file);
-  // Zeroed: the scan reads the padding, and an empty buffer already ends in its NUL.
-  file->input = std::make_unique<char[]>(read_buffer_size_ + kScanPadding);
+  // The scan reads the padding after the NUL that ends the bytes read: it is zeroed here for
+  // the empty buffer and after every refill, and the rest of the buffer is left as it comes.
+  file->input = std::make_unique_for_overwrite<char[]>(read_buffer_size_ + kScanPadding);
+  std::memset(file->input.get(), 0, kScanPadding);
   SetSlot(channel, std::move(file));
 }
 
@@ -521,7 +523,8 @@ bool ChannelTable::Refill(OpenFile& file) {
     if (got > 0) {
       file.begin = 0;
       file.end = static_cast<std::size_t>(got);
-      file.input[file.end] = kNul;  // stops the scan of FindSpecialByte
+      // The NUL stops the scan of FindSpecialByte, which reads on to the end of the padding.
+      std::memset(file.input.get() + file.end, 0, kScanPadding);
       return true;
     }
     if (got == 0) {
