@@ -257,8 +257,7 @@ void ChannelTable::ReadLine(Channel channel, std::string& line) {
 
 std::string_view ChannelTable::ReadLineViewOf(OpenFile& file) {
   NoticeSignal();
-  std::string_view line;
-  if (TakeUsualLine(file, line)) return line;
+  if (const LineOrEnd line = TakeUsualLine(&file)) return *line;
   ReadLineInPieces(file, file.pieced_line);
   return file.pieced_line;
 }

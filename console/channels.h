@@ -85,19 +85,13 @@ class ChannelTable {
   // points into the read buffer; a line that crosses a refill or holds bytes 0 is gathered in a
   // string of the channel's own.
   std::string_view ReadLineView(Channel channel) {
-    std::string_view line;
-    if (ReadWindow* window = QuietWindow(channel);
-        window != nullptr && TakeUsualLine(*window, line))
-      return line;
+    if (const LineOrEnd line = TakeUsualLine(QuietWindow(channel))) return *line;
     return ReadLineViewOf(ReadingFile(channel));
   }
   // AtEndOfFile and ReadLineView in one step: nothing (and nothing read) when AtEndOfFile would
   // be true, else the next line.
   LineOrEnd ReadLineViewIfAny(Channel channel) {
-    std::string_view line;
-    if (ReadWindow* window = QuietWindow(channel);
-        window != nullptr && TakeUsualLine(*window, line))
-      return line;
+    if (const LineOrEnd line = TakeUsualLine(QuietWindow(channel))) return line;
     return ReadLineViewIfAnyOf(ReadingFile(channel));
   }
 
@@ -108,14 +102,13 @@ class ChannelTable {
     bool at_end;
   };
   LineThenEnd ReadLineViewThenTestEnd(Channel channel) {
-    std::string_view line;
-    if (ReadWindow* window = QuietWindow(channel);
-        window != nullptr && TakeUsualLine(*window, line)) {
+    ReadWindow* const window = QuietWindow(channel);
+    if (const LineOrEnd line = TakeUsualLine(window)) {
       // A usual line leaves a byte after it in the buffer: only a SUB there can end the file.
       const bool sub_follows = window->input[window->begin] == line_scan::kSub;
-      return {line, sub_follows && IsAtEnd(ReadingFile(channel))};
+      return {*line, sub_follows && IsAtEnd(ReadingFile(channel))};
     }
-    line = ReadLineViewOf(ReadingFile(channel));
+    const std::string_view line = ReadLineViewOf(ReadingFile(channel));
     return {line, AtEndOfFile(channel)};
   }
 
@@ -185,19 +178,20 @@ class ChannelTable {
   // The usual line: its bytes, its CR and two bytes after that lie in the buffer, with nothing
   // before the CR that needs a decision. It is taken as a view into the buffer. At least one
   // byte is left after the line end, so an end test that follows does not refill the buffer
-  // under the view. False, with nothing taken, for every other line.
-  static bool TakeUsualLine(ReadWindow& window, std::string_view& line) {
-    if (window.exhausted) return false;
-    const char* const buffer = window.input.get();
-    const char* const first = buffer + window.begin;
+  // under the view. None, with nothing taken, for every other line and for no window. (The
+  // line comes back in registers: a view written through a reference would make the caller
+  // load it back from memory while the stores are still under way.)
+  static LineOrEnd TakeUsualLine(ReadWindow* window) {
+    if (window == nullptr || window->exhausted) return {};
+    const char* const buffer = window->input.get();
+    const char* const first = buffer + window->begin;
     const char* const stop = line_scan::FindSpecialByte(first);
-    if (*stop != line_scan::kCr || stop + 2 >= buffer + window.end) return false;
+    if (*stop != line_scan::kCr || stop + 2 >= buffer + window->end) return {};
     const bool line_feed_follows = stop[1] == line_scan::kLf;
-    window.begin = static_cast<std::size_t>(stop - buffer) + (line_feed_follows ? 2 : 1);
-    window.met_cr = true;
-    window.met_lf = window.met_lf || line_feed_follows;
-    line = std::string_view(first, static_cast<std::size_t>(stop - first));
-    return true;
+    window->begin = static_cast<std::size_t>(stop - buffer) + (line_feed_follows ? 2 : 1);
+    window->met_cr = true;
+    window->met_lf = window->met_lf || line_feed_follows;
+    return std::string_view(first, static_cast<std::size_t>(stop - first));
   }
 
   // Passes a recorded termination signal to Ending::PollSignals, which ends the program.
