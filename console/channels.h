@@ -95,23 +95,6 @@ class ChannelTable {
     return ReadLineViewIfAnyOf(ReadingFile(channel));
   }
 
-  // ReadLineView and then AtEndOfFile in one step: the line, and whether nothing is left after
-  // it. The line stays valid until the next read, as with ReadLineView.
-  struct LineThenEnd {
-    std::string_view line;
-    bool at_end;
-  };
-  LineThenEnd ReadLineViewThenTestEnd(Channel channel) {
-    ReadWindow* const window = QuietWindow(channel);
-    if (const LineOrEnd line = TakeUsualLine(window)) {
-      // A usual line leaves a byte after it in the buffer: only a SUB there can end the file.
-      const bool sub_follows = window->input[window->begin] == line_scan::kSub;
-      return {*line, sub_follows && IsAtEnd(ReadingFile(channel))};
-    }
-    const std::string_view line = ReadLineViewOf(ReadingFile(channel));
-    return {line, AtEndOfFile(channel)};
-  }
-
   // True when nothing is left to read (physical end or SUB next); reads nothing away.
   bool AtEndOfFile(Channel channel) {
     if (const ReadWindow* window = QuietWindow(channel); window != nullptr && HasByteAhead(*window))

@@ -90,9 +90,9 @@ bool RecordCycle::SortedFileUsedUp() {
 }
 
 bool RecordCycle::ReadNextLine() {
-  const auto [line, at_end] = console_.Files().ReadLineViewThenTestEnd(kSortedChannel);
-  line_ = line;
-  return !at_end;
+  ChannelTable& files = console_.Files();
+  line_ = files.ReadLineView(kSortedChannel);
+  return !files.AtEndOfFile(kSortedChannel);
 }
 
 void RecordCycle::Start() {
