@@ -258,7 +258,6 @@ Screen::Screen() {
 void Screen::ClearScreen() {
   glyphs_.fill(' ');
   colours_.fill(colours_in_force_);
-  ++cells_written_;
   cursor_row_ = 1;
   cursor_column_ = 1;
   ++generation_;
@@ -285,29 +284,19 @@ void Screen::PrintInteger(std::int64_t number, bool line_end) {
   if (line_end) LineEnd();
 }
 
-void Screen::WriteTextAndInteger(std::string_view text, std::int64_t number) {
+void Screen::PrintTextAndInteger(std::string_view text, std::int64_t number) {
   if (!FitsBehindCursor(text.size() + kLongestFreeForm)) {
     PrintText(text, false);
     PrintInteger(number, false);
     return;
   }
   // Both fit in the cursor's row: they go straight into their cells.
-  last_count_.row = cursor_row_;
-  last_count_.column = cursor_column_;
   const std::size_t index = Index(cursor_row_, cursor_column_);
   std::copy(text.begin(), text.end(), glyphs_.begin() + static_cast<std::ptrdiff_t>(index));
   std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(index), text.size(),
               colours_in_force_);
   cursor_column_ += static_cast<int>(text.size());
-  const std::size_t sign = index + text.size();
   WriteFreeFormInRow(number);
-  last_count_.end_column = cursor_column_;
-  last_count_.colours = colours_in_force_;
-  last_count_.number = number;
-  last_count_.first_digit = sign + 1;
-  last_count_.last_digit = Index(cursor_row_, cursor_column_) - 2;  // before the closing blank
-  last_count_.text.assign(text);
-  last_count_.cells_written = cells_written_;
 }
 
 void Screen::WriteFreeFormInRow(std::int64_t number) {
@@ -319,7 +308,6 @@ void Screen::WriteFreeFormInRow(std::int64_t number) {
   const auto length = static_cast<std::size_t>(blank + 1 - sign);
   std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(index), length, colours_in_force_);
   cursor_column_ += static_cast<int>(length);
-  ++cells_written_;
   ++generation_;
 }
 
@@ -338,7 +326,6 @@ void Screen::WriteCharacters(std::string_view text) {
   } else {
     for (const char character : text) PutCharacter(character);
   }
-  ++cells_written_;
   ++generation_;
 }
 
@@ -391,7 +378,6 @@ void Screen::ScrollUp() {
   };
   scroll_plane(glyphs_, ' ');
   scroll_plane(colours_, colours_in_force_);
-  ++cells_written_;
   ++scrolls_;
 }
 

@@ -58,12 +58,9 @@ class Screen {
   void PrintText(std::string_view text, bool line_end);
   // " 7 " / "-12 ": sign or blank, digits, one blank; placed as one item like PrintText.
   void PrintInteger(std::int64_t number, bool line_end);
-  // PrintText of `text` and then PrintInteger of `number`, neither with a line end. This is how
-  // the sorting pass shows its line count after every read: the same text at the same place,
-  // with a number one more each time, which changes only the digits that rise.
-  void PrintTextAndInteger(std::string_view text, std::int64_t number) {
-    if (!RaiseRepeatedCount(text, number)) WriteTextAndInteger(text, number);
-  }
+  // PrintText of `text` and then PrintInteger of `number`, neither with a line end; when both fit
+  // in the cursor's row they go straight into their cells.
+  void PrintTextAndInteger(std::string_view text, std::int64_t number);
   // Right-aligned in four columns; a longer number whole after a percent sign. No line end.
   void PrintCount4(std::int64_t number);
   // Writes characters at the cursor with no item check (typing echo uses this).
@@ -111,33 +108,6 @@ class Screen {
   void PutCharacter(char glyph);
   // The free form of `number` at the cursor, which has room for the longest one in its row.
   void WriteFreeFormInRow(std::int64_t number);
-  // PrintTextAndInteger when it repeats the last one with a number one more and no cell has been
-  // written since: raises the digits in their cells. False (and nothing changed) otherwise.
-  // Inline, so that a constant text is compared as a constant.
-  bool RaiseRepeatedCount(std::string_view text, std::int64_t number) {
-    const LastCount& last = last_count_;
-    if (last.cells_written != cells_written_ || last.row != cursor_row_ ||
-        last.column != cursor_column_ || last.colours != colours_in_force_ || last.number < 0 ||
-        number <= last.number || number - last.number != 1 || text != last.text) {
-      return false;
-    }
-    // The cells still hold the last number's digits: raise them from the last one. When they
-    // are all nines the number needs one cell more, and is written anew.
-    std::size_t raised = last.last_digit;
-    while (glyphs_[raised] == '9') {
-      if (raised == last.first_digit) return false;
-      --raised;
-    }
-    ++glyphs_[raised];
-    for (std::size_t zero = raised + 1; zero <= last.last_digit; ++zero) glyphs_[zero] = '0';
-    last_count_.number = number;
-    cursor_column_ = last.end_column;
-    ++generation_;
-    last_count_.cells_written = ++cells_written_;
-    return true;
-  }
-  // PrintTextAndInteger by the printing rules, the text and number written anew.
-  void WriteTextAndInteger(std::string_view text, std::int64_t number);
   // True when `length` characters written at the cursor stay in its row.
   bool FitsBehindCursor(std::size_t length) const {
     return length > 0 && cursor_column_ + static_cast<std::int64_t>(length) - 1 <= kScreenColumns;
@@ -151,22 +121,6 @@ class Screen {
   int foreground_ = 7;
   int background_ = 0;
   std::uint8_t colours_in_force_ = PackedColours(7, 0);
-  // Raised by every write to the cells.
-  std::uint64_t cells_written_ = 0;
-  // The last PrintTextAndInteger that fitted in its row: where it started, in which colours, its
-  // text and number, the cells of its digits, the column after it, and cells_written_ after it.
-  struct LastCount {
-    std::uint64_t cells_written = ~std::uint64_t{0};  // none yet
-    int row = 0;
-    int column = 0;
-    int end_column = 0;
-    std::uint8_t colours = 0;
-    std::int64_t number = 0;
-    std::size_t first_digit = 0;
-    std::size_t last_digit = 0;
-    std::string text;
-  };
-  LastCount last_count_;
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   CursorShape cursor_shape_;

@@ -87,8 +87,7 @@ inline LineOrEnd ReadInputLineView(SortingPass& pass) {
     return {};
   }
   ++pass.input_line_no;
-  pass.console.MoveCursor(kLineNumberRow, kLineNumberColumn);
-  pass.console.PrintTextAndInteger(kLineNumberText, pass.input_line_no);
+  pass.console.ShowCountAt(kLineNumberRow, kLineNumberColumn, kLineNumberText, pass.input_line_no);
   return line;
 }
 

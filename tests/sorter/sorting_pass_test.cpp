@@ -145,8 +145,8 @@ class PassRun {
     console_.Files().CloseAll();
     EXPECT_EQ(::chdir(previous_.c_str()), 0);
   }
-  const Screen& Model() const { return console_.ScreenModel(); }
-  int Foreground(int row, int column) const { return Model().At(row, column).foreground; }
+  const Screen& Model() { return console_.ScreenModel(); }
+  int Foreground(int row, int column) { return Model().At(row, column).foreground; }
 
  private:
   std::string previous_ = "/";
@@ -156,11 +156,11 @@ class PassRun {
 
 TEST(SortingPassColourTest, BlocksInTheirKindsColours) {
   ScratchDirectory dir;
-  const PassRun run(dir, {"---Start", "---End", "%%%%%%%%%%%%", "%%%%%  a", "--- ",
-                          "------------- Recipe Extracted from Meal-Master (tm) v6.14", " a",
-                          std::string(77, '-'), "MMMMM Meal-Master", "MMMMM",
-                          "-Begin Recipe Export-", "-End", "    **********", "    *** Recipe ",
-                          "MRS: MASTER ", "--- ", "=====< RECIPE ", "--- ", "chatter"});
+  PassRun run(dir, {"---Start", "---End", "%%%%%%%%%%%%", "%%%%%  a", "--- ",
+                    "------------- Recipe Extracted from Meal-Master (tm) v6.14", " a",
+                    std::string(77, '-'), "MMMMM Meal-Master", "MMMMM", "-Begin Recipe Export-",
+                    "-End", "    **********", "    *** Recipe ", "MRS: MASTER ", "--- ",
+                    "=====< RECIPE ", "--- ", "chatter"});
   struct Block {
     int row;
     int column;
@@ -200,7 +200,7 @@ TEST(SortingPassColourTest, LineNumberColourAfterDroppedAndUnfinishedRecipes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDirectory dir;
-    const PassRun run(dir, c.capture);
+    PassRun run(dir, c.capture);
     EXPECT_EQ(run.Foreground(1, 42), c.colour);
     EXPECT_EQ(run.Foreground(2, 27), c.colour);
   }
