@@ -2,16 +2,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace recipesort {
 
 // True when `piece` is exactly `literal`. Most lines differ from a literal in their first
-// character, so that one is compared before the rest.
+// character, so that one is compared before the rest. The bytes are compared over the literal's
+// length, which is known where the literal is written, so the comparison needs no call.
 inline bool SameText(std::string_view piece, std::string_view literal) {
   if (piece.size() != literal.size()) return false;
-  return literal.empty() || (piece.front() == literal.front() && piece == literal);
+  return literal.empty() || (piece.front() == literal.front() &&
+                             std::memcmp(piece.data(), literal.data(), literal.size()) == 0);
 }
 
 // True when the line's first characters are exactly `literal`.

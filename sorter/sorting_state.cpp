@@ -19,8 +19,4 @@ bool ReadInputLine(SortingPass& pass) {
   return true;
 }
 
-void SetKindColour(SortingPass& pass, int colour) {
-  pass.console.SetColours(colour, kSortingBackground);
-}
-
 }  // namespace recipesort

@@ -92,6 +92,8 @@ inline LineOrEnd ReadInputLineView(SortingPass& pass) {
 }
 
 // Sets the colour of `colour` on the blue background of the sorting screen.
-void SetKindColour(SortingPass& pass, int colour);
+inline void SetKindColour(SortingPass& pass, int colour) {
+  pass.console.SetColours(colour, kSortingBackground);
+}
 
 }  // namespace recipesort

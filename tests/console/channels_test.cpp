@@ -705,7 +705,11 @@ const FailureCase kFailureCases[] = {
     {"a full device when the buffer is full",
      [](ChannelTable& files) {
        files.OpenForAppending(2, "/dev/full");
-       for (int line = 0; line < 10000; ++line) files.WriteLine(2, "lost line");
+       constexpr std::string_view kLine = "lost line";
+       for (std::size_t written = 0; written <= kDefaultWriteBufferSize;
+            written += kLine.size() + kLineEnd.size()) {
+         files.WriteLine(2, kLine);
+       }
      },
      Failure::kDiskFull},
 };
