@@ -149,6 +149,7 @@ struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
   dev_t device = 0;
   ino_t inode = 0;
   bool regular = false;
+  off_t size = 0;  // at open
 
   // A line that ReadLineView could not hand out from the buffer, gathered in pieces.
   std::string pieced_line;
@@ -209,8 +210,10 @@ void ChannelTable::OpenForWriting(Channel channel, std::string_view name) {
   std::unique_ptr<OpenFile> file = Describe(descriptor, false);
   file->mode = Mode::kWriting;
   CheckNotOpenElsewhere(*file);
-  file->cut_pending = file->regular;
-  file->cut_at_close = file->regular;
+  // An empty file has nothing to lose. Leaving it uncut also spares the file system the flush
+  // at close that some (ext4) start for a file cut to nothing, to guard a replaced file's data.
+  file->cut_pending = file->regular && file->size > 0;
+  file->cut_at_close = file->cut_pending;
   file->cut_length = 0;
   file->output = std::make_unique_for_overwrite<char[]>(write_buffer_size_ + kLineEnd.size());
   SetSlot(channel, std::move(file));
@@ -227,9 +230,7 @@ void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
   file->mode = Mode::kAppending;
   CheckNotOpenElsewhere(*file);
   if (file->regular) {
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0) Fail(FailureFromErrno(errno));
-    const off_t size = info.st_size;
+    const off_t size = file->size;
     const off_t tail_size = std::min(size, kAppendLookBack);
     std::array<char, kAppendLookBack> tail{};
     off_t start = size;
@@ -505,6 +506,7 @@ std::unique_ptr<ChannelTable::OpenFile> ChannelTable::Describe(int descriptor, b
   file->device = info.st_dev;
   file->inode = info.st_ino;
   file->regular = S_ISREG(info.st_mode);
+  file->size = info.st_size;
   return file;
 }
 
