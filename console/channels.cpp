@@ -19,6 +19,7 @@
 #include <limits>
 #include <optional>
 
+#include "console/background_writer.h"
 #include "console/failure.h"
 
 namespace recipesort {
@@ -47,20 +48,6 @@ char SmallLetter(char byte) {
 bool SameLetters(std::string_view one, std::string_view other) {
   return std::equal(one.begin(), one.end(), other.begin(), other.end(),
                     [](char a, char b) { return SmallLetter(a) == SmallLetter(b); });
-}
-
-// Writes all bytes, retrying short writes; 0 or the errno of the failure.
-int WriteAll(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (written == 0) return EIO;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
 }
 
 // Reads `size` bytes at `offset`; 0 or the errno of the failure (EIO when the file is shorter).
@@ -113,28 +100,43 @@ struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
   ~OpenFile() {
+    BackgroundWriter::Finish(in_flight);  // the buffer being written must outlive the write
     if (descriptor >= 0) ::close(descriptor);
   }
 
-  // Writes out the buffered output (cutting the file first if still due); 0 or the errno.
+  // Writes `bytes` out now, after the buffer in flight (cutting the file first if still due);
+  // 0 or the errno of the first failure.
   int WriteOut(std::string_view bytes) {
-    if (cut_pending) {
-      if (::ftruncate(descriptor, cut_length) != 0) return errno;
-      cut_pending = false;
-    }
-    return WriteAll(descriptor, bytes);
+    if (const int error = BackgroundWriter::Finish(in_flight); error != 0) return error;
+    const int error = CarryOut(NextJob(bytes));
+    return error;
   }
+  // Sends the buffered output on its way: a regular file's buffer goes to the background
+  // writer and the spare buffer takes its place (a failure of the write before it is reported
+  // here); any other file is written at once. 0 or the errno.
   int Flush() {
     if (output_size == 0) return 0;
-    const int error = WriteOut(std::string_view(output.get(), output_size));
+    const std::string_view bytes(output.get(), output_size);
     output_size = 0;
-    return error;
+    if (writer == nullptr) return WriteOut(bytes);
+    if (const int error = BackgroundWriter::Finish(in_flight); error != 0) return error;
+    writer->Hand(NextJob(bytes), in_flight);
+    std::swap(output, spare);
+    return 0;
+  }
+  // The write of `bytes` that comes next, with the cut still due (which it then takes along).
+  WriteJob NextJob(std::string_view bytes) {
+    const WriteJob job{descriptor, bytes, cut_pending, cut_length};
+    cut_pending = false;
+    return job;
   }
   // Writes out what is buffered and closes the descriptor; 0 or the errno of the first failure.
   int Close() {
     int error = 0;
     if (mode != Mode::kReading) {
       error = Flush();
+      const int written = BackgroundWriter::Finish(in_flight);
+      if (error == 0) error = written;
       if (error == 0 && cut_pending && cut_at_close && ::ftruncate(descriptor, cut_length) != 0)
         error = errno;
     }
@@ -162,6 +164,11 @@ struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
   // buffer size and one line end more, so that a line end always fits after a flush.
   std::unique_ptr<char[]> output;
   std::size_t output_size = 0;
+  // A regular file is written by the background writer: `spare` is the buffer that is being
+  // written (or was last), `in_flight` its job.
+  BackgroundWriter* writer = nullptr;
+  std::unique_ptr<char[]> spare;
+  BackgroundWriter::Ticket in_flight;
   // The file is cut to cut_length before its first output reaches it: an existing file opened
   // for writing is emptied, a file appended to loses everything from its SUB on. cut_at_close
   // makes the cut happen at close too when nothing was written (writing, not appending).
@@ -175,6 +182,7 @@ ChannelTable::ChannelTable(Ending& ending, std::size_t read_buffer_size,
     : ending_(ending),
       read_buffer_size_(std::max<std::size_t>(read_buffer_size, 1)),
       write_buffer_size_(std::max<std::size_t>(write_buffer_size, 1)),
+      writer_(std::make_unique<BackgroundWriter>()),
       files_(std::make_unique<std::unique_ptr<OpenFile>[]>(kLastChannel + 1)) {}
 
 ChannelTable::~ChannelTable() {
@@ -215,7 +223,7 @@ void ChannelTable::OpenForWriting(Channel channel, std::string_view name) {
   file->cut_pending = file->regular && file->size > 0;
   file->cut_at_close = file->cut_pending;
   file->cut_length = 0;
-  file->output = std::make_unique_for_overwrite<char[]>(write_buffer_size_ + kLineEnd.size());
+  PrepareOutput(*file);
   SetSlot(channel, std::move(file));
 }
 
@@ -248,7 +256,7 @@ void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
     }
     if (::lseek(descriptor, start, SEEK_SET) < 0) Fail(FailureFromErrno(errno));
   }
-  file->output = std::make_unique_for_overwrite<char[]>(write_buffer_size_ + kLineEnd.size());
+  PrepareOutput(*file);
   SetSlot(channel, std::move(file));
 }
 
@@ -421,6 +429,14 @@ void ChannelTable::Fail(Failure failure) {
 void ChannelTable::FailWriting(Channel channel, int error_number) {
   SetSlot(channel, nullptr);  // closes the descriptor, writes nothing
   Fail(FailureFromErrno(error_number));
+}
+
+void ChannelTable::PrepareOutput(OpenFile& file) {
+  const std::size_t room = write_buffer_size_ + kLineEnd.size();
+  file.output = std::make_unique_for_overwrite<char[]>(room);
+  if (!file.regular) return;  // a device or FIFO may block: it is written at once, here
+  file.spare = std::make_unique_for_overwrite<char[]>(room);
+  file.writer = writer_.get();
 }
 
 void ChannelTable::SetSlot(Channel channel, std::unique_ptr<OpenFile> file) {

@@ -16,6 +16,8 @@
 
 namespace recipesort {
 
+class BackgroundWriter;
+
 // A channel number, 1 to 255.
 using Channel = int;
 inline constexpr Channel kFirstChannel = 1;
@@ -201,6 +203,9 @@ class ChannelTable {
   std::string_view ReadLineViewOf(OpenFile& file);
   LineOrEnd ReadLineViewIfAnyOf(OpenFile& file);
   bool IsAtEnd(OpenFile& file);
+  // Gives a file opened for writing or appending its output buffer, and a regular file the
+  // background writer and a spare buffer.
+  void PrepareOutput(OpenFile& file);
   // Puts the file on `channel` (or none) in its slot, and its window where the inline reads
   // find it when it is open for reading.
   void SetSlot(Channel channel, std::unique_ptr<OpenFile> file);
@@ -217,6 +222,8 @@ class ChannelTable {
   Ending& ending_;
   std::size_t read_buffer_size_;
   std::size_t write_buffer_size_;
+  // Declared before the files, so that it outlives them: a file waits for its last write.
+  std::unique_ptr<BackgroundWriter> writer_;
   std::unique_ptr<std::unique_ptr<OpenFile>[]> files_;  // index 0 to 255; 0 unused
   // The windows of the files open for reading, by channel; none for every other channel.
   std::array<ReadWindow*, kLastChannel + 1> windows_{};

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/failure.h"
 #include "console/line_block.h"
 #include "console/signals.h"
 #include "tests/console/file_test_support.h"
@@ -796,6 +797,43 @@ TEST_F(ChannelsTest, ALoweredOpenFilesLimitGivesTooManyFiles) {
     EXPECT_EQ(bytes, "line\r\n") << "FILE" << channel;
   }
   EXPECT_LT(made, 18);
+}
+
+// A regular file's output is written in the background; a write that fails there (here: past
+// the file-size limit of a child process) stops the program at the channel's next write-out or
+// its close, with the failure of that write, and the file keeps what was written before it.
+// Other channels are closed with everything written.
+TEST_F(ChannelsTest, AFailedBackgroundWriteStopsAtTheNextWriteOut) {
+  constexpr std::size_t kBuffer = 4096;
+  constexpr rlim_t kLimit = 10 * kBuffer + 100;
+  const std::string line = "a line of the file that reaches its size limit";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+    const rlimit limit{kLimit, kLimit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
+    RecordingEnding ending;
+    ChannelTable files(ending, kDefaultReadBufferSize, kBuffer);
+    files.OpenForWriting(3, "OTHER");
+    files.WriteLine(3, "kept");
+    files.OpenForWriting(2, "LIMITED");
+    const std::optional<Failure> stop = StopOf([&] {
+      for (int written = 0; written < 1000; ++written) files.WriteLine(2, line);
+      files.CloseAll();
+    });
+    ::_exit(stop == FailureFromErrno(EFBIG) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the write past the limit did not stop the program";
+  const std::string kept = ReadBytes("LIMITED").value_or("");
+  EXPECT_GE(kept.size(), 10 * kBuffer) << "the buffers before the failing one are kept";
+  EXPECT_LE(kept.size(), kLimit);
+  std::string expected;
+  while (expected.size() < kept.size()) expected += line + "\r\n";
+  EXPECT_EQ(kept, expected.substr(0, kept.size()));
+  EXPECT_EQ(ReadBytes("OTHER"), "kept\r\n");
 }
 
 // Runs `check` in a child process without the rights of root, and gives its exit status; -1
