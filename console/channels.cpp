@@ -108,8 +108,7 @@ struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
   // 0 or the errno of the first failure.
   int WriteOut(std::string_view bytes) {
     if (const int error = BackgroundWriter::Finish(in_flight); error != 0) return error;
-    const int error = CarryOut(NextJob(bytes));
-    return error;
+    return CarryOut(NextJob(bytes));
   }
   // Sends the buffered output on its way: a regular file's buffer goes to the background
   // writer and the spare buffer takes its place (a failure of the write before it is reported
@@ -131,12 +130,13 @@ struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
     return job;
   }
   // Writes out what is buffered and closes the descriptor; 0 or the errno of the first failure.
+  // The last buffer is written here, after the one in flight: the close waits for it anyway.
   int Close() {
     int error = 0;
     if (mode != Mode::kReading) {
-      error = Flush();
-      const int written = BackgroundWriter::Finish(in_flight);
-      if (error == 0) error = written;
+      const std::string_view rest(output.get(), output_size);
+      output_size = 0;
+      error = rest.empty() ? BackgroundWriter::Finish(in_flight) : WriteOut(rest);
       if (error == 0 && cut_pending && cut_at_close && ::ftruncate(descriptor, cut_length) != 0)
         error = errno;
     }
