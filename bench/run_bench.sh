@@ -3,19 +3,21 @@
 # wall time in transcript mode (median of several runs), throughput, the ratio against a floor of
 # two plain copies of the capture measured in the same run, peak resident memory, and for the
 # largest capture the same run in a real 80x25 terminal under tmux. Prints the targets beside
-# the figures. It is a measurement, not a test: it fails only when something does not build or
+# the figures. Before every timed run, of the program and of the floor alike, the files of the
+# run before are removed and the system's dirty pages are written out (sync), so that no run
+# pays for the one before it. It is a measurement, not a test: it fails only when something does not build or
 # the program does not run through; a missed target is reported, not failed.
 #
 #   bash bench/run_bench.sh            (or: make bench)
 #
 # Optional settings: BENCH_SIZES="10000 100000 1000000", BENCH_SEED=1, BENCH_RUNS (runs per
-# figure; by default more for the small captures), BENCH_TERMINAL_RUNS=3.
+# figure; by default more for the small captures), BENCH_TERMINAL_RUNS=5.
 set -u -o pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 read -r -a sizes <<<"${BENCH_SIZES:-10000 100000 1000000}"
 seed=${BENCH_SEED:-1}
-terminal_runs=${BENCH_TERMINAL_RUNS:-3}
+terminal_runs=${BENCH_TERMINAL_RUNS:-5}
 jobs=$(nproc 2>/dev/null || echo 2)
 work="$root/build/bench/runs"
 program="$root/build/release/app/recipesort"
@@ -38,10 +40,8 @@ runs_for_size() {
     echo "$BENCH_RUNS"
   elif (($1 <= 10000)); then
     echo 15
-  elif (($1 <= 100000)); then
-    echo 10
   else
-    echo 5
+    echo 10
   fi
 }
 
@@ -84,7 +84,7 @@ time_runs() {
   local floor_command="cat CAPTURE.TXT > A; cat A > B"
   if ((have_hyperfine)); then
     (cd "$dir" && hyperfine --style basic --warmup 1 --runs "$runs" \
-      --prepare "rm -f ${run_outputs[*]}" \
+      --prepare "rm -f ${run_outputs[*]}; sync" \
       --export-csv "$dir.times.csv" \
       "$program_command" "$floor_command") >"$dir.hyperfine.log" 2>&1 ||
       fail "hyperfine failed in $dir (see $dir.hyperfine.log)"
@@ -94,10 +94,11 @@ time_runs() {
   else
     local index start program_times="" floor_times=""
     for ((index = 0; index <= runs; ++index)); do  # run 0 warms the caches and is not counted
-      clean_run_dir "$dir"
+      clean_run_dir "$dir" && sync
       start=$(now_ns)
       (cd "$dir" && "$program" <"$work/keys.txt" >/dev/null) || fail "the program failed in $dir"
       ((index > 0)) && program_times+="$(($(now_ns) - start))"$'\n'
+      clean_run_dir "$dir" && sync
       start=$(now_ns)
       (cd "$dir" && cat CAPTURE.TXT >A && cat A >B) || fail "the floor copies failed in $dir"
       ((index > 0)) && floor_times+="$(($(now_ns) - start))"$'\n'
