@@ -1,7 +1,8 @@
 // The table of numbered text files over POSIX descriptors. Input is read through a buffer that
 // is scanned once, many bytes at a time, for the bytes that end or change a line (CR, LF, NUL,
 // SUB); output is gathered in a buffer that is written out when full and when the channel is
-// closed.
+// closed. A regular file's full buffer is written by the background writer while a spare one
+// fills; a device or FIFO is written at once.
 #include "console/channels.h"
 
 #include <dirent.h>
