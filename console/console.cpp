@@ -119,7 +119,10 @@ void Console::ShowCountNow(int row, int column, std::string_view text, std::int6
   screen_.PrintTextAndInteger(text, number);
   Refresh();
   HeldCount& held = held_count_;
-  held.active = true;
+  // Only a count that stays in its row, with however many digits, is held back: one that
+  // reaches past the row end moves on to the next row (or scrolls) at every print.
+  held.active = static_cast<std::size_t>(column) + text.size() + kLongestFreeForm <=
+                static_cast<std::size_t>(kScreenColumns) + 1;
   held.row = row;
   held.column = column;
   held.text.assign(text);

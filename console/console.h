@@ -68,7 +68,8 @@ class Console final : public Ending {
   }
   // MoveCursor(row, column) and then PrintTextAndInteger(text, number): how the sorting pass
   // shows its line count after every read. A call that repeats the last one with the number one
-  // more, when nothing else has reached the screen since, only notes the number. The cells get
+  // more, when nothing else has reached the screen since and the count stays in its row, only
+  // notes the number. The cells get
   // it at every kCountCallsPerUpdate-th call, when the device is given the screen, and before
   // any other operation changes the screen or lets anything look at it; so everything sees the
   // screen as if every call had printed.

@@ -280,26 +280,35 @@ TEST(HeldCountTest, TheScreenIsAsIfEveryCountWerePrinted) {
       {"a count elsewhere", [](Console& c) { c.ShowCountAt(5, 1, kCountText, 4); }, 1},
       {"another text at the same place", [](Console& c) { c.ShowCountAt(3, 25, "Line", 1); }, 1},
   };
-  FakeDevice held_device;
-  FakeDevice printed_device;
-  Console held(held_device);
-  Console printed(printed_device);
-  std::int64_t number = 9999 - 70;  // the runs cross a carry into a fifth digit
-  for (const int run : {1, 2, Console::kCountCallsPerUpdate - 1, Console::kCountCallsPerUpdate,
-                        Console::kCountCallsPerUpdate + 1, 200}) {
-    for (const Between& step : steps) {
-      SCOPED_TRACE(std::string(step.what) + ", run of " + std::to_string(run));
-      step.act(held);
-      step.act(printed);
-      number += step.step;
-      for (int call = 0; call < run; ++call, ++number) {
-        held.ShowCountAt(3, 25, kCountText, number);
-        printed.MoveCursor(3, 25);
-        printed.PrintText(kCountText, false);
-        printed.PrintInteger(number, false);
+  struct Place {
+    int row;
+    int column;
+  };
+  // In its row; and where the text or the number reaches past the row end, so that every print
+  // moves on to the next row (and on row 24 scrolls the screen).
+  for (const Place place : {Place{3, 25}, Place{24, 60}, Place{12, 50}}) {
+    FakeDevice held_device;
+    FakeDevice printed_device;
+    Console held(held_device);
+    Console printed(printed_device);
+    std::int64_t number = 9999 - 70;  // the runs cross a carry into a fifth digit
+    for (const int run : {1, 2, Console::kCountCallsPerUpdate - 1, Console::kCountCallsPerUpdate,
+                          Console::kCountCallsPerUpdate + 1, 200}) {
+      for (const Between& step : steps) {
+        SCOPED_TRACE(std::string(step.what) + ", run of " + std::to_string(run) + " at " +
+                     std::to_string(place.row) + "," + std::to_string(place.column));
+        step.act(held);
+        step.act(printed);
+        number += step.step;
+        for (int call = 0; call < run; ++call, ++number) {
+          held.ShowCountAt(place.row, place.column, kCountText, number);
+          printed.MoveCursor(place.row, place.column);
+          printed.PrintText(kCountText, false);
+          printed.PrintInteger(number, false);
+        }
+        --number;
+        ExpectSameScreens(held.ScreenModel(), printed.ScreenModel(), number);
       }
-      --number;
-      ExpectSameScreens(held.ScreenModel(), printed.ScreenModel(), number);
     }
   }
 }
