@@ -2,19 +2,20 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace recipesort {
 
-// True when `piece` is exactly `literal`. Most lines differ from a literal in their first
-// character, so that one is compared before the rest. The bytes are compared over the literal's
-// length, which is known where the literal is written, so the comparison needs no call.
+// True when `piece` is exactly `literal`. Compared a character at a time from the first: most
+// lines differ from a literal early, and a literal's length is known where it is written, so
+// the comparison is a few inline steps rather than a call.
 inline bool SameText(std::string_view piece, std::string_view literal) {
   if (piece.size() != literal.size()) return false;
-  return literal.empty() || (piece.front() == literal.front() &&
-                             std::memcmp(piece.data(), literal.data(), literal.size()) == 0);
+  for (std::size_t index = 0; index < literal.size(); ++index) {
+    if (piece[index] != literal[index]) return false;
+  }
+  return true;
 }
 
 // True when the line's first characters are exactly `literal`.
