@@ -3,16 +3,18 @@
 # wall time in transcript mode (median of several runs), throughput, the ratio against a floor of
 # two plain copies of the capture measured in the same run, peak resident memory, and for the
 # largest capture the same run in a real 80x25 terminal under tmux. Prints the targets beside
-# the figures. Before every timed run, of the program and of the floor alike, the files of the
-# run before are removed and the system's dirty pages are written out (sync), so that no run
-# pays for the one before it. It is a measurement, not a test: it fails only when something does not build or
-# the program does not run through; a missed target is reported, not failed.
+# the figures. The program and the floor take turns (bench/time_runs), so that both meet the
+# same state of a busy machine, and before every timed run the files of the run before are
+# removed and the system's dirty pages are written out (sync), so that no run pays for the one
+# before it. It is a measurement, not a test: it fails only when something does not build or the
+# program does not run through; a missed target is reported, not failed.
 #
 #   bash bench/run_bench.sh            (or: make bench)
 #
 # Optional settings: BENCH_SIZES="10000 100000 1000000", BENCH_SEED=1, BENCH_RUNS (runs per
 # figure; by default more for the small captures), BENCH_TERMINAL_RUNS=5.
 set -u -o pipefail
+export LC_ALL=C  # a point, not a comma, in the times that bash and awk read and print
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 read -r -a sizes <<<"${BENCH_SIZES:-10000 100000 1000000}"
@@ -23,6 +25,7 @@ work="$root/build/bench/runs"
 program="$root/build/release/app/recipesort"
 generator="$root/build/release/bench/generate_capture"
 memory_probe="$root/build/release/bench/peak_rss"
+timer_tool="$root/build/release/bench/time_runs"
 # Everything a run leaves in its directory, and the floor's two copies.
 run_outputs=(PLATTERO COMPCHEF MEALMAST MRS-MAST VITTLES OTHER STEVENS IMPORT.MMF
   CC2PLOUT MM2PLOUT MR2PLOUT OT2PLOUT SS2PLOUT VT2PLOUT A B)
@@ -59,15 +62,13 @@ cd "$root" || fail "cannot enter $root"
 note "building the release preset"
 cmake --preset release >/dev/null || fail "cmake --preset release failed"
 cmake --build --preset release -j "$jobs" >/dev/null || fail "the release build failed"
-for tool in "$program" "$generator" "$memory_probe"; do
+for tool in "$program" "$generator" "$memory_probe" "$timer_tool"; do
   [[ -x $tool ]] || fail "$tool was not built"
 done
 
 { rm -rf "$work" && mkdir -p "$work"; } || fail "cannot make $work"
 printf 'CAPTURE.TXT\n\n\n' >"$work/keys.txt"
 
-have_hyperfine=0
-if command -v hyperfine >/dev/null 2>&1; then have_hyperfine=1; fi
 have_gnu_time=0
 if /usr/bin/time -v true >/dev/null 2>&1; then have_gnu_time=1; fi
 have_tmux=0
@@ -76,36 +77,14 @@ if command -v tmux >/dev/null 2>&1; then have_tmux=1; fi
 # ---- measurements -------------------------------------------------------------------------------
 clean_run_dir() { (cd "$1" && rm -f "${run_outputs[@]}"); }
 
-# Times the program and the floor in directory $1, $2 runs each; sets program_seconds and
-# floor_seconds to the medians.
+# Times the program and the floor in directory $1, $2 runs each, taking turns (bench/time_runs);
+# sets program_seconds and floor_seconds to the medians.
 time_runs() {
   local dir=$1 runs=$2
-  local program_command="'$program' < '$work/keys.txt' > /dev/null"
-  local floor_command="cat CAPTURE.TXT > A; cat A > B"
-  if ((have_hyperfine)); then
-    (cd "$dir" && hyperfine --style basic --warmup 1 --runs "$runs" \
-      --prepare "rm -f ${run_outputs[*]}; sync" \
-      --export-csv "$dir.times.csv" \
-      "$program_command" "$floor_command") >"$dir.hyperfine.log" 2>&1 ||
-      fail "hyperfine failed in $dir (see $dir.hyperfine.log)"
-    # Columns: command,mean,stddev,median,user,system,min,max; row 2 the program, row 3 the floor.
-    program_seconds=$(awk -F, 'NR == 2 { print $4 }' "$dir.times.csv")
-    floor_seconds=$(awk -F, 'NR == 3 { print $4 }' "$dir.times.csv")
-  else
-    local index start program_times="" floor_times=""
-    for ((index = 0; index <= runs; ++index)); do  # run 0 warms the caches and is not counted
-      clean_run_dir "$dir" && sync
-      start=$(now_ns)
-      (cd "$dir" && "$program" <"$work/keys.txt" >/dev/null) || fail "the program failed in $dir"
-      ((index > 0)) && program_times+="$(($(now_ns) - start))"$'\n'
-      clean_run_dir "$dir" && sync
-      start=$(now_ns)
-      (cd "$dir" && cat CAPTURE.TXT >A && cat A >B) || fail "the floor copies failed in $dir"
-      ((index > 0)) && floor_times+="$(($(now_ns) - start))"$'\n'
-    done
-    program_seconds=$(printf '%s' "$program_times" | median | awk '{ print $1 / 1e9 }')
-    floor_seconds=$(printf '%s' "$floor_times" | median | awk '{ print $1 / 1e9 }')
-  fi
+  (cd "$dir" && "$timer_tool" "$runs" "$work/keys.txt" "$program" "${run_outputs[@]}") \
+    >"$dir.times" 2>&1 || fail "timing failed in $dir (see $dir.times)"
+  program_seconds=$(awk '$1 == "program" { print $2 }' "$dir.times")
+  floor_seconds=$(awk '$1 == "floor" { print $2 }' "$dir.times")
   [[ -n $program_seconds && -n $floor_seconds ]] || fail "no timings in $dir"
 }
 
@@ -136,10 +115,10 @@ time_terminal_run() {
   local dir=$1 limit_seconds=$2
   local done_file="$dir.terminal-done"
   rm -f "$done_file"
-  clean_run_dir "$dir"
+  clean_run_dir "$dir" && sync  # as before every transcript run
   printf 'set -g status off\nset -g default-size 80x25\n' >"$work/tmux.conf"
   tmux_command new-session -d -s bench -x 80 -y 25 \
-    "cd '$dir' && '$program'; echo \$? \$(date +%s%N) > '$done_file'; tmux -L '$tmux_socket' wait-for -S bench-done" ||
+    "bash -c \"cd '$dir' && '$program'; echo \\\$? \\\$EPOCHREALTIME > '$done_file'\"; tmux -L '$tmux_socket' wait-for -S bench-done" ||
     fail "cannot start tmux"
   local size
   size=$(tmux_command display-message -p -t bench '#{pane_width}x#{pane_height}')
@@ -154,9 +133,11 @@ time_terminal_run() {
       fail "the program in tmux never asked for the file name"
     fi
   done
-  local start
-  start=$(now_ns)
+  # The clock starts once the keys are in the terminal: the tmux client that types them takes
+  # a few milliseconds to start, which are not the program's. It stops in the pane's shell, by
+  # a builtin, as the program ends.
   tmux_command send-keys -t bench 'CAPTURE.TXT' Enter Enter Enter
+  local start=$EPOCHREALTIME
   if ! timeout "$limit_seconds" tmux -L "$tmux_socket" -f "$work/tmux.conf" wait-for bench-done; then
     tmux_command capture-pane -p -t bench >&2
     stop_tmux
@@ -166,7 +147,7 @@ time_terminal_run() {
   local status end
   read -r status end <"$done_file" || fail "no exit status from the tmux run"
   [[ $status == 0 ]] || fail "the program in tmux ended with status $status"
-  terminal_seconds_once=$(awk -v nanoseconds=$((end - start)) 'BEGIN { print nanoseconds / 1e9 }')
+  terminal_seconds_once=$(awk -v start="$start" -v end="$end" 'BEGIN { print end - start }')
 }
 
 # Compares the records the run left with the complete recipes the generator wrote; sets
@@ -231,11 +212,7 @@ verdict() { if awk "BEGIN { exit !($1) }"; then echo "met"; else echo "MISSED"; 
 echo
 run_counts=""
 for size in "${sizes[@]}"; do run_counts+="$(runs_for_size "$size")/"; done
-if ((have_hyperfine)); then
-  timer="hyperfine $(hyperfine --version | awk '{ print $2 }')"
-else
-  timer="a date +%s%N loop"
-fi
+timer="bench/time_runs, program and floor taking turns, each after rm and sync"
 echo "recipesort whole-run benchmark: release build, seed $seed; medians of ${run_counts%/} runs" \
   "timed by $timer; peak RSS by $( ((have_gnu_time)) && echo "GNU time" || echo "bench/peak_rss")"
 echo "transcript mode: stdin 'CAPTURE.TXT' and two Enters, stdout to /dev/null, DELP.CFG 1 0 1;" \
@@ -277,7 +254,7 @@ if [[ -n $terminal_seconds ]]; then
   printf '  %-44s %-28s %s\n' "terminal run <= 1.25x the transcript run" \
     "$(awk -v t="$terminal_seconds" -v s="$s" 'BEGIN { printf "%.2fx (%.3f s / %.3f s)", t / s, t, s }')" \
     "$(verdict "$terminal_seconds <= 1.25 * $s")"
-  echo "    (tmux 80x25, median of $terminal_runs, timed from the typed name to the program's exit)"
+  echo "    (tmux 80x25, median of $terminal_runs, timed from the typed keys to the program's exit)"
 else
   printf '  %-44s %s\n' "terminal run <= 1.25x the transcript run" "not measured: tmux is not installed"
 fi
