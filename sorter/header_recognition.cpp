@@ -114,9 +114,10 @@ MealMasterVariant ExtractedVariant(std::string_view line, std::size_t column) {
   return MealMasterVariant::kVersion614;
 }
 
-HeaderMatch RecogniseHeader(std::string_view line) {
-  if (IsQuotedLine(line)) return {};
+namespace {
 
+// The header tests after the quotation test, in their order.
+HeaderMatch MatchHeader(std::string_view line) {
   if (const std::optional<std::size_t> column = RecipeExColumn(line)) {
     const MealMasterVariant variant = ExtractedVariant(line, *column);
     return HeaderMatch{
@@ -157,6 +158,17 @@ HeaderMatch RecogniseHeader(std::string_view line) {
     default:
       return {};
   }
+}
+
+}  // namespace
+
+// A quoted line starts nothing. The quotation test comes first in the order, but as every test
+// only looks at the line, it is made only for a line that some header test matches: most lines
+// match none.
+HeaderMatch RecogniseHeader(std::string_view line) {
+  HeaderMatch match = MatchHeader(line);
+  if (match.outcome != HeaderOutcome::kDrop && IsQuotedLine(line)) return {};
+  return match;
 }
 
 }  // namespace recipesort
