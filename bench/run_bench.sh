@@ -150,6 +150,17 @@ time_terminal_run() {
   terminal_seconds_once=$(awk -v start="$start" -v end="$end" 'BEGIN { print end - start }')
 }
 
+# One transcript run in directory $1, timed as time_terminal_run times a terminal run; sets
+# transcript_seconds_once.
+time_transcript_run() {
+  local dir=$1 start end
+  clean_run_dir "$dir" && sync
+  start=$EPOCHREALTIME
+  (cd "$dir" && "$program" <"$work/keys.txt" >/dev/null) || fail "the program failed in $dir"
+  end=$EPOCHREALTIME
+  transcript_seconds_once=$(awk -v start="$start" -v end="$end" 'BEGIN { print end - start }')
+}
+
 # Compares the records the run left with the complete recipes the generator wrote; sets
 # mismatches to the number of files that differ.
 check_records() {
@@ -166,6 +177,7 @@ check_records() {
 
 declare -A bytes_of seconds_of floor_of rss_of records_ok_of
 terminal_seconds=""
+transcript_alongside_seconds=""
 largest=${sizes[-1]}
 
 for size in "${sizes[@]}"; do
@@ -197,12 +209,18 @@ for size in "${sizes[@]}"; do
   if ((size == largest)) && ((have_tmux)); then
     note "$size lines: $terminal_runs runs in an 80x25 terminal under tmux"
     limit=$(awk -v s="$program_seconds" 'BEGIN { printf "%d", s * 20 + 60 }')
+    # Each terminal run is paired with a transcript run right after it, timed the same way (by a
+    # shell builtin, after the same sync), so that the ratio compares runs of the same moment.
     times=""
+    alongside=""
     for ((index = 0; index < terminal_runs; ++index)); do
       time_terminal_run "$dir" "$limit"
       times+="$terminal_seconds_once"$'\n'
+      time_transcript_run "$dir"
+      alongside+="$transcript_seconds_once"$'\n'
     done
     terminal_seconds=$(printf '%s' "$times" | median)
+    transcript_alongside_seconds=$(printf '%s' "$alongside" | median)
   fi
 done
 
@@ -251,10 +269,12 @@ printf '  %-44s %-28s %s\n' "peak RSS < 16 MiB, the same for 100k and 1M" "${rss
   "$(verdict "$rss_ok")"
 
 if [[ -n $terminal_seconds ]]; then
+  a=$transcript_alongside_seconds
   printf '  %-44s %-28s %s\n' "terminal run <= 1.25x the transcript run" \
-    "$(awk -v t="$terminal_seconds" -v s="$s" 'BEGIN { printf "%.2fx (%.3f s / %.3f s)", t / s, t, s }')" \
-    "$(verdict "$terminal_seconds <= 1.25 * $s")"
-  echo "    (tmux 80x25, median of $terminal_runs, timed from the typed keys to the program's exit)"
+    "$(awk -v t="$terminal_seconds" -v s="$a" 'BEGIN { printf "%.2fx (%.3f s / %.3f s)", t / s, t, s }')" \
+    "$(verdict "$terminal_seconds <= 1.25 * $a")"
+  echo "    (tmux 80x25, from the typed keys to the program's exit, against transcript runs taking" \
+    "turns with them; medians of $terminal_runs)"
 else
   printf '  %-44s %s\n' "terminal run <= 1.25x the transcript run" "not measured: tmux is not installed"
 fi
