@@ -89,12 +89,6 @@ bool RecordCycle::SortedFileUsedUp() {
   return console_.Files().AtEndOfFile(kSortedChannel);
 }
 
-bool RecordCycle::ReadNextLine() {
-  ChannelTable& files = console_.Files();
-  line_ = files.ReadLineView(kSortedChannel);
-  return !files.AtEndOfFile(kSortedChannel);
-}
-
 void RecordCycle::Start() {
   for (const StartStep step : place_.start_order) {
     switch (step) {

@@ -116,8 +116,12 @@ class RecordCycle {
 
  private:
   // Reads the next line of the sorted file; false when nothing is left after it (the line is
-  // then not examined).
-  bool ReadNextLine();
+  // then not examined). Inline: it runs for every line of every sorted file.
+  bool ReadNextLine() {
+    ChannelTable& files = console_.Files();
+    line_ = files.ReadLineView(kSortedChannel);
+    return !files.AtEndOfFile(kSortedChannel);
+  }
   void Start();
   void OpenFiles();
   void ShowLabel();

@@ -39,13 +39,6 @@ void StopWhenFull(SortingPass& pass, const RecipeBuffer& buffer, const ErrorScre
   if (buffer.Count() == kMostRecipeLines) ShowRecipeError(pass.console, screen, header_line_no);
 }
 
-LineOrEnd StoreAndReadNext(SortingPass& pass, RecipeBuffer& buffer, std::string_view line) {
-  buffer.Store(line);
-  const LineOrEnd next = ReadInputLineView(pass);
-  if (!next) buffer.Clear();
-  return next;
-}
-
 void CloseRecipeWith(SortingPass& pass, RecipeKind kind, Channel channel, bool empty_line_after,
                      std::string_view terminator) {
   RecipeBuffer& buffer = pass.BufferOf(kind);

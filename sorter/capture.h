@@ -41,7 +41,13 @@ void StopWhenFull(SortingPass& pass, const RecipeBuffer& buffer, const ErrorScre
 // Stores `line` in the next slot and reads the next line, as ReadInputLineView does. At the end
 // of the input the recipe is dropped and the result is nothing. Lines that are not repaired are
 // stored straight from the input's buffer; a repaired one is kept in `pass.line` until stored.
-LineOrEnd StoreAndReadNext(SortingPass& pass, RecipeBuffer& buffer, std::string_view line);
+// Inline: it runs for every line of every recipe.
+inline LineOrEnd StoreAndReadNext(SortingPass& pass, RecipeBuffer& buffer, std::string_view line) {
+  buffer.Store(line);
+  const LineOrEnd next = ReadInputLineView(pass);
+  if (!next) buffer.Clear();
+  return next;
+}
 
 // Closes a recipe whose terminator is `terminator`: the line stored last becomes one blank, the
 // terminator follows (and an empty line when asked), the whole recipe goes to `channel`, and
