@@ -55,8 +55,6 @@ median() {
     if (NR % 2) print value[(NR + 1) / 2]; else print (value[NR / 2] + value[NR / 2 + 1]) / 2 }'
 }
 
-now_ns() { date +%s%N; }
-
 # ---- build ------------------------------------------------------------------------------------
 cd "$root" || fail "cannot enter $root"
 note "building the release preset"
