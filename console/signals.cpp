@@ -19,8 +19,8 @@ volatile std::sig_atomic_t pending_signal = 0;
 
 namespace {
 
-// The state a signal handler may touch: only lock-free flags and the pipe's descriptors.
-volatile std::sig_atomic_t& g_pending_signal = signal_flags::pending_signal;
+// The state a signal handler may touch: only lock-free flags (signal_flags::pending_signal and
+// this one) and the pipe's descriptors.
 volatile std::sig_atomic_t g_window_changed = 0;
 int g_wake_read = -1;
 int g_wake_write = -1;
@@ -36,8 +36,8 @@ extern "C" void OnSignal(int signal_number) {
   const int saved_errno = errno;
   if (signal_number == SIGWINCH) {
     g_window_changed = 1;
-  } else if (g_pending_signal == 0) {
-    g_pending_signal = signal_number;
+  } else if (signal_flags::pending_signal == 0) {
+    signal_flags::pending_signal = signal_number;
   }
   WakeWaiter();
   errno = saved_errno;
@@ -81,12 +81,12 @@ void InstallSignalHandlers() {
 }
 
 void RecordSignal(int signal_number) {
-  if (g_pending_signal == 0) g_pending_signal = signal_number;
+  if (signal_flags::pending_signal == 0) signal_flags::pending_signal = signal_number;
   WakeWaiter();
 }
 
 void ClearPendingSignal() {
-  g_pending_signal = 0;
+  signal_flags::pending_signal = 0;
 }
 
 bool TakeWindowChange() {
@@ -100,7 +100,7 @@ int StatusForSignal(int signal_number) {
 }
 
 InputWait WaitForInput(int descriptor, int timeout_ms) {
-  if (g_pending_signal != 0 || g_window_changed != 0) return InputWait::kSignal;
+  if (signal_flags::pending_signal != 0 || g_window_changed != 0) return InputWait::kSignal;
   std::array<pollfd, 2> waits{};
   waits[0] = {descriptor, POLLIN, 0};
   waits[1] = {g_wake_read, POLLIN, 0};  // a negative descriptor is passed over by poll
