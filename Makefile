@@ -56,10 +56,12 @@ fuzz:
 	cmake --build --preset fuzz -j $(JOBS)
 	bash tests/fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_SEEDS)
 
-# clang-format in check mode over every source, then clang-tidy over the program's sources.
+# The folders' one-way dependencies, clang-format in check mode over every source, then clang-tidy
+# over the program's sources.
 LINT_SOURCES = $(shell git ls-files '*.cpp' '*.h')
-TIDY_SOURCES = $(shell git ls-files 'app/*.cpp' 'console/*.cpp' 'sorter/*.cpp' 'convert/*.cpp')
+TIDY_SOURCES = $(shell git ls-files 'app/*.cpp' 'platform/*.cpp' 'screen/*.cpp' 'console/*.cpp' 'common/*.cpp' 'sorter/*.cpp' 'convert/*.cpp')
 lint:
+	bash tests/layout/check_layers.sh
 	clang-format --dry-run --Werror $(LINT_SOURCES)
 	cmake --preset dev >/dev/null
 	run-clang-tidy -quiet -j $(JOBS) -p build/dev $(TIDY_SOURCES) > build/clang-tidy.log 2>&1 \

@@ -5,8 +5,8 @@
 
 #include "app/run.h"
 #include "console/device.h"
-#include "console/ending.h"
-#include "console/signals.h"
+#include "platform/ending.h"
+#include "platform/signals.h"
 
 namespace {
 

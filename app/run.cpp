@@ -2,8 +2,8 @@
 #include "app/run.h"
 
 #include "console/console.h"
-#include "console/ending.h"
 #include "convert/conversion_pass.h"
+#include "platform/ending.h"
 #include "sorter/sorting_pass.h"
 
 namespace recipesort {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/signals.h"
+#include "platform/signals.h"
 
 namespace recipesort {
 

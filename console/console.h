@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/channels.h"
 #include "console/device.h"
-#include "console/ending.h"
-#include "console/screen.h"
+#include "platform/channels.h"
+#include "platform/ending.h"
+#include "screen/screen.h"
 
 namespace recipesort {
 

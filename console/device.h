@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "console/screen.h"
+#include "screen/screen.h"
 
 namespace recipesort {
 

@@ -1,8 +1,6 @@
 // The terminal device: draws the screen model on a terminal's main screen by difference, reads
 // keys in raw mode, lets the person type a line, rings the bell for the alert, and puts the
 // terminal back as it found it. Also picks the device for the standard streams.
-#include "console/terminal_device.h"
-
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -18,23 +16,17 @@
 #include <vector>
 
 #include "console/device.h"
-#include "console/signals.h"
+#include "platform/signals.h"
+#include "screen/line_editor.h"
+#include "screen/painter.h"
 
 namespace recipesort {
 
 namespace {
 
-// ANSI colour numbers of the PC colours 0 to 7 (black, blue, green, cyan, red, magenta, brown,
-// white); the ANSI order is black, red, green, yellow, blue, magenta, cyan, white.
-constexpr std::array<int, 8> kAnsiColourOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // Terminal sequences, named for what they do.
 constexpr std::string_view kResetAttributes = "\x1b[0m";
-constexpr std::string_view kClearWholeScreen = "\x1b[0m\x1b[H\x1b[2J";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
-constexpr std::string_view kHideCursor = "\x1b[?25l";
-constexpr std::string_view kBlockCursorStyle = "\x1b[2 q";
-constexpr std::string_view kUnderlineCursorStyle = "\x1b[4 q";
 constexpr std::string_view kDefaultCursorStyle = "\x1b[0 q";
 constexpr std::string_view kBell = "\a";
 
@@ -53,10 +45,6 @@ constexpr long kFrameNanoseconds = 33'000'000;
 // a second that looks far more often than once a frame.
 constexpr int kPresentsPerClockRead = 32;
 
-void AppendNumber(std::string& out, int number) {
-  out += std::to_string(number);
-}
-
 long NanosecondsBetween(const timespec& earlier, const timespec& later) {
   return (later.tv_sec - earlier.tv_sec) * 1'000'000'000L + (later.tv_nsec - earlier.tv_nsec);
 }
@@ -70,10 +58,6 @@ timespec CoarseNow() {
   clock_gettime(CLOCK_MONOTONIC, &now);
 #endif
   return now;
-}
-
-bool IsContinuationByte(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
 // Sleeps for `seconds`; a termination signal ends the sleep early.
@@ -319,186 +303,6 @@ void TerminalDevice::Restore(const Screen& screen) {
 }
 
 }  // namespace
-
-std::string ColourSequence(const Cell& cell) {
-  const int foreground = cell.foreground & 15;
-  const int ansi_foreground = kAnsiColourOfPc[static_cast<std::size_t>(foreground & 7)];
-  std::string sequence = "\x1b[0;";
-  AppendNumber(sequence, (foreground >= 8 ? 90 : 30) + ansi_foreground);
-  sequence += ';';
-  AppendNumber(sequence, 40 + kAnsiColourOfPc[static_cast<std::size_t>(cell.background & 7)]);
-  if (cell.blink) sequence += ";5";
-  sequence += 'm';
-  return sequence;
-}
-
-bool IsBlockCursor(const CursorShape& shape) {
-  return shape.last_line - shape.first_line >= 3;
-}
-
-std::string TerminalPainter::Paint(const Screen& screen, int rows, int columns) {
-  std::string out;
-  const bool full = !shown_valid_;
-  if (full) {
-    out += kClearWholeScreen;
-    cursor_row_ = 1;
-    cursor_column_ = 1;
-    colours_known_ = false;
-  }
-  const int visible_rows = std::min(rows, kScreenRows);
-  const int visible_columns = std::min(columns, kScreenColumns);
-  for (int row = 1; row <= visible_rows; ++row) {
-    for (int column = 1; column <= visible_columns; ++column) {
-      const Cell& cell = screen.At(row, column);
-      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
-      if (!full && cell == shown) continue;
-      PaintCell(out, cell, row, column, columns);
-      shown = cell;
-    }
-  }
-  // Cells outside a small terminal keep their old entries: a terminal that grows sends SIGWINCH,
-  // and the paint after it is a full one.
-  shown_valid_ = true;
-  PaintCursor(out, screen, rows, columns);
-  return out;
-}
-
-void TerminalPainter::MoveTo(std::string& out, int row, int column) {
-  if (row == cursor_row_ && column == cursor_column_) return;
-  out += "\x1b[";
-  AppendNumber(out, row);
-  out += ';';
-  AppendNumber(out, column);
-  out += 'H';
-  cursor_row_ = row;
-  cursor_column_ = column;
-}
-
-void TerminalPainter::PaintCell(std::string& out, const Cell& cell, int row, int column,
-                                int columns) {
-  MoveTo(out, row, column);
-  Cell colours = cell;
-  colours.glyph = ' ';
-  if (!colours_known_ || !(colours == colours_)) {
-    out += ColourSequence(cell);
-    colours_ = colours;
-    colours_known_ = true;
-  }
-  out += Cp437ToUtf8(cell.glyph);
-  // After the terminal's last column the cursor waits to wrap: its place is not known.
-  if (column >= columns) {
-    cursor_row_ = 0;
-  } else {
-    ++cursor_column_;
-  }
-}
-
-void TerminalPainter::PaintCursor(std::string& out, const Screen& screen, int rows, int columns) {
-  const CursorShape& shape = screen.Shape();
-  if (!shape_known_ || IsBlockCursor(shape) != IsBlockCursor(shape_)) {
-    out += IsBlockCursor(shape) ? kBlockCursorStyle : kUnderlineCursorStyle;
-  }
-  if (!shape_known_ || shape.visible != shape_.visible) {
-    out += shape.visible ? kShowCursor : kHideCursor;
-  }
-  shape_ = shape;
-  shape_known_ = true;
-  // The pending column is shown in column 80; a cursor outside a small terminal at its edge.
-  const int row = std::min(screen.CursorRow(), rows);
-  const int column = std::min({screen.CursorColumn(), kScreenColumns, columns});
-  MoveTo(out, row, column);
-}
-
-LineEditor::LineEditor(Screen& screen) : screen_(screen) {
-  // Typing in the pending state would begin on the next row: begin there.
-  if (screen_.CursorColumn() > kScreenColumns) screen_.LineEnd();
-  start_row_ = screen_.CursorRow();
-  start_column_ = screen_.CursorColumn();
-}
-
-bool LineEditor::Apply(const Key& key) {
-  switch (key.name) {
-    case KeyName::kCharacter:
-      if (text_.size() + key.text.size() > kLongestLine) return false;
-      text_.insert(position_, key.text);
-      position_ += key.text.size();
-      break;
-    case KeyName::kBackspace:
-      if (position_ == 0) return false;
-      {
-        const std::size_t previous = PreviousCharacter();
-        text_.erase(previous, position_ - previous);
-        position_ = previous;
-      }
-      break;
-    case KeyName::kDelete:
-      if (position_ == text_.size()) return false;
-      text_.erase(position_, NextCharacter() - position_);
-      break;
-    case KeyName::kLeft:
-      position_ = PreviousCharacter();
-      break;
-    case KeyName::kRight:
-      position_ = NextCharacter();
-      break;
-    case KeyName::kHome:
-      position_ = 0;
-      break;
-    case KeyName::kEnd:
-      position_ = text_.size();
-      break;
-    case KeyName::kEscape:
-      text_.clear();
-      position_ = 0;
-      break;
-    case KeyName::kEnter:
-      position_ = text_.size();
-      Show();
-      return true;
-    default:
-      return false;  // other keys do nothing while a line is typed
-  }
-  Show();
-  return false;
-}
-
-void LineEditor::Show() {
-  const std::uint64_t scrolls_before = screen_.Scrolls();
-  screen_.MoveCursor(start_row_, start_column_);
-  screen_.WriteCharacters(text_);
-  const int end_row = screen_.CursorRow();
-  const int end_column = screen_.CursorColumn();
-  // Blanks over what is left of a longer text shown before; they never scroll, as those cells
-  // were on the screen already.
-  if (shown_length_ > text_.size()) {
-    screen_.WriteCharacters(std::string(shown_length_ - text_.size(), ' '));
-  }
-  shown_length_ = text_.size();
-  // Text that ran past row 24 scrolled the screen: its start moved up with it.
-  start_row_ -= static_cast<int>(screen_.Scrolls() - scrolls_before);
-  if (position_ == text_.size()) {
-    screen_.MoveCursor(end_row, end_column);
-    return;
-  }
-  const int offset = start_column_ - 1 + static_cast<int>(position_);
-  screen_.MoveCursor(start_row_ + offset / kScreenColumns, offset % kScreenColumns + 1);
-}
-
-std::size_t LineEditor::PreviousCharacter() const {
-  std::size_t previous = position_;
-  while (previous > 0) {
-    --previous;
-    if (!IsContinuationByte(text_[previous])) break;
-  }
-  return previous;
-}
-
-std::size_t LineEditor::NextCharacter() const {
-  std::size_t next = position_;
-  if (next < text_.size()) ++next;
-  while (next < text_.size() && IsContinuationByte(text_[next])) ++next;
-  return next;
-}
 
 std::unique_ptr<Device> MakeTerminalDevice(int input, int output) {
   termios saved_modes{};

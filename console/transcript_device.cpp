@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/device.h"
-#include "console/signals.h"
+#include "platform/signals.h"
 
 namespace recipesort {
 

@@ -5,9 +5,9 @@
 #include <array>
 #include <cstddef>
 
-#include "console/ending.h"
-#include "console/frames.h"
+#include "common/frames.h"
 #include "convert/converters.h"
+#include "platform/ending.h"
 
 namespace recipesort {
 namespace {

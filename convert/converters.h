@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/channels.h"
+#include "common/line_block.h"
+#include "common/recipe_files.h"
+#include "common/settings.h"
 #include "console/console.h"
-#include "console/line_block.h"
-#include "console/recipe_files.h"
-#include "console/settings.h"
+#include "platform/channels.h"
 
 namespace recipesort {
 

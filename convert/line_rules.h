@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/settings.h"
+#include "common/settings.h"
 
 namespace recipesort {
 

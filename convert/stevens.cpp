@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/recipe_files.h"
-#include "console/text.h"
+#include "common/recipe_files.h"
+#include "common/text.h"
 #include "convert/converters.h"
 #include "convert/line_rules.h"
 

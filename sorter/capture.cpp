@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "console/text.h"
+#include "common/text.h"
 #include "sorter/progress.h"
 
 namespace recipesort {

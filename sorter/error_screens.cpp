@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "console/ending.h"
-#include "console/frames.h"
+#include "common/frames.h"
+#include "platform/ending.h"
 
 namespace recipesort {
 namespace {

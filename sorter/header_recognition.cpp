@@ -7,8 +7,8 @@
 #include <cstring>
 #include <optional>
 
-#include "console/recipe_files.h"
-#include "console/text.h"
+#include "common/recipe_files.h"
+#include "common/text.h"
 
 namespace recipesort {
 namespace {

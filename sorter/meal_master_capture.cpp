@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "console/text.h"
+#include "common/text.h"
 #include "sorter/capture.h"
 #include "sorter/error_screens.h"
 #include "sorter/progress.h"

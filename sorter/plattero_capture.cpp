@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/text.h"
+#include "common/text.h"
 #include "sorter/capture.h"
 #include "sorter/error_screens.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/settings.h"
+#include "common/settings.h"
 #include "sorter/sorting_state.h"
 
 namespace recipesort {

@@ -1,7 +1,7 @@
 // The fixed facts of each recipe kind, sorted file and Meal-Master header form.
 #include "sorter/recipe_kinds.h"
 
-#include "console/recipe_files.h"  // the stored Meal-Master header lines
+#include "common/recipe_files.h"  // the stored Meal-Master header lines
 #include "sorter/error_screens.h"
 
 namespace recipesort {

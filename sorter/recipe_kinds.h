@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/channels.h"
-#include "console/recipe_files.h"
+#include "common/recipe_files.h"
+#include "platform/channels.h"
 
 namespace recipesort {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/listing.h"
-#include "console/recipe_files.h"
-#include "console/settings.h"
+#include "common/recipe_files.h"
+#include "common/settings.h"
 #include "sorter/capture.h"
 #include "sorter/error_screens.h"
 #include "sorter/header_recognition.h"
+#include "sorter/listing.h"
 #include "sorter/meal_master_capture.h"
 #include "sorter/plattero_capture.h"
 #include "sorter/progress.h"

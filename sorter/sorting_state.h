@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/line_block.h"
+#include "common/settings.h"
 #include "console/console.h"
-#include "console/line_block.h"
-#include "console/settings.h"
 #include "sorter/recipe_kinds.h"
 
 namespace recipesort {

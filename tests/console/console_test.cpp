@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/signals.h"
+#include "platform/signals.h"
 #include "tests/support/fake_device.h"
 
 namespace recipesort {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "console/device.h"
-#include "console/screen.h"
 #include "convert/converters.h"
+#include "screen/screen.h"
 #include "tests/convert/converter_fixture.h"
 #include "tests/convert/sample_recipes.h"
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/ending.h"
-#include "console/screen.h"
+#include "platform/ending.h"
+#include "screen/screen.h"
 #include "tests/support/fake_device.h"
 
 namespace recipesort::testing {

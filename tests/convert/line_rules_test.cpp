@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/recipe_files.h"
+#include "common/recipe_files.h"
 
 namespace recipesort {
 namespace {

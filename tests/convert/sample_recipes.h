@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/recipe_files.h"
 #include "console/console.h"
-#include "console/recipe_files.h"
 #include "convert/converters.h"
 
 namespace recipesort::testing {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/ending.h"
-#include "console/failure.h"
+#include "platform/ending.h"
+#include "platform/failure.h"
 
 namespace recipesort::fuzz {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/channels.h"
-#include "console/failure.h"
+#include "platform/channels.h"
+#include "platform/failure.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/properties.h"
 #include "tests/fuzz/reference_lines.h"

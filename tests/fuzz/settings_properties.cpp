@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/channels.h"
-#include "console/failure.h"
-#include "console/settings.h"
+#include "common/settings.h"
+#include "platform/channels.h"
+#include "platform/failure.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/properties.h"
 

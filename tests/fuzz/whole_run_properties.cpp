@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/run.h"
-#include "console/recipe_files.h"
+#include "common/recipe_files.h"
 #include "convert/converters.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/properties.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/ending.h"
+#include "platform/ending.h"
 #include "tests/support/fake_device.h"
 
 namespace recipesort {

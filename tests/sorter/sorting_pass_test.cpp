@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/ending.h"
+#include "platform/ending.h"
 #include "sorter/sorting_pass.h"
 #include "sorter/sorting_state.h"
 #include "tests/support/fake_device.h"

@@ -1,7 +1,7 @@
 // Tests of the channel table: the byte rules of line reading and of the end test, number items,
 // line writing, appending, the identity check, the letter-case fallback of names, and each
 // failure that ends the program.
-#include "console/channels.h"
+#include "platform/channels.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "console/failure.h"
-#include "console/line_block.h"
-#include "console/signals.h"
-#include "tests/console/file_test_support.h"
+#include "common/line_block.h"
+#include "platform/failure.h"
+#include "platform/signals.h"
+#include "tests/platform/file_test_support.h"
 
 namespace recipesort {
 namespace {

@@ -1,6 +1,6 @@
 // The 80x25 screen model: where every printed character lands, the number forms, scrolling of
 // rows 1 to 24, and the UTF-8 form of the code page 437 glyphs. No I/O happens here.
-#include "console/screen.h"
+#include "screen/screen.h"
 
 #include <algorithm>
 #include <charconv>

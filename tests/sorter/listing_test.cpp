@@ -1,6 +1,6 @@
 // Tests of the directory listing: the cells of short and long names and of directories, and the
 // whole listing of a fresh directory.
-#include "console/listing.h"
+#include "sorter/listing.h"
 
 #include <unistd.h>
 

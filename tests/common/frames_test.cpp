@@ -1,5 +1,5 @@
 // Tests of the frame's geometry, of a frame drawn over text, and of the alert tone.
-#include "console/frames.h"
+#include "common/frames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The key decoder: control bytes, UTF-8 characters and the escape sequences of the common
 // terminals, with every sequence that means the same key in one table.
-#include "console/key_decoder.h"
+#include "screen/key_decoder.h"
 
 #include <array>
 #include <cstdint>

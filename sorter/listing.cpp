@@ -1,6 +1,6 @@
 // The directory listing shown before the question for the input file's name: the current
 // directory's path, every entry in 18-column cells, and the space free for the user.
-#include "console/listing.h"
+#include "sorter/listing.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // Reads DELP.CFG into a CaseStyle, and holds the four letter-case transformations and the table
 // of case rules that every capture and converter asks.
-#include "console/settings.h"
+#include "common/settings.h"
 
 #include <array>
 #include <span>

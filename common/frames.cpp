@@ -1,5 +1,5 @@
 // The single-line box of the conversion and error screens, and the falling alert tone.
-#include "console/frames.h"
+#include "common/frames.h"
 
 #include <string>
 

@@ -17,9 +17,9 @@
 #include <system_error>
 #include <vector>
 
-#include "console/channels.h"
-#include "console/ending.h"
-#include "console/failure.h"
+#include "platform/channels.h"
+#include "platform/ending.h"
+#include "platform/failure.h"
 
 namespace recipesort {
 

@@ -1,6 +1,6 @@
 // Tests of the key decoder: the synonyms table, control bytes, UTF-8 characters, sequences that
 // arrive in pieces, and the lone-Escape timeout.
-#include "console/key_decoder.h"
+#include "screen/key_decoder.h"
 
 #include <gtest/gtest.h>
 

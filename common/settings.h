@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/channels.h"
+#include "platform/channels.h"
 
 namespace recipesort {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "console/channels.h"
+#include "platform/channels.h"
 
 namespace recipesort {
 

@@ -3,7 +3,7 @@
 // SUB); output is gathered in a buffer that is written out when full and when the channel is
 // closed. A regular file's full buffer is written by the background writer while a spare one
 // fills; a device or FIFO is written at once.
-#include "console/channels.h"
+#include "platform/channels.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,8 +20,8 @@
 #include <limits>
 #include <optional>
 
-#include "console/background_writer.h"
-#include "console/failure.h"
+#include "platform/background_writer.h"
+#include "platform/failure.h"
 
 namespace recipesort {
 namespace {

@@ -1,6 +1,6 @@
 // The fixed failure messages, their code locations, and the one table that turns a system error
 // into the failure the user is shown.
-#include "console/failure.h"
+#include "platform/failure.h"
 
 #include <sys/stat.h>
 

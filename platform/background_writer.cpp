@@ -1,5 +1,5 @@
 // The background writer: one thread, a queue of tickets, and a condition for each direction.
-#include "console/background_writer.h"
+#include "platform/background_writer.h"
 
 #include <pthread.h>
 #include <unistd.h>

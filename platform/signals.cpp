@@ -1,7 +1,7 @@
 // Signal handling: the handlers record the signal and write one byte into a pipe, so that a
 // wait for input that is about to start, or has started, ends at once. Everything else happens
 // outside the handler, on the program's ending path or at the next present.
-#include "console/signals.h"
+#include "platform/signals.h"
 
 #include <fcntl.h>
 #include <poll.h>

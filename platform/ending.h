@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "console/failure.h"
+#include "platform/failure.h"
 
 namespace recipesort {
 

@@ -1,12 +1,12 @@
 // Tests of the settings file, the four letter-case transformations and the table of case rules.
-#include "console/settings.h"
+#include "common/settings.h"
 
 #include <cctype>
 #include <optional>
 #include <string>
 #include <variant>
 
-#include "tests/console/file_test_support.h"
+#include "tests/platform/file_test_support.h"
 
 namespace recipesort {
 

@@ -1,6 +1,6 @@
 // Tests of the screen model: where printed text lands, the number forms, scrolling, colours and
 // the transcript's text form.
-#include "console/screen.h"
+#include "screen/screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,11 @@
-// The pure parts of the terminal device, open to tests: the painter that turns the screen model
-// into the escape sequences that bring a terminal up to date, and the line editor that lets the
-// person type the input file's name on the screen model.
+// The painter: turns the screen model into the escape sequences that bring a terminal up to date,
+// as plain data. It keeps what the terminal shows and writes only the difference.
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <string>
-#include <string_view>
 
-#include "console/key_decoder.h"
-#include "console/screen.h"
+#include "screen/screen.h"
 
 namespace recipesort {
 
@@ -47,35 +43,6 @@ class TerminalPainter {
   bool colours_known_ = false;
   CursorShape shape_{};
   bool shape_known_ = false;
-};
-
-// One typed line on the screen model: the text is drawn from where the cursor stood when typing
-// began and drawn again after every change; the cursor follows the editing position. The text is
-// kept as the bytes typed (a UTF-8 character stays whole), each byte in one cell.
-class LineEditor {
- public:
-  static constexpr std::size_t kLongestLine = 255;
-
-  explicit LineEditor(Screen& screen);
-
-  // Applies one key: characters are inserted at the editing position (up to kLongestLine bytes);
-  // Backspace, Delete, Left, Right, Home and End edit and move; Escape empties the line. Returns
-  // true for Enter, which leaves the cursor after the text.
-  bool Apply(const Key& key);
-
-  const std::string& Text() const { return text_; }
-
- private:
-  void Show();
-  std::size_t PreviousCharacter() const;
-  std::size_t NextCharacter() const;
-
-  Screen& screen_;
-  std::string text_;
-  std::size_t position_ = 0;  // byte offset of the editing position in text_
-  std::size_t shown_length_ = 0;
-  int start_row_ = 1;
-  int start_column_ = 1;
 };
 
 }  // namespace recipesort

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/ending.h"
-#include "console/line_scan.h"
-#include "console/signals.h"
+#include "platform/ending.h"
+#include "platform/line_scan.h"
+#include "platform/signals.h"
 
 namespace recipesort {
 

@@ -1,0 +1,42 @@
+// The line editor: lets the person type one line, such as the input file's name, on the screen
+// model, whichever device the keys come from.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "screen/key_decoder.h"
+#include "screen/screen.h"
+
+namespace recipesort {
+
+// One typed line on the screen model: the text is drawn from where the cursor stood when typing
+// began and drawn again after every change; the cursor follows the editing position. The text is
+// kept as the bytes typed (a UTF-8 character stays whole), each byte in one cell.
+class LineEditor {
+ public:
+  static constexpr std::size_t kLongestLine = 255;
+
+  explicit LineEditor(Screen& screen);
+
+  // Applies one key: characters are inserted at the editing position (up to kLongestLine bytes);
+  // Backspace, Delete, Left, Right, Home and End edit and move; Escape empties the line. Returns
+  // true for Enter, which leaves the cursor after the text.
+  bool Apply(const Key& key);
+
+  const std::string& Text() const { return text_; }
+
+ private:
+  void Show();
+  std::size_t PreviousCharacter() const;
+  std::size_t NextCharacter() const;
+
+  Screen& screen_;
+  std::string text_;
+  std::size_t position_ = 0;  // byte offset of the editing position in text_
+  std::size_t shown_length_ = 0;
+  int start_row_ = 1;
+  int start_column_ = 1;
+};
+
+}  // namespace recipesort

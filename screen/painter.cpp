@@ -1,0 +1,117 @@
+#include "screen/painter.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+namespace recipesort {
+
+namespace {
+
+// ANSI colour numbers of the PC colours 0 to 7 (black, blue, green, cyan, red, magenta, brown,
+// white); the ANSI order is black, red, green, yellow, blue, magenta, cyan, white.
+constexpr std::array<int, 8> kAnsiColourOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Terminal sequences, named for what they do.
+constexpr std::string_view kClearWholeScreen = "\x1b[0m\x1b[H\x1b[2J";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kBlockCursorStyle = "\x1b[2 q";
+constexpr std::string_view kUnderlineCursorStyle = "\x1b[4 q";
+
+void AppendNumber(std::string& out, int number) {
+  out += std::to_string(number);
+}
+
+}  // namespace
+
+std::string ColourSequence(const Cell& cell) {
+  const int foreground = cell.foreground & 15;
+  const int ansi_foreground = kAnsiColourOfPc[static_cast<std::size_t>(foreground & 7)];
+  std::string sequence = "\x1b[0;";
+  AppendNumber(sequence, (foreground >= 8 ? 90 : 30) + ansi_foreground);
+  sequence += ';';
+  AppendNumber(sequence, 40 + kAnsiColourOfPc[static_cast<std::size_t>(cell.background & 7)]);
+  if (cell.blink) sequence += ";5";
+  sequence += 'm';
+  return sequence;
+}
+
+bool IsBlockCursor(const CursorShape& shape) {
+  return shape.last_line - shape.first_line >= 3;
+}
+
+std::string TerminalPainter::Paint(const Screen& screen, int rows, int columns) {
+  std::string out;
+  const bool full = !shown_valid_;
+  if (full) {
+    out += kClearWholeScreen;
+    cursor_row_ = 1;
+    cursor_column_ = 1;
+    colours_known_ = false;
+  }
+  const int visible_rows = std::min(rows, kScreenRows);
+  const int visible_columns = std::min(columns, kScreenColumns);
+  for (int row = 1; row <= visible_rows; ++row) {
+    for (int column = 1; column <= visible_columns; ++column) {
+      const Cell& cell = screen.At(row, column);
+      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
+      if (!full && cell == shown) continue;
+      PaintCell(out, cell, row, column, columns);
+      shown = cell;
+    }
+  }
+  // Cells outside a small terminal keep their old entries: a terminal that grows sends SIGWINCH,
+  // and the paint after it is a full one.
+  shown_valid_ = true;
+  PaintCursor(out, screen, rows, columns);
+  return out;
+}
+
+void TerminalPainter::MoveTo(std::string& out, int row, int column) {
+  if (row == cursor_row_ && column == cursor_column_) return;
+  out += "\x1b[";
+  AppendNumber(out, row);
+  out += ';';
+  AppendNumber(out, column);
+  out += 'H';
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+void TerminalPainter::PaintCell(std::string& out, const Cell& cell, int row, int column,
+                                int columns) {
+  MoveTo(out, row, column);
+  Cell colours = cell;
+  colours.glyph = ' ';
+  if (!colours_known_ || !(colours == colours_)) {
+    out += ColourSequence(cell);
+    colours_ = colours;
+    colours_known_ = true;
+  }
+  out += Cp437ToUtf8(cell.glyph);
+  // After the terminal's last column the cursor waits to wrap: its place is not known.
+  if (column >= columns) {
+    cursor_row_ = 0;
+  } else {
+    ++cursor_column_;
+  }
+}
+
+void TerminalPainter::PaintCursor(std::string& out, const Screen& screen, int rows, int columns) {
+  const CursorShape& shape = screen.Shape();
+  if (!shape_known_ || IsBlockCursor(shape) != IsBlockCursor(shape_)) {
+    out += IsBlockCursor(shape) ? kBlockCursorStyle : kUnderlineCursorStyle;
+  }
+  if (!shape_known_ || shape.visible != shape_.visible) {
+    out += shape.visible ? kShowCursor : kHideCursor;
+  }
+  shape_ = shape;
+  shape_known_ = true;
+  // The pending column is shown in column 80; a cursor outside a small terminal at its edge.
+  const int row = std::min(screen.CursorRow(), rows);
+  const int column = std::min({screen.CursorColumn(), kScreenColumns, columns});
+  MoveTo(out, row, column);
+}
+
+}  // namespace recipesort

@@ -1,0 +1,117 @@
+// Tests of the painter: the escape sequences that bring a terminal from what it shows to the
+// screen model.
+#include "screen/painter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace recipesort {
+namespace {
+
+TEST(ColourSequence, MapsPcColoursToTheAnsiColoursTheyMean) {
+  struct ColourCase {
+    int foreground;
+    int background;
+    bool blink;
+    std::string_view expected;
+  };
+  const std::vector<ColourCase> cases = {
+      {0, 0, false, "\x1b[0;30;40m"},   // black on black
+      {1, 4, false, "\x1b[0;34;41m"},   // blue on red
+      {3, 6, false, "\x1b[0;36;43m"},   // cyan on brown
+      {4, 1, false, "\x1b[0;31;44m"},   // red on blue
+      {6, 3, false, "\x1b[0;33;46m"},   // brown on cyan
+      {7, 5, false, "\x1b[0;37;45m"},   // white on magenta
+      {8, 2, false, "\x1b[0;90;42m"},   // dark grey on green
+      {10, 7, false, "\x1b[0;92;47m"},  // light green on white
+      {14, 1, false, "\x1b[0;93;44m"},  // yellow on blue
+      {15, 1, false, "\x1b[0;97;44m"},  // bright white on blue
+      {12, 0, true, "\x1b[0;91;40;5m"},
+  };
+  for (const ColourCase& test : cases) {
+    const Cell cell{'x', static_cast<std::uint8_t>(test.foreground),
+                    static_cast<std::uint8_t>(test.background), test.blink};
+    EXPECT_EQ(ColourSequence(cell), test.expected) << test.foreground << " on " << test.background;
+  }
+}
+
+TEST(CursorStyle, BlockForTheFullCellUnderlineForTheBottomLine) {
+  EXPECT_TRUE(IsBlockCursor(CursorShape{true, 0, 7}));
+  EXPECT_FALSE(IsBlockCursor(CursorShape{true, 7, 7}));
+  EXPECT_FALSE(IsBlockCursor(CursorShape{true, 6, 7}));
+}
+
+class PainterTest : public ::testing::Test {
+ protected:
+  PainterTest() { painter.Paint(screen, kScreenRows, kScreenColumns); }
+  std::string Paint() { return painter.Paint(screen, kScreenRows, kScreenColumns); }
+  Screen screen;
+  TerminalPainter painter;
+};
+
+TEST_F(PainterTest, FirstPaintClearsAndDrawsEveryCell) {
+  TerminalPainter fresh;
+  const std::string out = fresh.Paint(screen, kScreenRows, kScreenColumns);
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0U);
+  EXPECT_NE(out.find("\x1b[0;37;40m" + std::string(80, ' ')), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+}
+
+TEST_F(PainterTest, NothingChangedWritesNothing) {
+  EXPECT_EQ(Paint(), "");
+}
+
+TEST_F(PainterTest, ChangedCellsAreWrittenWithOneMoveAndOneColourCode) {
+  screen.SetColours(15, 1);
+  screen.MoveCursor(5, 10);
+  screen.PrintText("AB", false);
+  // The terminal's cursor ends after "B", where the model's cursor is: no move after.
+  EXPECT_EQ(Paint(), "\x1b[5;10H\x1b[0;97;44mAB");
+  screen.MoveCursor(5, 20);
+  screen.PrintText("C", false);
+  EXPECT_EQ(Paint(), "\x1b[5;20HC");  // same colours: no colour code
+}
+
+TEST_F(PainterTest, GlyphsGoOutAsUtf8AndTheCursorIsPlacedLast) {
+  screen.MoveCursor(2, 1);
+  screen.PrintText("\xC4", false);
+  screen.MoveCursor(9, 9);
+  // The colours are those of the last cell drawn before: no colour code.
+  EXPECT_EQ(Paint(), "\x1b[2;1H\u2500\x1b[9;9H");
+}
+
+TEST_F(PainterTest, PendingCursorIsShownInColumn80) {
+  screen.MoveCursor(3, 80);
+  screen.PrintText("Z", false);
+  EXPECT_EQ(Paint(), "\x1b[3;80HZ\x1b[3;80H");
+}
+
+TEST_F(PainterTest, CursorStyleAndVisibilityAreSentWhenTheyChange) {
+  screen.SetCursorShape(CursorShape{true, 0, 7});
+  EXPECT_EQ(Paint(), "\x1b[2 q");
+  screen.SetCursorShape(CursorShape{false, 0, 7});
+  EXPECT_EQ(Paint(), "\x1b[?25l");
+  screen.SetCursorShape(CursorShape{true, 7, 7});
+  EXPECT_EQ(Paint(), "\x1b[4 q\x1b[?25h");
+}
+
+TEST_F(PainterTest, SmallTerminalGetsOnlyTheCellsItCanShow) {
+  TerminalPainter small;
+  screen.MoveCursor(22, 70);
+  screen.PrintText("far", false);
+  const std::string out = small.Paint(screen, 20, 40);
+  EXPECT_EQ(out.find("far"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[20;40H"), std::string::npos);  // the cursor at the terminal's corner
+  EXPECT_EQ(out.find("\x1b[21;"), std::string::npos);
+}
+
+TEST_F(PainterTest, InvalidateDrawsEverythingAgain) {
+  painter.Invalidate();
+  const std::string out = Paint();
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0U);
+  EXPECT_GT(out.size(), 2000U);
+}
+
+}  // namespace
+}  // namespace recipesort
