@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/dice.h"
+#include "bench/echomail.h"
 #include "bench/recipe_formats.h"
 #include "bench/words.h"
 
@@ -25,79 +26,8 @@ namespace recipesort::bench {
 namespace {
 
 constexpr std::string_view kUsage = "usage: generate_capture LINES [SEED] > CAPTURE.TXT\n";
-constexpr std::size_t kChatterWidth = 72;
-constexpr std::size_t kFlushSize = std::size_t{1} << 20;
-
-// Collects lines up to a fixed count and writes them to a stream in large blocks.
-class CaptureWriter {
- public:
-  CaptureWriter(std::FILE* stream, std::size_t line_limit)
-      : stream_(stream), line_limit_(line_limit) {
-    buffer_.reserve(kFlushSize + 4096);
-  }
-
-  bool Full() const { return lines_written_ == line_limit_; }
-
-  // True when the line just written is followed by at least one more line of the capture: only
-  // then does the program examine it (the last line of a file is counted but never examined).
-  bool LastLineExamined() const { return lines_written_ < line_limit_; }
-
-  void Line(std::string_view text) {
-    if (Full()) return;
-    buffer_.append(text);
-    buffer_.append("\r\n");
-    ++lines_written_;
-    if (buffer_.size() >= kFlushSize) Flush();
-  }
-
-  void Lines(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) Line(line);
-  }
-
-  bool Finish() {
-    Flush();
-    return std::fflush(stream_) == 0 && !failed_;
-  }
-
- private:
-  void Flush() {
-    if (!buffer_.empty() &&
-        std::fwrite(buffer_.data(), 1, buffer_.size(), stream_) != buffer_.size()) {
-      failed_ = true;
-    }
-    buffer_.clear();
-  }
-
-  std::FILE* stream_;
-  std::size_t line_limit_;
-  std::size_t lines_written_ = 0;
-  std::string buffer_;
-  bool failed_ = false;
-};
-
-struct Person {
-  std::string_view first;
-  std::string_view last;
-
-  std::string FullName() const { return std::string(first) + " " + std::string(last); }
-  // " AB> ", the mark of a quotation from this person.
-  std::string QuoteMark() const { return std::string{' ', first.front(), last.front(), '>', ' '}; }
-};
-
-Person MakePerson(Dice& dice) {
-  return {dice.Pick(kFirstNames), dice.Pick(kLastNames)};
-}
 
 using Tally = std::array<std::size_t, kResultFileCount>;
-
-std::vector<std::string> Paragraph(Dice& dice, std::size_t sentence_count, std::string_view title,
-                                   std::string_view name, std::string_view indent) {
-  std::vector<std::string> sentences;
-  for (std::size_t index = 0; index < sentence_count; ++index) {
-    sentences.push_back(FillIn(dice, dice.Pick(kChatter), title, name));
-  }
-  return Wrap(sentences, kChatterWidth - indent.size(), indent);
-}
 
 // Header lines that people quote when they answer a recipe: the quotation marks keep them from
 // starting a recipe.
@@ -108,35 +38,6 @@ constexpr std::string_view kQuotedHeaders[] = {
     "---Start",
     "    *************************************************************",
     "=====< RECIPE EXTRACTED FROM VITTLES >====="};
-
-void WriteQuote(Dice& dice, CaptureWriter& capture, const Person& quoted, std::string_view title) {
-  const std::string mark = dice.Percent(70) ? quoted.QuoteMark() : "> ";
-  std::vector<std::string> lines = Paragraph(dice, dice.Between(1, 3), title, quoted.first, mark);
-  if (dice.Percent(10)) lines.push_back(mark + std::string(dice.Pick(kQuotedHeaders)));
-  capture.Lines(lines);
-  capture.Line("");
-}
-
-void WriteTearLine(Dice& dice, CaptureWriter& capture) {
-  capture.Line("--- " + std::string(dice.Pick(kMailers)));
-}
-
-// Each pick is its own statement: the order in which the operands of + are evaluated is not
-// fixed, and the capture must not depend on the compiler.
-void WriteOrigin(Dice& dice, CaptureWriter& capture) {
-  const std::string_view board = dice.Pick(kBoards);
-  const std::size_t net = dice.Between(100, 399);
-  const std::size_t node = dice.Between(1, 999);
-  capture.Line(" * Origin: " + std::string(board) + " (1:" + std::to_string(net) + "/" +
-               std::to_string(node) + ")");
-}
-
-void WriteSignature(Dice& dice, CaptureWriter& capture, const Person& from) {
-  capture.Line(dice.Pick(kClosings));
-  capture.Line(from.first);
-  capture.Line("");
-  if (dice.Percent(40)) capture.Line(" ... " + std::string(dice.Pick(kTaglines)));
-}
 
 // One message of the echo: header, greeting, perhaps a quotation, chatter, up to two recipes and
 // the tear and origin lines. A recipe that ends at a tear line is always the message's last, and
@@ -171,7 +72,7 @@ void WriteMessage(Dice& dice, CaptureWriter& capture, Tally& tally) {
   capture.Line("");
   capture.Line(FillIn(dice, dice.Pick(kGreetings), title, to_all ? "All" : to.first));
   capture.Line("");
-  if (!to_all && dice.Percent(45)) WriteQuote(dice, capture, to, title);
+  if (!to_all && dice.Percent(45)) WriteQuote(dice, capture, to, title, kQuotedHeaders);
   capture.Lines(Paragraph(dice, dice.Between(1, 5), title, to.first, ""));
   capture.Line("");
 
