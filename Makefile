@@ -41,8 +41,9 @@ demo: release
 	fi
 	@echo "Results are in $(DEMO_DIR):"; ls -l $(DEMO_DIR)
 
-# Builds the release preset and measures whole runs on generated captures of 10,000, 100,000
-# and 1,000,000 lines (scratch files under build/bench). A measurement, not a test.
+# Builds the release preset and measures whole runs on a generated mixed capture of 10,000,
+# 100,000 and 1,000,000 lines and a generated Meal-Master archive of about 0.5, 5 and 50 MB
+# (scratch files under build/bench). A measurement, not a test.
 bench:
 	bash bench/run_bench.sh
 

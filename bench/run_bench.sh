@@ -1,29 +1,34 @@
 #!/usr/bin/env bash
-# Measures whole runs of recipesort on generated captures of 10,000, 100,000 and 1,000,000 lines:
-# wall time in transcript mode (median of several runs), throughput, the ratio against a floor of
-# two plain copies of the capture measured in the same run, peak resident memory, and for the
-# largest capture the same run in a real 80x25 terminal under tmux. Prints the targets beside
-# the figures. The program and the floor take turns (bench/time_runs), so that both meet the
-# same state of a busy machine, and before every timed run the files of the run before are
-# removed and the system's dirty pages are written out (sync), so that no run pays for the one
-# before it. It is a measurement, not a test: it fails only when something does not build or the
-# program does not run through; a missed target is reported, not failed.
+# Measures whole runs of recipesort on two generated captures: the mixed echomail capture of
+# every recipe kind at 10,000, 100,000 and 1,000,000 lines, and the archive of long Meal-Master
+# recipes at about 0.5, 5 and 50 MB. For each size: wall time in transcript mode (median of
+# several runs), throughput, cost per line, the ratio against a floor of two plain copies of the
+# capture measured in the same run, and peak resident memory; for the largest of each capture
+# the same run in a real 80x25 terminal under tmux. Prints the targets beside the figures. The
+# program and the floor take turns (bench/time_runs), so that both meet the same state of a busy
+# machine, and before every timed run the files of the run before are removed and the system's
+# dirty pages are written out (sync), so that no run pays for the one before it. It is a
+# measurement, not a test: it fails only when something does not build or the program does not
+# run through; a missed target is reported, not failed.
 #
 #   bash bench/run_bench.sh            (or: make bench)
 #
-# Optional settings: BENCH_SIZES="10000 100000 1000000", BENCH_SEED=1, BENCH_RUNS (runs per
-# figure; by default more for the small captures), BENCH_TERMINAL_RUNS=5.
+# Optional settings: BENCH_SIZES="10000 100000 1000000" (lines of the mixed capture),
+# BENCH_ARCHIVE_SIZES="500000 5000000 50000000" (bytes of the archive), BENCH_SEED=1,
+# BENCH_RUNS (runs per figure; by default more for the small captures), BENCH_TERMINAL_RUNS=5.
 set -u -o pipefail
 export LC_ALL=C  # a point, not a comma, in the times that bash and awk read and print
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-read -r -a sizes <<<"${BENCH_SIZES:-10000 100000 1000000}"
+read -r -a mixed_sizes <<<"${BENCH_SIZES:-10000 100000 1000000}"
+read -r -a archive_sizes <<<"${BENCH_ARCHIVE_SIZES:-500000 5000000 50000000}"
 seed=${BENCH_SEED:-1}
 terminal_runs=${BENCH_TERMINAL_RUNS:-5}
 jobs=$(nproc 2>/dev/null || echo 2)
 work="$root/build/bench/runs"
 program="$root/build/release/app/recipesort"
-generator="$root/build/release/bench/generate_capture"
+mixed_generator="$root/build/release/bench/generate_capture"
+archive_generator="$root/build/release/bench/generate_archive"
 memory_probe="$root/build/release/bench/peak_rss"
 timer_tool="$root/build/release/bench/time_runs"
 # Everything a run leaves in its directory, and the floor's two copies.
@@ -38,10 +43,11 @@ fail() {
 
 note() { echo "bench: $*" >&2; }
 
-runs_for_size() {
+# Runs per figure for a capture of $1 bytes.
+runs_for_bytes() {
   if [[ -n ${BENCH_RUNS:-} ]]; then
     echo "$BENCH_RUNS"
-  elif (($1 <= 10000)); then
+  elif (($1 <= 1000000)); then
     echo 15
   else
     echo 10
@@ -60,7 +66,7 @@ cd "$root" || fail "cannot enter $root"
 note "building the release preset"
 cmake --preset release >/dev/null || fail "cmake --preset release failed"
 cmake --build --preset release -j "$jobs" >/dev/null || fail "the release build failed"
-for tool in "$program" "$generator" "$memory_probe" "$timer_tool"; do
+for tool in "$program" "$mixed_generator" "$archive_generator" "$memory_probe" "$timer_tool"; do
   [[ -x $tool ]] || fail "$tool was not built"
 done
 
@@ -173,126 +179,158 @@ check_records() {
   done <"$expected_file"
 }
 
-declare -A bytes_of seconds_of floor_of rss_of records_ok_of
-terminal_seconds=""
-transcript_alongside_seconds=""
-largest=${sizes[-1]}
+declare -A bytes_of lines_of runs_of seconds_of floor_of rss_of records_ok_of
+declare -A terminal_of alongside_of
 
-for size in "${sizes[@]}"; do
-  dir="$work/$size"
+# Generates capture $1 ("mixed", sized in lines, or "archive", sized in bytes) of size $2 in a
+# directory of its own, checks that a run goes through and leaves every record, times the
+# program against the floor and measures the peak memory. When $3 is 1 (the largest size) it
+# also times terminal runs, each paired with a transcript run right after it.
+measure_capture() {
+  local capture=$1 size=$2 with_terminal=$3
+  local key="$capture:$size" dir="$work/$capture-$size" generator=$mixed_generator
+  [[ $capture == archive ]] && generator=$archive_generator
   mkdir -p "$dir"
-  "$generator" "$size" "$seed" >"$dir/CAPTURE.TXT" 2>"$dir.expected" || fail "the generator failed"
+  "$generator" "$size" "$seed" >"$dir/CAPTURE.TXT" 2>"$dir.expected" ||
+    fail "the $capture generator failed"
   printf '1\r\n0\r\n1\r\n' >"$dir/DELP.CFG"
-  bytes_of[$size]=$(stat -c %s "$dir/CAPTURE.TXT")
+  bytes_of[$key]=$(stat -c %s "$dir/CAPTURE.TXT")
+  lines_of[$key]=$(wc -l <"$dir/CAPTURE.TXT")
 
-  note "$size lines: a first run, to check that it goes through"
+  note "$capture $size: a first run, to check that it goes through"
   clean_run_dir "$dir"
   (cd "$dir" && "$program" <"$work/keys.txt" >"$dir.transcript")
-  status=$?
+  local status=$?
   if ((status != 0)); then
     tail -n 27 "$dir.transcript" >&2
-    fail "the program ended with status $status on the $size-line capture (transcript: $dir.transcript)"
+    fail "the program ended with status $status on the $capture capture $size (transcript: $dir.transcript)"
   fi
   check_records "$dir" "$dir.expected"
-  records_ok_of[$size]=$([[ $mismatches == 0 ]] && echo yes || echo no)
+  records_ok_of[$key]=$([[ $mismatches == 0 ]] && echo yes || echo no)
 
-  runs=$(runs_for_size "$size")
-  note "$size lines: timing $runs runs of the program and of the floor"
-  time_runs "$dir" "$runs"
-  seconds_of[$size]=$program_seconds
-  floor_of[$size]=$floor_seconds
+  runs_of[$key]=$(runs_for_bytes "${bytes_of[$key]}")
+  note "$capture $size: timing ${runs_of[$key]} runs of the program and of the floor"
+  time_runs "$dir" "${runs_of[$key]}"
+  seconds_of[$key]=$program_seconds
+  floor_of[$key]=$floor_seconds
   measure_peak_rss "$dir"
-  rss_of[$size]=$peak_kib
+  rss_of[$key]=$peak_kib
 
-  if ((size == largest)) && ((have_tmux)); then
-    note "$size lines: $terminal_runs runs in an 80x25 terminal under tmux"
+  if ((with_terminal)) && ((have_tmux)); then
+    note "$capture $size: $terminal_runs runs in an 80x25 terminal under tmux"
+    local limit times="" alongside="" index
     limit=$(awk -v s="$program_seconds" 'BEGIN { printf "%d", s * 20 + 60 }')
     # Each terminal run is paired with a transcript run right after it, timed the same way (by a
     # shell builtin, after the same sync), so that the ratio compares runs of the same moment.
-    times=""
-    alongside=""
     for ((index = 0; index < terminal_runs; ++index)); do
       time_terminal_run "$dir" "$limit"
       times+="$terminal_seconds_once"$'\n'
       time_transcript_run "$dir"
       alongside+="$transcript_seconds_once"$'\n'
     done
-    terminal_seconds=$(printf '%s' "$times" | median)
-    transcript_alongside_seconds=$(printf '%s' "$alongside" | median)
+    terminal_of[$capture]=$(printf '%s' "$times" | median)
+    alongside_of[$capture]=$(printf '%s' "$alongside" | median)
   fi
+}
+
+for size in "${mixed_sizes[@]}"; do
+  measure_capture mixed "$size" "$([[ $size == "${mixed_sizes[-1]}" ]] && echo 1 || echo 0)"
+done
+for size in "${archive_sizes[@]}"; do
+  measure_capture archive "$size" "$([[ $size == "${archive_sizes[-1]}" ]] && echo 1 || echo 0)"
 done
 
 # ---- report -------------------------------------------------------------------------------------
 verdict() { if awk "BEGIN { exit !($1) }"; then echo "met"; else echo "MISSED"; fi; }
 
+target_line() { printf '  %-52s %-34s %s\n' "$1" "$2" "$3"; }
+
+# The figures and targets of capture $1, whose sizes follow.
+report_capture() {
+  local capture=$1
+  shift
+  local sizes=("$@") size key
+  local largest="$capture:${sizes[-1]}"
+  local before=""
+  ((${#sizes[@]} > 1)) && before="$capture:${sizes[-2]}"
+  local unit="lines"
+  [[ $capture == archive ]] && unit="bytes"
+
+  echo "$capture capture (sizes in $unit):"
+  printf '%10s %10s %12s %5s %8s %8s %11s %8s %8s %9s %10s %8s\n' \
+    size lines bytes runs "run s" "MB/s" "lines/s" "ns/line" "floor s" "run/floor" "peak RSS" records
+  for size in "${sizes[@]}"; do
+    key="$capture:$size"
+    awk -v size="$size" -v lines="${lines_of[$key]}" -v bytes="${bytes_of[$key]}" \
+      -v runs="${runs_of[$key]}" -v s="${seconds_of[$key]}" -v f="${floor_of[$key]}" \
+      -v kib="${rss_of[$key]}" -v ok="${records_ok_of[$key]}" 'BEGIN {
+        printf "%10d %10d %12d %5d %8.3f %8.1f %11.0f %8.0f %8.4f %8.1fx %6.1f MiB %8s\n",
+          size, lines, bytes, runs, s, bytes / s / 1e6, lines / s, s / lines * 1e9, f, s / f,
+          kib / 1024, ok == "yes" ? "match" : "MISMATCH" }'
+  done
+
+  local s=${seconds_of[$largest]} f=${floor_of[$largest]}
+  echo "  targets, for the largest ($largest):"
+  local goal="goal 2x not yet"
+  awk "BEGIN { exit !($s <= 2 * $f) }" && goal="goal 2x met"
+  target_line "whole run <= 3x the floor (goal: 2x)" \
+    "$(awk -v s="$s" -v f="$f" 'BEGIN { printf "%.2fx (%.3f s / %.4f s)", s / f, s, f }')" \
+    "$(verdict "$s <= 3 * $f"), $goal"
+
+  local rss_line="" rss_ok="1" rss_label="peak RSS < 16 MiB"
+  for size in "${sizes[@]}"; do
+    key="$capture:$size"
+    rss_line+="$(awk -v kib="${rss_of[$key]}" 'BEGIN { printf "%.1f", kib / 1024 }'), "
+    rss_ok+=" && ${rss_of[$key]} < 16384"
+  done
+  if [[ -n $before ]]; then
+    # Flat within 1 MiB: the allocator and page-cache accounting move the figure a little.
+    rss_ok+=" && ${rss_of[$largest]} - ${rss_of[$before]} < 1024"
+    rss_label+=", flat (largest two within 1 MiB)"
+  fi
+  target_line "$rss_label" "${rss_line%, } MiB" "$(verdict "$rss_ok")"
+
+  local cost_line=""
+  for size in "${sizes[@]}"; do
+    key="$capture:$size"
+    cost_line+="$(awk -v lines="${lines_of[$key]}" -v s="${seconds_of[$key]}" 'BEGIN { printf "%.0f", s / lines * 1e9 }'), "
+  done
+  if [[ -n $before ]]; then
+    local growth
+    growth=$(awk -v a="${seconds_of[$before]}" -v al="${lines_of[$before]}" \
+      -v b="${seconds_of[$largest]}" -v bl="${lines_of[$largest]}" \
+      'BEGIN { printf "%.2f", (b / bl) / (a / al) }')
+    target_line "cost per line flat (largest over the next)" "${cost_line%, } ns" \
+      "$(verdict "$growth <= 1.25") (ratio $growth)"
+  else
+    target_line "cost per line flat" "${cost_line%, } ns" ""
+  fi
+
+  if [[ -n ${terminal_of[$capture]:-} ]]; then
+    local t=${terminal_of[$capture]} a=${alongside_of[$capture]}
+    target_line "terminal run <= 1.25x the transcript run" \
+      "$(awk -v t="$t" -v s="$a" 'BEGIN { printf "%.2fx (%.3f s / %.3f s)", t / s, t, s }')" \
+      "$(verdict "$t <= 1.25 * $a")"
+  else
+    target_line "terminal run <= 1.25x the transcript run" "not measured: tmux is not installed" ""
+  fi
+
+  for size in "${sizes[@]}"; do
+    [[ ${records_ok_of[$capture:$size]} == yes ]] ||
+      echo "  note: the records of the $capture $size run do not match the capture (see the messages above)"
+  done
+  echo
+}
+
 echo
-run_counts=""
-for size in "${sizes[@]}"; do run_counts+="$(runs_for_size "$size")/"; done
 timer="bench/time_runs, program and floor taking turns, each after rm and sync"
-echo "recipesort whole-run benchmark: release build, seed $seed; medians of ${run_counts%/} runs" \
+echo "recipesort whole-run benchmark: release build, seed $seed; medians of the runs shown," \
   "timed by $timer; peak RSS by $( ((have_gnu_time)) && echo "GNU time" || echo "bench/peak_rss")"
 echo "transcript mode: stdin 'CAPTURE.TXT' and two Enters, stdout to /dev/null, DELP.CFG 1 0 1;" \
   "floor: cat CAPTURE > A; cat A > B"
+echo "terminal runs: tmux 80x25, from the typed keys to the program's exit, against transcript" \
+  "runs taking turns with them; medians of $terminal_runs"
 echo
-printf '%10s %12s %9s %9s %12s %9s %9s %9s %10s %8s\n' \
-  lines bytes "run s" "MB/s" "lines/s" "ns/line" "floor s" "run/floor" "peak RSS" records
-for size in "${sizes[@]}"; do
-  awk -v lines="$size" -v bytes="${bytes_of[$size]}" -v s="${seconds_of[$size]}" \
-    -v f="${floor_of[$size]}" -v kib="${rss_of[$size]}" -v ok="${records_ok_of[$size]}" 'BEGIN {
-      printf "%10d %12d %9.3f %9.1f %12.0f %9.0f %9.4f %8.1fx %6.1f MiB %8s\n",
-        lines, bytes, s, bytes / s / 1e6, lines / s, s / lines * 1e9, f, s / f, kib / 1024,
-        ok == "yes" ? "match" : "MISMATCH" }'
-done
-echo
-
-s=${seconds_of[$largest]}
-f=${floor_of[$largest]}
-kib=${rss_of[$largest]}
-echo "targets, for the $largest-line capture:"
-printf '  %-44s %-28s %s\n' "whole run <= 4x the floor" \
-  "$(awk -v s="$s" -v f="$f" 'BEGIN { printf "%.1fx (%.3f s / %.4f s)", s / f, s, f }')" \
-  "$(verdict "$s <= 4 * $f")"
-
-rss_line=""
-rss_ok="$kib < 16384"
-for size in "${sizes[@]}"; do
-  rss_line+="$(awk -v lines="$size" -v kib="${rss_of[$size]}" 'BEGIN { printf "%d: %.1f", lines, kib / 1024 }'), "
-  rss_ok+=" && ${rss_of[$size]} < 16384"
-done
-if [[ -n ${rss_of[100000]:-} && -n ${rss_of[1000000]:-} ]]; then
-  # "The same" within 1 MiB: the allocator and page-cache accounting move the figure a little.
-  rss_ok+=" && ${rss_of[1000000]} - ${rss_of[100000]} < 1024"
-fi
-printf '  %-44s %-28s %s\n' "peak RSS < 16 MiB, the same for 100k and 1M" "${rss_line%, } MiB" \
-  "$(verdict "$rss_ok")"
-
-if [[ -n $terminal_seconds ]]; then
-  a=$transcript_alongside_seconds
-  printf '  %-44s %-28s %s\n' "terminal run <= 1.25x the transcript run" \
-    "$(awk -v t="$terminal_seconds" -v s="$a" 'BEGIN { printf "%.2fx (%.3f s / %.3f s)", t / s, t, s }')" \
-    "$(verdict "$terminal_seconds <= 1.25 * $a")"
-  echo "    (tmux 80x25, from the typed keys to the program's exit, against transcript runs taking" \
-    "turns with them; medians of $terminal_runs)"
-else
-  printf '  %-44s %s\n' "terminal run <= 1.25x the transcript run" "not measured: tmux is not installed"
-fi
-
-linear_line=""
-for size in "${sizes[@]}"; do
-  linear_line+="$(awk -v lines="$size" -v s="${seconds_of[$size]}" 'BEGIN { printf "%d: %.0f", lines, s / lines * 1e9 }'), "
-done
-if [[ -n ${seconds_of[100000]:-} && -n ${seconds_of[1000000]:-} ]]; then
-  growth=$(awk -v a="${seconds_of[100000]}" -v b="${seconds_of[1000000]}" \
-    'BEGIN { printf "%.2f", (b / 1000000) / (a / 100000) }')
-  printf '  %-44s %-28s %s\n' "cost linear: ns/line flat (1M over 100k)" "${linear_line%, } ns" \
-    "$(verdict "$growth <= 1.25") (ratio $growth)"
-else
-  printf '  %-44s %s\n' "cost linear: ns/line flat" "${linear_line%, } ns"
-fi
-
-for size in "${sizes[@]}"; do
-  [[ ${records_ok_of[$size]} == yes ]] ||
-    echo "note: the records of the $size-line run do not match the capture (see the messages above)"
-done
-echo
+report_capture mixed "${mixed_sizes[@]}"
+report_capture archive "${archive_sizes[@]}"
 echo "scratch files, transcripts and timing logs: $work"
