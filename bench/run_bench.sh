@@ -48,9 +48,9 @@ runs_for_bytes() {
   if [[ -n ${BENCH_RUNS:-} ]]; then
     echo "$BENCH_RUNS"
   elif (($1 <= 1000000)); then
-    echo 15
+    echo 21
   else
-    echo 10
+    echo 15
   fi
 }
 
