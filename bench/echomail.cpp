@@ -1,6 +1,9 @@
 // The message parts that both capture generators write around their recipes.
 #include "bench/echomail.h"
 
+#include <charconv>
+#include <system_error>
+
 #include "bench/recipe_formats.h"
 #include "bench/words.h"
 
@@ -10,6 +13,11 @@ namespace {
 
 constexpr std::size_t kChatterWidth = 72;
 constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+
+bool ParseCount(std::string_view text, std::uint64_t& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
 
 }  // namespace
 
@@ -85,6 +93,17 @@ void WriteSignature(Dice& dice, CaptureWriter& capture, const Person& from) {
   capture.Line(from.first);
   capture.Line("");
   if (dice.Percent(40)) capture.Line(" ... " + std::string(dice.Pick(kTaglines)));
+}
+
+bool ReadSizeAndSeed(int argc, char** argv, std::string_view usage, std::uint64_t& size,
+                     std::uint64_t& seed) {
+  seed = 1;
+  if (argc < 2 || argc > 3 || !ParseCount(argv[1], size) || size == 0 ||
+      (argc == 3 && !ParseCount(argv[2], seed))) {
+    std::fwrite(usage.data(), 1, usage.size(), stderr);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace recipesort::bench

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <span>
@@ -67,5 +68,10 @@ void WriteQuote(Dice& dice, CaptureWriter& capture, const Person& quoted, std::s
 void WriteSignature(Dice& dice, CaptureWriter& capture, const Person& from);
 void WriteTearLine(Dice& dice, CaptureWriter& capture);
 void WriteOrigin(Dice& dice, CaptureWriter& capture);
+
+// The command line "SIZE [SEED]": false, with `usage` on standard error, unless SIZE is a
+// positive whole number and SEED, when given, a whole number. The seed is 1 by default.
+bool ReadSizeAndSeed(int argc, char** argv, std::string_view usage, std::uint64_t& size,
+                     std::uint64_t& seed);
 
 }  // namespace recipesort::bench

@@ -11,13 +11,11 @@
 // gets the number of complete recipes that a run of the program converts ("MM2PLOUT 1234").
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "bench/dice.h"
@@ -104,14 +102,6 @@ struct ArchiveRecipe {
   std::vector<std::vector<std::string>> paragraphs;  // sentences, not yet wrapped
   std::string note;                                  // empty for none
 };
-
-std::string Capitals(std::string_view text) {
-  std::string result(text);
-  for (char& letter : result) {
-    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  }
-  return result;
-}
 
 ArchiveRecipe MakeArchiveRecipe(Dice& dice, const Person& poster) {
   ArchiveRecipe recipe;
@@ -220,27 +210,12 @@ void AddDirections(Dice& dice, std::vector<std::string>& lines, const ArchiveRec
   }
 }
 
-std::string Joined(const std::vector<std::string_view>& words, std::string_view separator) {
-  std::string result;
-  for (std::size_t index = 0; index < words.size(); ++index) {
-    if (index > 0) result.append(separator);
-    result.append(words[index]);
-  }
-  return result;
-}
-
-std::string Padded(std::size_t number, std::size_t width) {
-  std::string text = std::to_string(number);
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
 std::vector<std::string> LayOutExtracted(Dice& dice, const ArchiveRecipe& recipe) {
   const std::string_view header = dice.Pick(kExtractedHeaders);
   std::vector<std::string> lines{std::string(header), ""};
   lines.push_back("     Title: " + recipe.title);
   lines.push_back("Categories: " + Joined(recipe.categories, " "));
-  lines.push_back("  Servings: " + Padded(recipe.yield, 2));
+  lines.push_back("  Servings: " + PadLeft(std::to_string(recipe.yield), 2));
   lines.emplace_back("");
   for (const Section& section : recipe.sections) {
     if (!section.name.empty()) lines.push_back(SectionLine("", section.name, 69));
@@ -270,7 +245,7 @@ std::vector<std::string> LayOutLater(Dice& dice, const ArchiveRecipe& recipe, He
     lines.push_back("      Yield: " + std::to_string(recipe.yield) + " " +
                     std::string(recipe.yield_unit));
   } else {
-    lines.push_back("   Servings: " + Padded(recipe.yield, 2));
+    lines.push_back("   Servings: " + PadLeft(std::to_string(recipe.yield), 2));
   }
   lines.emplace_back(blank);
   for (const Section& section : recipe.sections) {
@@ -334,11 +309,6 @@ void WriteArchiveMessage(Dice& dice, CaptureWriter& capture, std::size_t& recipe
   capture.Line("");
 }
 
-bool ParseCount(std::string_view text, std::uint64_t& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
-}
-
 }  // namespace
 }  // namespace recipesort::bench
 
@@ -346,11 +316,7 @@ int main(int argc, char** argv) {
   using namespace recipesort::bench;
   std::uint64_t byte_count = 0;
   std::uint64_t seed = 1;
-  if (argc < 2 || argc > 3 || !ParseCount(argv[1], byte_count) || byte_count == 0 ||
-      (argc == 3 && !ParseCount(argv[2], seed))) {
-    std::fputs(kUsage.data(), stderr);
-    return 2;
-  }
+  if (!ReadSizeAndSeed(argc, argv, kUsage, byte_count, seed)) return 2;
 
   Dice dice(seed);
   CaptureWriter capture(stdout);

@@ -8,13 +8,11 @@
 // Standard error gets, for each file in which a run of the program leaves records, the number of
 // complete recipes that the capture holds for it ("MM2PLOUT 1234"), for checking the run.
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "bench/dice.h"
@@ -101,11 +99,6 @@ void WriteMessage(Dice& dice, CaptureWriter& capture, Tally& tally) {
   capture.Line("");
 }
 
-bool ParseCount(std::string_view text, std::uint64_t& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
-}
-
 }  // namespace
 }  // namespace recipesort::bench
 
@@ -113,11 +106,7 @@ int main(int argc, char** argv) {
   using namespace recipesort::bench;
   std::uint64_t line_count = 0;
   std::uint64_t seed = 1;
-  if (argc < 2 || argc > 3 || !ParseCount(argv[1], line_count) || line_count == 0 ||
-      (argc == 3 && !ParseCount(argv[2], seed))) {
-    std::fputs(kUsage.data(), stderr);
-    return 2;
-  }
+  if (!ReadSizeAndSeed(argc, argv, kUsage, line_count, seed)) return 2;
 
   Dice dice(seed);
   CaptureWriter capture(stdout, static_cast<std::size_t>(line_count));

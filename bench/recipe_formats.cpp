@@ -61,34 +61,10 @@ std::string PadRight(std::string_view text, std::size_t width) {
   return padded;
 }
 
-std::string PadLeft(std::string_view text, std::size_t width) {
-  std::string padded;
-  if (text.size() < width) padded.assign(width - text.size(), ' ');
-  padded.append(text);
-  return padded;
-}
-
-std::string Capitals(std::string_view text) {
-  std::string result(text);
-  for (char& letter : result) {
-    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  }
-  return result;
-}
-
 std::string SmallLetters(std::string_view text) {
   std::string result(text);
   for (char& letter : result) {
     letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-  }
-  return result;
-}
-
-std::string Joined(const std::vector<std::string_view>& words, std::string_view separator) {
-  std::string result;
-  for (std::size_t index = 0; index < words.size(); ++index) {
-    if (index > 0) result.append(separator);
-    result.append(words[index]);
   }
   return result;
 }
@@ -291,6 +267,30 @@ std::vector<std::string> LayOutPlattero(const RecipeText& recipe, RecipeForm for
 }
 
 }  // namespace
+
+std::string PadLeft(std::string_view text, std::size_t width) {
+  std::string padded;
+  if (text.size() < width) padded.assign(width - text.size(), ' ');
+  padded.append(text);
+  return padded;
+}
+
+std::string Capitals(std::string_view text) {
+  std::string result(text);
+  for (char& letter : result) {
+    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  }
+  return result;
+}
+
+std::string Joined(const std::vector<std::string_view>& words, std::string_view separator) {
+  std::string result;
+  for (std::size_t index = 0; index < words.size(); ++index) {
+    if (index > 0) result.append(separator);
+    result.append(words[index]);
+  }
+  return result;
+}
 
 std::string MakeTitle(Dice& dice) {
   std::string title;

@@ -62,6 +62,12 @@ ResultFile ResultFileOf(RecipeForm form);
 // included (the message adds it); for all others the last line is the terminator.
 std::vector<std::string> LayOutRecipe(RecipeForm form, const RecipeText& recipe);
 
+// The text with blanks before it up to `width` characters.
+std::string PadLeft(std::string_view text, std::size_t width);
+std::string Capitals(std::string_view text);
+// The words with `separator` between each two.
+std::string Joined(const std::vector<std::string_view>& words, std::string_view separator);
+
 // Greedy word wrap of sentences into lines of at most `width` characters, each after `indent`.
 std::vector<std::string> Wrap(const std::vector<std::string>& sentences, std::size_t width,
                               std::string_view indent);
