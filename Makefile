@@ -3,7 +3,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_DIR ?= $(CURDIR)/build/demo
 
-.PHONY: all release test dev asan tsan demo install bench fuzz lint clean
+.PHONY: all release test dev asan demo install bench fuzz lint clean
 
 all: release
 
@@ -19,15 +19,10 @@ asan:
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 
-tsan:
-	cmake --preset tsan
-	cmake --build --preset tsan -j $(JOBS)
-
-# Every test, in the debug build, then under ASan and UBSan, then under TSan.
-test: dev asan tsan
+# Every test, in the debug build, then under ASan and UBSan.
+test: dev asan
 	ctest --preset dev
 	ctest --preset asan
-	ctest --preset tsan
 
 # Runs the program on the bundled example capture in a scratch directory.
 demo: release

@@ -17,6 +17,7 @@
 
 #include "console/device.h"
 #include "platform/signals.h"
+#include "platform/write_all.h"
 #include "screen/line_editor.h"
 #include "screen/painter.h"
 
@@ -88,7 +89,6 @@ class TerminalDevice final : public Device {
  private:
   void EnterRawMode(const termios& saved_modes);
   void Draw(const Screen& screen);
-  void WriteAll(std::string_view bytes);
   void ReadSize();
   // The next key, or nothing when the input is closed or a termination signal has arrived.
   // Redraws the screen when the terminal's size changes meanwhile.
@@ -124,7 +124,7 @@ TerminalDevice::TerminalDevice(int input, int output, const termios& saved_modes
     std::string reset(kDefaultCursorStyle);
     reset += kShowCursor;
     reset += kResetAttributes;
-    WriteAll(reset);
+    WriteAll(output_, reset);
   });
   ReadSize();
   painter_.Invalidate();
@@ -157,23 +157,9 @@ void TerminalDevice::ReadSize() {
   }
 }
 
-void TerminalDevice::WriteAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(output_, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EAGAIN) {
-      pollfd wait{output_, POLLOUT, 0};
-      poll(&wait, 1, 100);
-    } else if (!(written < 0 && errno == EINTR)) {
-      return;  // the terminal is gone; nothing more can be shown
-    }
-  }
-}
-
 void TerminalDevice::Draw(const Screen& screen) {
   const std::string bytes = painter_.Paint(screen, rows_, columns_);
-  WriteAll(bytes);
+  WriteAll(output_, bytes);
   drawn_generation_ = screen.Generation();
   drawn_once_ = true;
   last_draw_ = CoarseNow();
@@ -287,7 +273,7 @@ void TerminalDevice::PlayTones(std::span<const Tone> tones) {
   // The screen as it stands before the sweep (usually just cleared) is what the person sees
   // while it sounds.
   if (last_screen_ != nullptr) Draw(*last_screen_);
-  WriteAll(kBell);
+  WriteAll(output_, kBell);
   // A terminal has no speaker: the bell stands for the sweep, whose timing is kept. The call
   // returns when the last tone would start.
   double seconds = 0;

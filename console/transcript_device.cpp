@@ -9,6 +9,7 @@
 
 #include "console/device.h"
 #include "platform/signals.h"
+#include "platform/write_all.h"
 
 namespace recipesort {
 
@@ -94,17 +95,8 @@ bool TranscriptDevice::ReadTypedLine(Screen& screen, std::string& line) {
 
 void TranscriptDevice::WriteSnapshot(const Screen& screen) {
   if (output_broken_) return;
-  const std::string snapshot = screen.Snapshot();
-  std::string_view rest = snapshot;
-  while (!rest.empty()) {
-    const ssize_t written = write(output_, rest.data(), rest.size());
-    if (written > 0) {
-      rest.remove_prefix(static_cast<std::size_t>(written));
-    } else if (!(written < 0 && errno == EINTR)) {
-      output_broken_ = true;  // nobody reads the transcript any more; the run goes on
-      return;
-    }
-  }
+  // A failure means nobody reads the transcript any more; the run goes on.
+  if (WriteAll(output_, screen.Snapshot()) != 0) output_broken_ = true;
 }
 
 }  // namespace

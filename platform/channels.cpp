@@ -1,8 +1,8 @@
 // The table of numbered text files over POSIX descriptors. Input is read through a buffer that
 // is scanned once, many bytes at a time, for the bytes that end or change a line (CR, LF, NUL,
-// SUB); output is gathered in a buffer that is written out when full and when the channel is
-// closed. A regular file's full buffer is written by the background writer while a spare one
-// fills; a device or FIFO is written at once.
+// SUB); output is gathered in a buffer of whole recipes and records, written out in one write
+// when the next one would not fit and when the channel is closed, so that a file only ever grows
+// by whole ones. A failed write cuts the file back to the end of the last whole one.
 #include "platform/channels.h"
 
 #include <dirent.h>
@@ -20,8 +20,8 @@
 #include <limits>
 #include <optional>
 
-#include "platform/background_writer.h"
 #include "platform/failure.h"
+#include "platform/write_all.h"
 
 namespace recipesort {
 namespace {
@@ -101,43 +101,40 @@ struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
   ~OpenFile() {
-    BackgroundWriter::Finish(in_flight);  // the buffer being written must outlive the write
     if (descriptor >= 0) ::close(descriptor);
   }
 
-  // Writes `bytes` out now, after the buffer in flight (cutting the file first if still due);
-  // 0 or the errno of the first failure.
+  // Writes `bytes`, which end at a recipe's or record's end, after the cut still due. A failure
+  // cuts the file back to where its last whole write ended. 0 or the errno of the failure.
   int WriteOut(std::string_view bytes) {
-    if (const int error = BackgroundWriter::Finish(in_flight); error != 0) return error;
-    return CarryOut(NextJob(bytes));
-  }
-  // Sends the buffered output on its way: a regular file's buffer goes to the background
-  // writer and the spare buffer takes its place (a failure of the write before it is reported
-  // here); any other file is written at once. 0 or the errno.
-  int Flush() {
-    if (output_size == 0) return 0;
-    const std::string_view bytes(output.get(), output_size);
-    output_size = 0;
-    if (writer == nullptr) return WriteOut(bytes);
-    if (const int error = BackgroundWriter::Finish(in_flight); error != 0) return error;
-    writer->Hand(NextJob(bytes), in_flight);
-    std::swap(output, spare);
+    if (cut_pending) {
+      if (::ftruncate(descriptor, cut_length) != 0) return errno;
+      cut_pending = false;
+    }
+    if (const int error = WriteAll(descriptor, bytes); error != 0) {
+      CutBack();
+      return error;
+    }
+    whole_length += static_cast<off_t>(bytes.size());
     return 0;
   }
-  // The write of `bytes` that comes next, with the cut still due (which it then takes along).
-  WriteJob NextJob(std::string_view bytes) {
-    const WriteJob job{descriptor, bytes, cut_pending, cut_length};
-    cut_pending = false;
-    return job;
+  // Writes out the buffered output; 0 or the errno.
+  int Flush() {
+    const std::string_view bytes(output.get(), output_size);
+    output_size = 0;
+    return bytes.empty() ? 0 : WriteOut(bytes);
+  }
+  // Takes a regular file back to the end of its last whole write: what a failed write put after
+  // it is a piece of a recipe or record. Nothing can be done once this fails too.
+  void CutBack() const {
+    if (!regular) return;
+    if (::ftruncate(descriptor, whole_length) == 0) ::lseek(descriptor, whole_length, SEEK_SET);
   }
   // Writes out what is buffered and closes the descriptor; 0 or the errno of the first failure.
-  // The last buffer is written here, after the one in flight: the close waits for it anyway.
   int Close() {
     int error = 0;
     if (mode != Mode::kReading) {
-      const std::string_view rest(output.get(), output_size);
-      output_size = 0;
-      error = rest.empty() ? BackgroundWriter::Finish(in_flight) : WriteOut(rest);
+      error = Flush();
       if (error == 0 && cut_pending && cut_at_close && ::ftruncate(descriptor, cut_length) != 0)
         error = errno;
     }
@@ -161,15 +158,11 @@ struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
     met_lf = met_lf || byte == kLf;
   }
 
-  // Writing: output[0, output_size) holds bytes not yet written out. There is room for the
-  // buffer size and one line end more, so that a line end always fits after a flush.
+  // Writing: output[0, output_size) holds whole recipes or records not yet written out, and
+  // whole_length is where the file's last whole write ended (where a failed one cuts it back to).
   std::unique_ptr<char[]> output;
   std::size_t output_size = 0;
-  // A regular file is written by the background writer: `spare` is the buffer that is being
-  // written (or was last), `in_flight` its job.
-  BackgroundWriter* writer = nullptr;
-  std::unique_ptr<char[]> spare;
-  BackgroundWriter::Ticket in_flight;
+  off_t whole_length = 0;
   // The file is cut to cut_length before its first output reaches it: an existing file opened
   // for writing is emptied, a file appended to loses everything from its SUB on. cut_at_close
   // makes the cut happen at close too when nothing was written (writing, not appending).
@@ -183,7 +176,6 @@ ChannelTable::ChannelTable(Ending& ending, std::size_t read_buffer_size,
     : ending_(ending),
       read_buffer_size_(std::max<std::size_t>(read_buffer_size, 1)),
       write_buffer_size_(std::max<std::size_t>(write_buffer_size, 1)),
-      writer_(std::make_unique<BackgroundWriter>()),
       files_(std::make_unique<std::unique_ptr<OpenFile>[]>(kLastChannel + 1)) {}
 
 ChannelTable::~ChannelTable() {
@@ -211,12 +203,8 @@ void ChannelTable::OpenForReading(Channel channel, std::string_view name) {
 
 void ChannelTable::OpenForWriting(Channel channel, std::string_view name) {
   CheckChannelFree(channel);
-  if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault);
-  const std::string path(name);
   // Not O_TRUNC: the file must not lose a byte before it is known not to be open already.
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path));
-  std::unique_ptr<OpenFile> file = Describe(descriptor, false);
+  std::unique_ptr<OpenFile> file = Describe(OpenOutput(name, O_WRONLY), false);
   file->mode = Mode::kWriting;
   CheckNotOpenElsewhere(*file);
   // An empty file has nothing to lose. Leaving it uncut also spares the file system the flush
@@ -230,12 +218,9 @@ void ChannelTable::OpenForWriting(Channel channel, std::string_view name) {
 
 void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
   CheckChannelFree(channel);
-  if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault);
-  const std::string path(name);
   // Read access as well: the last bytes are searched for SUB.
-  const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path));
-  std::unique_ptr<OpenFile> file = Describe(descriptor, false);
+  std::unique_ptr<OpenFile> file = Describe(OpenOutput(name, O_RDWR), false);
+  const int descriptor = file->descriptor;
   file->mode = Mode::kAppending;
   CheckNotOpenElsewhere(*file);
   if (file->regular) {
@@ -256,6 +241,7 @@ void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
       }
     }
     if (::lseek(descriptor, start, SEEK_SET) < 0) Fail(FailureFromErrno(errno));
+    file->whole_length = start;
   }
   PrepareOutput(*file);
   SetSlot(channel, std::move(file));
@@ -362,13 +348,12 @@ std::int16_t ChannelTable::ReadInteger(Channel channel) {
 
 void ChannelTable::WriteLine(Channel channel, std::string_view text) {
   OpenFile& file = WritingFile(channel);
-  if (file.output_size + text.size() + kLineEnd.size() > write_buffer_size_) {
-    if (const int error = file.Flush(); error != 0) FailWriting(channel, error);
-    // A line longer than the buffer goes out directly instead of being copied.
-    if (text.size() + kLineEnd.size() > write_buffer_size_) {
-      if (const int error = file.WriteOut(text); error != 0) FailWriting(channel, error);
-      text = {};
-    }
+  if (!MakeRoom(channel, file, text.size() + kLineEnd.size())) {
+    std::string line;  // a line longer than the buffer: rare enough for a copy
+    line.reserve(text.size() + kLineEnd.size());
+    line.append(text).append(kLineEnd);
+    if (const int error = file.WriteOut(line); error != 0) FailWriting(channel, error);
+    return;
   }
   char* const out = std::copy(text.begin(), text.end(), file.output.get() + file.output_size);
   std::copy(kLineEnd.begin(), kLineEnd.end(), out);
@@ -377,16 +362,18 @@ void ChannelTable::WriteLine(Channel channel, std::string_view text) {
 
 void ChannelTable::WriteLines(Channel channel, std::string_view lines) {
   OpenFile& file = WritingFile(channel);
-  if (file.output_size + lines.size() > write_buffer_size_) {
-    if (const int error = file.Flush(); error != 0) FailWriting(channel, error);
-    // More than the buffer holds goes out directly instead of being copied.
-    if (lines.size() > write_buffer_size_) {
-      if (const int error = file.WriteOut(lines); error != 0) FailWriting(channel, error);
-      return;
-    }
+  if (!MakeRoom(channel, file, lines.size())) {
+    if (const int error = file.WriteOut(lines); error != 0) FailWriting(channel, error);
+    return;
   }
   std::copy(lines.begin(), lines.end(), file.output.get() + file.output_size);
   file.output_size += lines.size();
+}
+
+bool ChannelTable::MakeRoom(Channel channel, OpenFile& file, std::size_t size) {
+  if (file.output_size + size <= write_buffer_size_) return true;
+  if (const int error = file.Flush(); error != 0) FailWriting(channel, error);
+  return size <= write_buffer_size_;
 }
 
 void ChannelTable::CloseAll() {
@@ -395,7 +382,7 @@ void ChannelTable::CloseAll() {
     if (slot == nullptr) continue;
     const int error = slot->Close();
     SetSlot(channel, nullptr);
-    if (error != 0) Fail(FailureFromErrno(error));
+    if (error != 0) FailWithErrno(error);
   }
 }
 
@@ -421,23 +408,49 @@ bool ChannelTable::IsSameFile(Channel channel, std::string_view name) const {
   return info.st_dev == file.device && info.st_ino == file.inode;
 }
 
+void ChannelTable::CheckOutputName(Channel input, std::string_view name) {
+  if (IsSameFile(input, name)) Fail(Failure::kFileAlreadyOpen);
+  struct stat info {};
+  if (::lstat(std::string(name).c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+    Fail(Failure::kPathFileAccessError);
+}
+
 void ChannelTable::Fail(Failure failure) {
   CloseAllQuietly();
   ending_.FatalStop(failure);
   std::abort();  // FatalStop never returns; the compiler cannot see that through the call
 }
 
-void ChannelTable::FailWriting(Channel channel, int error_number) {
-  SetSlot(channel, nullptr);  // closes the descriptor, writes nothing
+void ChannelTable::FailWithErrno(int error_number) {
+  // A write that waited for a reader was given up for a termination signal: end by the signal.
+  if (error_number == EINTR) NoticeSignal();
   Fail(FailureFromErrno(error_number));
 }
 
+void ChannelTable::FailWriting(Channel channel, int error_number) {
+  SetSlot(channel, nullptr);  // closes the descriptor, writes nothing
+  FailWithErrno(error_number);
+}
+
+int ChannelTable::OpenOutput(std::string_view name, int access) {
+  if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault);
+  const std::string path(name);
+  // O_NOFOLLOW: an output is written where it is named, never through a symbolic link.
+  const int flags = access | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  int descriptor = -1;
+  while ((descriptor = ::open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) {
+    NoticeSignal();  // a FIFO waiting for its reader, interrupted by a termination signal
+  }
+  if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path));
+  return descriptor;
+}
+
 void ChannelTable::PrepareOutput(OpenFile& file) {
-  const std::size_t room = write_buffer_size_ + kLineEnd.size();
-  file.output = std::make_unique_for_overwrite<char[]>(room);
-  if (!file.regular) return;  // a device or FIFO may block: it is written at once, here
-  file.spare = std::make_unique_for_overwrite<char[]>(room);
-  file.writer = writer_.get();
+  file.output = std::make_unique_for_overwrite<char[]>(write_buffer_size_);
+  // A FIFO or device whose reader stops reading must not hold a write for ever: WriteAll waits
+  // for room, and a termination signal ends that wait.
+  if (!file.regular)
+    ::fcntl(file.descriptor, F_SETFL, ::fcntl(file.descriptor, F_GETFL) | O_NONBLOCK);
 }
 
 void ChannelTable::SetSlot(Channel channel, std::unique_ptr<OpenFile> file) {

@@ -16,8 +16,6 @@
 
 namespace recipesort {
 
-class BackgroundWriter;
-
 // A channel number, 1 to 255.
 using Channel = int;
 inline constexpr Channel kFirstChannel = 1;
@@ -74,7 +72,13 @@ class ChannelTable {
   // created empty.
   void OpenForAppending(Channel channel, std::string_view name);
   // Opening a file that is already open on another channel stops with "File already open",
-  // unless both channels read it. Files are told apart by device and inode, not by name.
+  // unless both channels read it. Files are told apart by device and inode, not by name. An
+  // output name that is a symbolic link stops with "Path/File access error".
+
+  // Stops, before anything is opened or emptied, when `name` cannot be an output while `input`
+  // is read: "File already open" when it names the file open on `input` (however spelt), and
+  // "Path/File access error" when it is a symbolic link.
+  void CheckOutputName(Channel input, std::string_view name);
 
   // Reads the next line into `line` (its old content is replaced; its capacity is reused). A CR
   // ends the line and takes an LF right after it along; an LF stays in the line, and so does a
@@ -114,14 +118,21 @@ class ChannelTable {
   // the optional sign and decimal digits at its start, clamped to 16 bits; no digits give 0.
   std::int16_t ReadInteger(Channel channel);
 
-  // Writes the text's bytes and CR LF.
+  // Output goes out in pieces, one piece per call below: a whole recipe or record. A file
+  // receives only whole pieces: the buffer is written out, in one write, when the next piece
+  // would not fit; a piece larger than the buffer goes out in a write of its own. A write that
+  // fails cuts its file back to the end of the last whole piece; so does every file closed
+  // after it.
+
+  // Writes the text's bytes and CR LF, as one piece.
   void WriteLine(Channel channel, std::string_view text);
-  // Writes bytes that are whole lines, each already followed by CR LF (a LineBlock's text): the
-  // same as WriteLine of each line, in one copy.
+  // Writes bytes that are whole lines, each already followed by CR LF (a LineBlock's text), as
+  // one piece: the same bytes as WriteLine of each line, in one copy.
   void WriteLines(Channel channel, std::string_view lines);
 
   // Writes out every buffered output and closes every channel. A write that fails closes the
-  // remaining channels first and then stops with the failure ("Disk full" for a full disk).
+  // remaining channels first and then stops with the failure ("Disk full" for a full disk or a
+  // file-size limit).
   void CloseAll();
 
   // Closes every channel, writing what can be written, and reports nothing. Used on the ending
@@ -183,8 +194,16 @@ class ChannelTable {
   void NoticeSignal();
   // Closes every channel quietly, then ends through Ending::FatalStop.
   [[noreturn]] void Fail(Failure failure);
+  // Fails as the errno of a write or close says; EINTR (a write given up for a termination
+  // signal) ends by the signal instead.
+  [[noreturn]] void FailWithErrno(int error_number);
   // Closes the file on `channel` without writing more, then fails as `error_number` says.
   [[noreturn]] void FailWriting(Channel channel, int error_number);
+  // Opens an output file (`access`: O_WRONLY or O_RDWR), created when missing; a descriptor.
+  int OpenOutput(std::string_view name, int access);
+  // Writes out the buffer of `file` when `size` more bytes would not fit; false when they are
+  // more than the buffer holds, and go out in a write of their own.
+  bool MakeRoom(Channel channel, OpenFile& file, std::size_t size);
 
   // The open file on `channel`, which must be open for reading (or for writing or appending).
   OpenFile& ReadingFile(Channel channel);
@@ -203,8 +222,7 @@ class ChannelTable {
   std::string_view ReadLineViewOf(OpenFile& file);
   LineOrEnd ReadLineViewIfAnyOf(OpenFile& file);
   bool IsAtEnd(OpenFile& file);
-  // Gives a file opened for writing or appending its output buffer, and a regular file the
-  // background writer and a spare buffer.
+  // Gives a file opened for writing or appending its output buffer.
   void PrepareOutput(OpenFile& file);
   // Puts the file on `channel` (or none) in its slot, and its window where the inline reads
   // find it when it is open for reading.
@@ -222,8 +240,6 @@ class ChannelTable {
   Ending& ending_;
   std::size_t read_buffer_size_;
   std::size_t write_buffer_size_;
-  // Declared before the files, so that it outlives them: a file waits for its last write.
-  std::unique_ptr<BackgroundWriter> writer_;
   std::unique_ptr<std::unique_ptr<OpenFile>[]> files_;  // index 0 to 255; 0 unused
   // The windows of the files open for reading, by channel; none for every other channel.
   std::array<ReadWindow*, kLastChannel + 1> windows_{};

@@ -66,6 +66,7 @@ constexpr ErrnoFailure kErrnoFailures[] = {
     {ENFILE, Failure::kTooManyFiles},
     {ENOSPC, Failure::kDiskFull},
     {EDQUOT, Failure::kDiskFull},
+    {EFBIG, Failure::kDiskFull},  // past a file-size limit (ulimit -f)
 };
 
 const FailureText& TextOf(Failure failure) {

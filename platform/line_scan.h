@@ -8,8 +8,6 @@
 
 #include <bit>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 
 namespace recipesort::line_scan {
 
@@ -19,9 +17,8 @@ inline constexpr char kNul = '\0';
 inline constexpr char kSub = '\x1a';
 
 // The read buffer holds a NUL right after the bytes read, and enough bytes after that for the
-// scan below to read a whole block of sixteen bytes (two words) there.
-using ScanWord = std::uint64_t;
-inline constexpr std::size_t kScanPadding = 2 * sizeof(ScanWord);
+// scan below to read a whole block of sixteen bytes there.
+inline constexpr std::size_t kScanPadding = 16;
 
 // True for the bytes that interrupt the copying of a line.
 inline bool IsSpecialByte(char byte) {
@@ -40,37 +37,10 @@ inline const char* FirstControlByte(const char* from) {
   }
 }
 #else
-inline ScanWord LoadWord(const char* from) {
-  ScanWord word = 0;
-  std::memcpy(&word, from, sizeof word);
-  return word;
-}
-
-// The high bit of a byte is set when it is below 32 and no byte before it (in memory order on a
-// little-endian machine) is; later bytes may be marked wrongly, so only the first mark is
-// trusted. No mark at all means no byte below 32.
-inline ScanWord ControlMarks(ScanWord word) {
-  constexpr ScanWord kOnes = ~ScanWord{0} / 0xFF;  // 0x0101...01
-  constexpr ScanWord kHighBits = kOnes * 0x80;
-  constexpr ScanWord kControlLimit = kOnes * 0x20;
-  return (word - kControlLimit) & ~word & kHighBits;
-}
-
-// The first byte below 32 at or after `from`, two words at a time.
+// The first byte below 32 at or after `from`, one byte at a time: the portable form of the scan.
 inline const char* FirstControlByte(const char* from) {
-  for (;; from += 2 * sizeof(ScanWord)) {
-    ScanWord marks = ControlMarks(LoadWord(from));
-    if (marks == 0) {
-      marks = ControlMarks(LoadWord(from + sizeof(ScanWord)));
-      if (marks == 0) continue;
-      from += sizeof(ScanWord);
-    }
-    if constexpr (std::endian::native == std::endian::little) {
-      return from + std::countr_zero(marks) / 8;
-    }
-    while (static_cast<unsigned char>(*from) >= 0x20) ++from;
-    return from;
-  }
+  while (static_cast<unsigned char>(*from) >= 0x20) ++from;
+  return from;
 }
 #endif
 

@@ -78,6 +78,8 @@ void InstallSignalHandlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  // Past a file-size limit a write then fails with EFBIG, which the file layer reports.
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void RecordSignal(int signal_number) {
@@ -99,10 +101,15 @@ int StatusForSignal(int signal_number) {
   return 128 + signal_number;
 }
 
-InputWait WaitForInput(int descriptor, int timeout_ms) {
-  if (signal_flags::pending_signal != 0 || g_window_changed != 0) return InputWait::kSignal;
+namespace {
+
+// Waits for `events` on the descriptor or for the wake pipe. A window change not yet taken ends
+// only a wait for input: a writer waiting for room has nothing to redraw.
+InputWait WaitFor(int descriptor, short events, int timeout_ms) {
+  const bool window_changed = events == POLLIN && g_window_changed != 0;
+  if (signal_flags::pending_signal != 0 || window_changed) return InputWait::kSignal;
   std::array<pollfd, 2> waits{};
-  waits[0] = {descriptor, POLLIN, 0};
+  waits[0] = {descriptor, events, 0};
   waits[1] = {g_wake_read, POLLIN, 0};  // a negative descriptor is passed over by poll
   const int ready = poll(waits.data(), waits.size(), timeout_ms);
   if (ready < 0) return errno == EINTR ? InputWait::kSignal : InputWait::kReadable;
@@ -112,6 +119,16 @@ InputWait WaitForInput(int descriptor, int timeout_ms) {
     return InputWait::kSignal;
   }
   return InputWait::kReadable;
+}
+
+}  // namespace
+
+InputWait WaitForInput(int descriptor, int timeout_ms) {
+  return WaitFor(descriptor, POLLIN, timeout_ms);
+}
+
+InputWait WaitForOutput(int descriptor, int timeout_ms) {
+  return WaitFor(descriptor, POLLOUT, timeout_ms);
 }
 
 }  // namespace recipesort

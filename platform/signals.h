@@ -13,7 +13,7 @@ extern volatile std::sig_atomic_t pending_signal;
 
 // Installs handlers for SIGINT, SIGTERM and SIGHUP (without SA_RESTART, so a blocked read
 // returns) and for SIGWINCH, and ignores SIGPIPE (a closed transcript reader must not cost the
-// files their output).
+// files their output) and SIGXFSZ (a file-size limit must not either).
 void InstallSignalHandlers();
 
 // The termination signal recorded so far, or 0. Inline: the file layer asks at every line read.
@@ -43,5 +43,9 @@ enum class InputWait {
 // Waits until `descriptor` can be read, a signal arrives, or `timeout_ms` passes (-1: no limit).
 // A signal recorded before the call ends the wait at once, so none is ever missed.
 InputWait WaitForInput(int descriptor, int timeout_ms);
+
+// Waits until a write to `descriptor` can take bytes, a signal arrives, or `timeout_ms` passes
+// (-1: no limit): kReadable, kSignal or kTimeout as for WaitForInput.
+InputWait WaitForOutput(int descriptor, int timeout_ms);
 
 }  // namespace recipesort

@@ -44,14 +44,15 @@ std::string AskForInputFile(Console& console) {
   return name;
 }
 
-// Opens the input and creates the sorted files. An input that is one of the converted files would
-// be overwritten by the conversion pass, so it stops the run as a file already open, before any
-// sorted file is created.
+// Opens the input and creates the sorted files. Every file that either pass writes is checked
+// first: an input that is one of them, or an output name that is a symbolic link, stops the run
+// before any file is created or emptied.
 void OpenFiles(Console& console, std::string_view input_name) {
   ChannelTable& files = console.Files();
   files.OpenForReading(kInputChannel, input_name);
+  for (const SortBin& bin : kSortBins) files.CheckOutputName(kInputChannel, bin.name);
   for (const std::string_view converted : kConvertedFiles) {
-    if (files.IsSameFile(kInputChannel, converted)) console.FatalStop(Failure::kFileAlreadyOpen);
+    files.CheckOutputName(kInputChannel, converted);
   }
   for (const SortBin& bin : kSortBins) files.OpenForWriting(bin.channel, bin.name);
 }

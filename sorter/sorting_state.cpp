@@ -12,11 +12,4 @@ SortingPass::SortingPass(Console& pass_console) : console(pass_console) {
   progress_counters.fill(kProgressCounterStart);
 }
 
-bool ReadInputLine(SortingPass& pass) {
-  const LineOrEnd line = ReadInputLineView(pass);
-  if (!line) return false;
-  pass.line.assign(*line);
-  return true;
-}
-
 }  // namespace recipesort

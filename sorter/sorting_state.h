@@ -55,7 +55,7 @@ struct SortingPass {
   Console& console;
   std::int64_t input_line_no = 0;
   bool input_ended = false;
-  std::string line;     // the line ReadInputLine read, or a capture's header or line it repaired
+  std::string line;     // a capture's header, or a line it repaired
   std::string scratch;  // room for building a repaired line without allocating
   std::array<RecipeBuffer, kRecipeKindCount> buffers;
   std::array<std::int64_t, kRecipeKindCount> progress_counters;
@@ -65,15 +65,13 @@ struct SortingPass {
   RecipeBuffer& BufferOf(RecipeKind kind) { return buffers[IndexOf(kind)]; }
 };
 
-// Reads the next input line into `pass.line`, counts it and shows the count at row 1, column 25.
-// The first read of the pass reads unconditionally (an empty input stops with "Input past end of
-// file"); every later read first asks whether anything is left and, when nothing is, reads
-// nothing, sets `input_ended` and gives false. Gives false at once after the input has ended.
-bool ReadInputLine(SortingPass& pass);
-// The same read step without the copy into `pass.line`: the line as a view into the input's
-// buffer, valid until the next read; nothing when ReadInputLine would give false. For the lines
-// that are only looked at, or stored once, where copying each would cost most of the pass.
-// Inline: it runs for every line of the capture.
+// Reads the next input line, counts it and shows the count at row 1, column 25. The line is a
+// view into the input's buffer, valid until the next read: most lines are only looked at, or
+// stored once, and copying each would cost most of the pass. The first read of the pass reads
+// unconditionally (an empty input stops with "Input past end of file"); every later read first
+// asks whether anything is left and, when nothing is, reads nothing, sets `input_ended` and
+// gives nothing. Gives nothing at once after the input has ended. Inline: it runs for every
+// line of the capture.
 inline LineOrEnd ReadInputLineView(SortingPass& pass) {
   constexpr int kLineNumberRow = 1;
   constexpr int kLineNumberColumn = 25;

@@ -429,8 +429,8 @@ TEST(SortingStartTest, FailuresBeforeTheFirstLine) {
       {"input file missing", "NOPE.TXT\n", true, "File not found", 0},
       {"empty name", "\n", true, "Bad file name or number", 0},
       {"settings file missing", "CAPTURE.TXT\n", false, "File not found", 8},
-      // PLATTERO to VITTLES are opened before OTHER, which is open for reading.
-      {"a sorted file's name as the input", "OTHER\n", true, "File already open", 5},
+      // Every output name is checked before any output is opened.
+      {"a sorted file's name as the input", "OTHER\n", true, "File already open", 0},
   };
   const std::string earlier = "---Start\r\n---End\r\nfrom an earlier run\r\n";
   for (const Case& c : cases) {

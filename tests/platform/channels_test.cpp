@@ -525,22 +525,27 @@ struct IdentityCase {
   OpenMode first_mode;
   OpenMode second_mode;
   const char* second_name;  // reaches the file INPUT some way
-  bool conflict;
+  std::optional<Failure> stop;
 };
 
+constexpr Failure kConflict = Failure::kFileAlreadyOpen;
+// An output is never written through a symbolic link, whatever it points to.
+constexpr Failure kLinkRefused = Failure::kPathFileAccessError;
+
 const IdentityCase kIdentityCases[] = {
-    {"the same name for writing", OpenMode::kRead, OpenMode::kWrite, "INPUT", true},
-    {"a path for writing", OpenMode::kRead, OpenMode::kWrite, "./INPUT", true},
-    {"a longer path for writing", OpenMode::kRead, OpenMode::kWrite, "sub/../INPUT", true},
-    {"a hard link for writing", OpenMode::kRead, OpenMode::kWrite, "HARD", true},
-    {"a symbolic link for writing", OpenMode::kRead, OpenMode::kWrite, "SOFT", true},
+    {"the same name for writing", OpenMode::kRead, OpenMode::kWrite, "INPUT", kConflict},
+    {"a path for writing", OpenMode::kRead, OpenMode::kWrite, "./INPUT", kConflict},
+    {"a longer path for writing", OpenMode::kRead, OpenMode::kWrite, "sub/../INPUT", kConflict},
+    {"a hard link for writing", OpenMode::kRead, OpenMode::kWrite, "HARD", kConflict},
+    {"a symbolic link for writing", OpenMode::kRead, OpenMode::kWrite, "SOFT", kLinkRefused},
+    {"a symbolic link for appending", OpenMode::kRead, OpenMode::kAppend, "SOFT", kLinkRefused},
     {"reading another spelling of what is written", OpenMode::kWrite, OpenMode::kRead, "input",
-     true},
-    {"a path for appending", OpenMode::kRead, OpenMode::kAppend, "./INPUT", true},
-    {"reading what is being written", OpenMode::kWrite, OpenMode::kRead, "SOFT", true},
-    {"reading what is being appended to", OpenMode::kAppend, OpenMode::kRead, "HARD", true},
-    {"writing what is being written", OpenMode::kWrite, OpenMode::kWrite, "./INPUT", true},
-    {"two readers", OpenMode::kRead, OpenMode::kRead, "HARD", false},
+     kConflict},
+    {"a path for appending", OpenMode::kRead, OpenMode::kAppend, "./INPUT", kConflict},
+    {"reading what is being written", OpenMode::kWrite, OpenMode::kRead, "SOFT", kConflict},
+    {"reading what is being appended to", OpenMode::kAppend, OpenMode::kRead, "HARD", kConflict},
+    {"writing what is being written", OpenMode::kWrite, OpenMode::kWrite, "./INPUT", kConflict},
+    {"two readers", OpenMode::kRead, OpenMode::kRead, "HARD", std::nullopt},
 };
 
 class IdentityTest : public ChannelsTest, public ::testing::WithParamInterface<IdentityCase> {};
@@ -558,14 +563,12 @@ TEST_P(IdentityTest, AFileReachedAnotherWayIsTheSameFile) {
   OpenIn(files, identity_case.first_mode, 1, "INPUT");
   const std::optional<Failure> stop =
       StopOf([&] { OpenIn(files, identity_case.second_mode, 2, identity_case.second_name); });
-  if (identity_case.conflict) {
-    EXPECT_EQ(stop, Failure::kFileAlreadyOpen);
+  EXPECT_EQ(stop, identity_case.stop);
+  if (identity_case.stop) {
     if (identity_case.first_mode == OpenMode::kRead) {
       EXPECT_EQ(ReadBytes("INPUT"), content) << "the input must be untouched";
     }
     EXPECT_EQ(ReadBytes("WRITTEN"), "kept\r\n");
-  } else {
-    EXPECT_EQ(stop, std::nullopt);
   }
 }
 
@@ -799,41 +802,102 @@ TEST_F(ChannelsTest, ALoweredOpenFilesLimitGivesTooManyFiles) {
   EXPECT_LT(made, 18);
 }
 
-// A regular file's output is written in the background; a write that fails there (here: past
-// the file-size limit of a child process) stops the program at the channel's next write-out or
-// its close, with the failure of that write, and the file keeps what was written before it.
-// Other channels are closed with everything written.
-TEST_F(ChannelsTest, AFailedBackgroundWriteStopsAtTheNextWriteOut) {
+// A write past the file-size limit of a child process (the program's own signal set-up ignores
+// SIGXFSZ) stops with "Disk full" and cuts the file back to the end of its last whole piece; a
+// file that the ending then closes and that runs into the limit too is cut back the same way,
+// keeping everything it held before this run.
+TEST_F(ChannelsTest, AFileSizeLimitCutsEveryFileBackToItsLastWholePiece) {
   constexpr std::size_t kBuffer = 4096;
-  constexpr rlim_t kLimit = 10 * kBuffer + 100;
-  const std::string line = "a line of the file that reaches its size limit";
+  constexpr rlim_t kLimit = 20000;
+  const std::string piece = "first line of a piece\r\nsecond line\r\n-End\r\n";
+  const std::string earlier(12000, 'e');
+  WriteBytes("APPENDED", earlier);
   const pid_t child = ::fork();
   if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+    InstallSignalHandlers();
     const rlimit limit{kLimit, kLimit};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
     RecordingEnding ending;
     ChannelTable files(ending, kDefaultReadBufferSize, kBuffer);
-    files.OpenForWriting(3, "OTHER");
-    files.WriteLine(3, "kept");
+    files.OpenForAppending(3, "APPENDED");
+    // One buffer reaches the file now, the next stays buffered and runs past the limit at close.
+    for (std::size_t each = 0; each < 2 * (kBuffer / piece.size()); ++each)
+      files.WriteLines(3, piece);
     files.OpenForWriting(2, "LIMITED");
     const std::optional<Failure> stop = StopOf([&] {
-      for (int written = 0; written < 1000; ++written) files.WriteLine(2, line);
-      files.CloseAll();
+      for (int written = 0; written < 1000; ++written) files.WriteLines(2, piece);
     });
-    ::_exit(stop == FailureFromErrno(EFBIG) ? 0 : 1);
+    ::_exit(stop == Failure::kDiskFull && !files.IsOpen(3) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the write past the limit ended the process";
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the write past the limit did not stop with Disk full";
+  const std::size_t pieces_per_buffer = kBuffer / piece.size();
+  std::string limited;
+  while (limited.size() + pieces_per_buffer * piece.size() <= kLimit)
+    for (std::size_t each = 0; each < pieces_per_buffer; ++each) limited += piece;
+  EXPECT_EQ(ReadBytes("LIMITED"), limited);
+  std::string appended = earlier;
+  for (std::size_t each = 0; each < pieces_per_buffer; ++each) appended += piece;
+  EXPECT_EQ(ReadBytes("APPENDED"), appended);
+}
+
+// A piece larger than the buffer goes out in one write of its own, after the buffered ones, and
+// a failure of that write takes away only that piece.
+TEST_F(ChannelsTest, APieceLargerThanTheBufferIsWrittenWholeOrNotAtAll) {
+  const std::string small = "small\r\n";
+  const std::string large = std::string(100, 'x') + "\r\n";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    InstallSignalHandlers();
+    const rlimit limit{150, 150};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
+    RecordingEnding ending;
+    ChannelTable files(ending, kDefaultReadBufferSize, 16);
+    files.OpenForWriting(2, "OUT");
+    files.WriteLines(2, small);
+    files.WriteLines(2, large);
+    const std::optional<Failure> stop = StopOf([&] { files.WriteLines(2, large); });
+    ::_exit(stop == Failure::kDiskFull ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0) << "the write past the limit did not stop the program";
-  const std::string kept = ReadBytes("LIMITED").value_or("");
-  EXPECT_GE(kept.size(), 10 * kBuffer) << "the buffers before the failing one are kept";
-  EXPECT_LE(kept.size(), kLimit);
-  std::string expected;
-  while (expected.size() < kept.size()) expected += line + "\r\n";
-  EXPECT_EQ(kept, expected.substr(0, kept.size()));
-  EXPECT_EQ(ReadBytes("OTHER"), "kept\r\n");
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadBytes("OUT"), small + large);
+}
+
+TEST_F(ChannelsTest, AnOutputNameIsCheckedAgainstTheInputAndForLinksBeforeAnythingOpens) {
+  const std::string content = "precious\r\n";
+  WriteBytes("INPUT", content);
+  WriteBytes("KEPT", "kept\r\n");
+  ASSERT_EQ(::link("INPUT", "HARD"), 0);
+  ASSERT_EQ(::symlink("KEPT", "LINK"), 0);
+  ASSERT_EQ(::symlink("nowhere", "DANGLING"), 0);
+  struct Case {
+    const char* name;
+    std::optional<Failure> stop;
+  };
+  const Case cases[] = {
+      {"INPUT", Failure::kFileAlreadyOpen},
+      {"./input", std::nullopt},  // another file, if any
+      {"HARD", Failure::kFileAlreadyOpen},
+      {"LINK", Failure::kPathFileAccessError},
+      {"DANGLING", Failure::kPathFileAccessError},
+      {"KEPT", std::nullopt},
+      {"NEW", std::nullopt},
+  };
+  for (const Case& check : cases) {
+    SCOPED_TRACE(check.name);
+    ChannelTable files(ending_);
+    files.OpenForReading(1, "INPUT");
+    EXPECT_EQ(StopOf([&] { files.CheckOutputName(1, check.name); }), check.stop);
+  }
+  EXPECT_EQ(ReadBytes("INPUT"), content);
+  EXPECT_EQ(ReadBytes("KEPT"), "kept\r\n");
+  EXPECT_FALSE(ReadBytes("NEW").has_value()) << "a check creates nothing";
+  EXPECT_FALSE(ReadBytes("nowhere").has_value());
 }
 
 // Runs `check` in a child process without the rights of root, and gives its exit status; -1

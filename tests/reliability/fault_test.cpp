@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,75 +35,199 @@ void ExpectNoConvertedFile(const ScratchDirectory& directory) {
 
 // --- A full disk -------------------------------------------------------------------------------
 
-// A file of the run is a link to /dev/full: every write to it fails as on a full disk. (The
-// identity check lets it open: nothing else open is /dev/full.) OTHER is written out when the
-// conversion pass closes the sorted files; CC2PLOUT when the first converter's files are closed.
-struct FullFile {
-  const char* name;
-  std::string file;
+constexpr std::size_t kPage = 4096;
+
+std::size_t PagesFor(std::size_t bytes) {
+  return (bytes + kPage - 1) / kPage;
+}
+
+// A tmpfs of a given size mounted on a directory, in a mount namespace of this test process's
+// own: nothing outside the process sees it. Mounted() is false where that is not allowed.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& directory, std::size_t pages) : directory_(directory) {
+    static const bool own_namespace =
+        ::unshare(CLONE_NEWNS) == 0 &&
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    const std::string size = "size=" + std::to_string(pages * kPage);
+    mounted_ = own_namespace && ::mount("tmpfs", directory.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                                        size.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(directory_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool Mounted() const { return mounted_; }
+
+ private:
+  std::string directory_;
+  bool mounted_ = false;
 };
 
-class FullDiskAtAClose : public ::testing::TestWithParam<FullFile> {};
+// The pages that the files of a run take on a tmpfs.
+std::size_t PagesOf(const std::map<std::string, std::string>& files,
+                    const std::vector<std::string>& names) {
+  std::size_t pages = 0;
+  for (const std::string& name : names) pages += PagesFor(files.at(name).size());
+  return pages;
+}
 
-TEST_P(FullDiskAtAClose, KeepsEveryFileWrittenBeforeWholeAndStops) {
-  const std::string& full = GetParam().file;
-  const std::string capture = EveryKindCapture();
-  const auto reference = FilesOfNormalRun(capture, DefaultSettings());
+std::vector<std::string> SortedNames() {
+  return {kSortedFiles.begin(), kSortedFiles.end()};
+}
+
+std::vector<std::string> ConvertedNames() {
+  return {kConvertedFiles.begin(), kConvertedFiles.end()};
+}
+
+// The disk fills while recipes are sorted: every sorted file is cut back to its last whole
+// recipe, and nothing is converted.
+TEST(FullDisk, WhileRecipesAreSortedLeavesWholeRecipesInEverySortedFile) {
+  const GeneratedCapture capture = MakeCapture(9000);
+  const auto reference = FilesOfNormalRun(capture.bytes, DefaultSettings());
+  const ScratchDirectory outside;  // the capture lies outside the small disk
+  outside.WriteFile(kCaptureName, capture.bytes);
   const ScratchDirectory directory;
-  directory.WriteFile(kCaptureName, capture);
+  const SmallDisk disk(directory.Path(), PagesOf(reference, SortedNames()) / 2);
+  if (!disk.Mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
   directory.WriteFile("DELP.CFG", DefaultSettings());
-  fs::create_symlink("/dev/full", fs::path(directory.Path()) / full);
+
+  const ProgramRun run = RunRecipesort(
+      directory, outside.Path() + "/" + std::string(kCaptureName) + "\n\n\n", kRunLimit);
+
+  EXPECT_EQ(run.exit_status, 255);
+  EXPECT_TRUE(AnyScreenShows(run.standard_output, "Disk full")) << LastScreen(run.standard_output);
+  EXPECT_FALSE(AnyScreenShows(run.standard_output, "E.O.F. at Line"));
+  EXPECT_EQ(outside.ReadFile(kCaptureName), capture.bytes);
+  bool closed = false;
+  const int other = WholeRecipesIn(directory.ReadFile("OTHER"), capture.other_recipes, closed);
+  EXPECT_GE(other, 0) << "OTHER holds a piece of a recipe";
+  EXPECT_FALSE(closed);
+  const int mrs = WholeRecipesIn(directory.ReadFile("MRS-MAST"), capture.mrs_recipes, closed);
+  EXPECT_GE(mrs, 0) << "MRS-MAST holds a piece of a recipe";
+  EXPECT_FALSE(closed);
+  EXPECT_LT(other + mrs, 9000);
+  ExpectNoConvertedFile(directory);
+}
+
+// The disk fills while records are converted: the sorted files are whole, every converted file
+// is cut back to its last whole record, and MM2PLOUT keeps the records of earlier runs.
+TEST(FullDisk, WhileRecordsAreConvertedLeavesWholeRecordsAndTheEarlierOnes) {
+  constexpr int kCopies = 400;
+  const std::string capture = RepeatedEveryKindCapture(kCopies);
+  const auto reference = FilesOfNormalRun(capture, DefaultSettings());
+  const std::string earlier =
+      reference.at("MM2PLOUT")
+          .substr(0, reference.at("MM2PLOUT").find("-End Recipe Export-\r\n") + 21);
+  const ScratchDirectory outside;
+  outside.WriteFile(kCaptureName, capture);
+  const ScratchDirectory directory;
+  const std::size_t sorted_pages = PagesOf(reference, SortedNames()) + 2 + PagesFor(earlier.size());
+  const SmallDisk disk(directory.Path(), sorted_pages + PagesOf(reference, ConvertedNames()) / 2);
+  if (!disk.Mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+  directory.WriteFile("MM2PLOUT", earlier);
+
+  const ProgramRun run = RunRecipesort(
+      directory, outside.Path() + "/" + std::string(kCaptureName) + "\n\n\n", kRunLimit);
+
+  EXPECT_EQ(run.exit_status, 255);
+  EXPECT_TRUE(AnyScreenShows(run.standard_output, "Disk full")) << LastScreen(run.standard_output);
+  for (const std::string& name : kSortedFiles) {
+    EXPECT_EQ(directory.ReadFile(name), reference.at(name)) << name;
+  }
+  int cut_short = 0;
+  for (const std::string& name : kConvertedFiles) {
+    if (!directory.Exists(name)) continue;
+    std::string file = directory.ReadFile(name);
+    if (name == "MM2PLOUT") {
+      ASSERT_TRUE(file.starts_with(earlier)) << "the records of earlier runs were touched";
+      file.erase(0, earlier.size());
+    }
+    EXPECT_TRUE(HoldsWholeRecords(file, reference.at(name))) << name << " ends in a record";
+    if (file != reference.at(name)) ++cut_short;
+  }
+  EXPECT_EQ(cut_short, 1) << "one converter stops short, and none runs after it";
+}
+
+// Past a file-size limit (ulimit -f) a write fails instead of ending the program: it reports
+// "Disk full" and leaves whole recipes, as on a full disk.
+bool LimitFileSize(const char*) {
+  constexpr rlim_t kLimit = 64 * 1024;
+  const rlimit limit{kLimit, kLimit};
+  return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+TEST(FileSizeLimit, StopsWithDiskFullAndLeavesWholeRecipes) {
+  const GeneratedCapture capture = MakeCapture(9000);
+  const ScratchDirectory directory;
+  directory.WriteFile(kCaptureName, capture.bytes);
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+
+  LiveProgram program(RECIPESORT_BINARY, directory.Path(), LimitFileSize);
+  program.Write("CAPTURE.TXT\n\n\n");
+  program.CloseInput();
+  const int status = program.Wait(kRunLimit);
+  if (status == kSetUpFailed) GTEST_SKIP() << "the file-size limit cannot be set";
+
+  EXPECT_EQ(status, 255) << "153 is death by SIGXFSZ";
+  EXPECT_TRUE(AnyScreenShows(program.Output(), "Disk full")) << LastScreen(program.Output());
+  EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
+  bool closed = false;
+  const int other = WholeRecipesIn(directory.ReadFile("OTHER"), capture.other_recipes, closed);
+  EXPECT_GT(other, 0) << "OTHER holds a piece of a recipe, or nothing";
+  const int mrs = WholeRecipesIn(directory.ReadFile("MRS-MAST"), capture.mrs_recipes, closed);
+  EXPECT_GT(mrs, 0) << "MRS-MAST holds a piece of a recipe, or nothing";
+  ExpectNoConvertedFile(directory);
+}
+
+// --- Output names that are symbolic links ------------------------------------------------------
+
+class OutputNameIsALink : public ::testing::TestWithParam<std::string> {};
+
+// A link among the outputs stops the run before any file is created or emptied, and the file it
+// points to, outside the directory, is left alone.
+TEST_P(OutputNameIsALink, StopsBeforeAnyFileIsEmptiedAndLeavesItsTargetAlone) {
+  const std::string& link = GetParam();
+  const GeneratedCapture capture = MakeCapture(4);
+  const ScratchDirectory outside;
+  outside.WriteFile("notes.txt", "my notes\r\n");
+  const ScratchDirectory directory;
+  directory.WriteFile(kCaptureName, capture.bytes);
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+  for (const std::string& name : kSortedFiles) {
+    if (name != link) directory.WriteFile(name, "from an earlier run\r\n");
+  }
+  fs::create_symlink(fs::path(outside.Path()) / "notes.txt", fs::path(directory.Path()) / link);
 
   const ProgramRun run = RunRecipesort(directory, "CAPTURE.TXT\n\n\n", kRunLimit);
 
   EXPECT_EQ(run.exit_status, 255);
-  EXPECT_TRUE(AnyScreenShows(run.standard_output, "Disk full")) << LastScreen(run.standard_output);
-  EXPECT_EQ(directory.ReadFile(kCaptureName), capture);
-  EXPECT_TRUE(fs::is_symlink(fs::path(directory.Path()) / full));
+  EXPECT_TRUE(AnyScreenShows(run.standard_output, "Path/File access error"))
+      << LastScreen(run.standard_output);
+  EXPECT_EQ(outside.ReadFile("notes.txt"), "my notes\r\n");
+  EXPECT_TRUE(fs::is_symlink(fs::path(directory.Path()) / link));
   for (const std::string& name : kSortedFiles) {
-    if (name != full) {
-      EXPECT_EQ(directory.ReadFile(name), reference.at(name)) << name;
+    if (name != link) {
+      EXPECT_EQ(directory.ReadFile(name), "from an earlier run\r\n") << name;
     }
   }
-  // No converter runs after the failure.
   for (const std::string& name : kConvertedFiles) {
-    if (name != full) {
+    if (name != link) {
       EXPECT_FALSE(directory.Exists(name)) << name;
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FullDiskAtAClose,
-                         ::testing::Values(FullFile{"SortedFile", "OTHER"},
-                                           FullFile{"ConvertedFile", "CC2PLOUT"}),
-                         [](const ::testing::TestParamInfo<FullFile>& test) {
-                           return std::string(test.param.name);
+INSTANTIATE_TEST_SUITE_P(Names, OutputNameIsALink,
+                         ::testing::Values("PLATTERO", "IMPORT.MMF", "MM2PLOUT", "VT2PLOUT"),
+                         [](const ::testing::TestParamInfo<std::string>& test) {
+                           std::string name = test.param;
+                           std::erase(name, '.');
+                           return name;
                          });
-
-TEST(FullDisk, WhileRecipesAreSortedLeavesWholeRecipesInTheOtherSortedFiles) {
-  // Enough OTHER recipes that their output buffer is written out during the pass.
-  const GeneratedCapture capture = MakeCapture(9000);
-  const ScratchDirectory directory;
-  directory.WriteFile(kCaptureName, capture.bytes);
-  directory.WriteFile("DELP.CFG", DefaultSettings());
-  fs::create_symlink("/dev/full", fs::path(directory.Path()) / "OTHER");
-
-  const ProgramRun run = RunRecipesort(directory, "CAPTURE.TXT\n\n\n", kRunLimit);
-
-  EXPECT_EQ(run.exit_status, 255);
-  EXPECT_TRUE(AnyScreenShows(run.standard_output, "Disk full")) << LastScreen(run.standard_output);
-  EXPECT_FALSE(AnyScreenShows(run.standard_output, "E.O.F. at Line"));
-  EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
-  bool closed = false;
-  const int mrs = WholeRecipesIn(directory.ReadFile("MRS-MAST"), capture.mrs_recipes, closed);
-  EXPECT_GT(mrs, 0) << "the MRS recipes sorted before the failure are lost";
-  EXPECT_LT(mrs, static_cast<int>(capture.mrs_recipes.size()));
-  EXPECT_FALSE(closed);
-  for (const char* name : {"PLATTERO", "COMPCHEF", "MEALMAST", "VITTLES", "STEVENS"}) {
-    EXPECT_EQ(directory.ReadFile(name), "") << name;
-  }
-  ExpectNoConvertedFile(directory);
-}
 
 TEST(SortedFileName, TakenByADirectoryStopsTheRunBeforeAnyLineIsRead) {
   const GeneratedCapture capture = MakeCapture(3);
@@ -315,51 +440,67 @@ TEST(ClosedStandardOutput, CostsTheFilesNothing) {
 
 struct OtherSpelling {
   const char* name;
+  const char* file;  // the sorted file that holds the capture
   std::string (*typed)(const ScratchDirectory& directory);
 };
 
 class InputIsASortedFile : public ::testing::TestWithParam<OtherSpelling> {};
 
-TEST_P(InputIsASortedFile, StopsWithFileAlreadyOpenAndLeavesTheInputUntouched) {
+// Every output name is compared with the input before any output is opened, so the sorted files
+// of an earlier run all stay as they were, and no missing one is created.
+TEST_P(InputIsASortedFile, StopsWithFileAlreadyOpenAndLeavesEveryFileAsItWas) {
+  const OtherSpelling& spelling = GetParam();
   const GeneratedCapture capture = MakeCapture(4);
   const ScratchDirectory directory;
   directory.WriteFile("DELP.CFG", DefaultSettings());
-  directory.WriteFile("OTHER", capture.bytes);
-  fs::create_symlink("OTHER", fs::path(directory.Path()) / "LINK.TXT");
-  fs::create_hard_link(fs::path(directory.Path()) / "OTHER",
+  for (const std::string& name : kSortedFiles) {
+    if (name != "COMPCHEF") directory.WriteFile(name, "from an earlier run: " + name + "\r\n");
+  }
+  directory.WriteFile(spelling.file, capture.bytes);
+  fs::create_symlink(spelling.file, fs::path(directory.Path()) / "LINK.TXT");
+  fs::create_hard_link(fs::path(directory.Path()) / spelling.file,
                        fs::path(directory.Path()) / "HARD.TXT");
 
-  const ProgramRun run =
-      RunRecipesort(directory, GetParam().typed(directory) + "\n\n\n", kRunLimit);
+  const ProgramRun run = RunRecipesort(directory, spelling.typed(directory) + "\n\n\n", kRunLimit);
 
   EXPECT_EQ(run.exit_status, 255);
   EXPECT_TRUE(AnyScreenShows(run.standard_output, "File already open"))
       << LastScreen(run.standard_output);
-  EXPECT_EQ(directory.ReadFile("OTHER"), capture.bytes);
-  // The sorted files opened before OTHER are created empty; the later ones not at all.
-  for (const char* name : {"PLATTERO", "COMPCHEF", "MEALMAST", "MRS-MAST", "VITTLES"}) {
-    EXPECT_EQ(directory.ReadFile(name), "") << name;
+  EXPECT_EQ(directory.ReadFile(spelling.file), capture.bytes);
+  for (const std::string& name : kSortedFiles) {
+    if (name == spelling.file) continue;
+    if (name == "COMPCHEF") {
+      EXPECT_FALSE(directory.Exists(name));
+    } else {
+      EXPECT_EQ(directory.ReadFile(name), "from an earlier run: " + name + "\r\n") << name;
+    }
   }
-  EXPECT_FALSE(directory.Exists("STEVENS"));
-  EXPECT_FALSE(directory.Exists("IMPORT.MMF"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Spellings, InputIsASortedFile,
     ::testing::Values(
-        OtherSpelling{"SameName", [](const ScratchDirectory&) { return std::string("OTHER"); }},
-        OtherSpelling{"DotSlash", [](const ScratchDirectory&) { return std::string("./OTHER"); }},
-        OtherSpelling{"SmallLetters", [](const ScratchDirectory&) { return std::string("other"); }},
+        OtherSpelling{"SameName", "OTHER",
+                      [](const ScratchDirectory&) { return std::string("OTHER"); }},
+        OtherSpelling{"DotSlash", "STEVENS",
+                      [](const ScratchDirectory&) { return std::string("./STEVENS"); }},
+        OtherSpelling{"SmallLetters", "OTHER",
+                      [](const ScratchDirectory&) { return std::string("other"); }},
+        OtherSpelling{"SmallLettersOfTheLastOpened", "IMPORT.MMF",
+                      [](const ScratchDirectory&) { return std::string("import.mmf"); }},
+        OtherSpelling{"TheFirstOpened", "PLATTERO",
+                      [](const ScratchDirectory&) { return std::string("PLATTERO"); }},
         OtherSpelling{
-            "AbsolutePath",
+            "AbsolutePath", "OTHER",
             [](const ScratchDirectory& directory) { return directory.Path() + "/OTHER"; }},
-        OtherSpelling{"ThroughParent",
+        OtherSpelling{"ThroughParent", "OTHER",
                       [](const ScratchDirectory& directory) {
                         return "../" + fs::path(directory.Path()).filename().string() + "/OTHER";
                       }},
-        OtherSpelling{"SymbolicLink",
+        OtherSpelling{"SymbolicLink", "MRS-MAST",
                       [](const ScratchDirectory&) { return std::string("LINK.TXT"); }},
-        OtherSpelling{"HardLink", [](const ScratchDirectory&) { return std::string("HARD.TXT"); }}),
+        OtherSpelling{"HardLink", "VITTLES",
+                      [](const ScratchDirectory&) { return std::string("HARD.TXT"); }}),
     [](const ::testing::TestParamInfo<OtherSpelling>& test) { return test.param.name; });
 
 }  // namespace

@@ -100,6 +100,27 @@ std::string EveryKindCapture() {
   });
 }
 
+std::string RepeatedEveryKindCapture(int copies) {
+  const std::string one = EveryKindCapture();
+  std::string capture;
+  capture.reserve(one.size() * static_cast<std::size_t>(copies));
+  for (int copy = 0; copy < copies; ++copy) capture += one;
+  return capture;
+}
+
+bool HoldsWholeCopies(std::string_view file, std::string_view reference, int copies) {
+  if (file == reference) return true;
+  if (!reference.starts_with(file) || !reference.ends_with(kClosingLine)) return false;
+  const std::size_t copy_size =
+      (reference.size() - kClosingLine.size()) / static_cast<std::size_t>(copies);
+  return copy_size > 0 && file.size() % copy_size == 0;
+}
+
+bool HoldsWholeRecords(std::string_view file, std::string_view reference) {
+  constexpr std::string_view kRecordEnd = "-End Recipe Export-\r\n";
+  return file.empty() || (reference.starts_with(file) && file.ends_with(kRecordEnd));
+}
+
 int WholeRecipesIn(std::string_view file, const std::vector<std::string>& recipes, bool& closed) {
   closed = false;
   int count = 0;

@@ -38,6 +38,18 @@ GeneratedCapture MakeCapture(int recipes);
 // One recipe of every kind that the conversion pass reads, among chatter, as CR LF bytes.
 std::string EveryKindCapture();
 
+// `copies` copies of EveryKindCapture: every sorted file receives one recipe, and every converted
+// file one record, per copy (MM2PLOUT two, from two converters).
+std::string RepeatedEveryKindCapture(int copies);
+
+// True when `file` holds whole recipes only: the first copies' recipes of `reference`, the sorted
+// file of a normal run of RepeatedEveryKindCapture(copies), or all of it.
+bool HoldsWholeCopies(std::string_view file, std::string_view reference, int copies);
+
+// True when `file` holds whole records only: it is empty, or `reference` up to the end of one
+// of its records.
+bool HoldsWholeRecords(std::string_view file, std::string_view reference);
+
 // The number of whole recipes that `file` holds when it is the first ones of `recipes`, exactly,
 // followed by the closing line when `closed` is set; -1 when it is anything else.
 int WholeRecipesIn(std::string_view file, const std::vector<std::string>& recipes, bool& closed);

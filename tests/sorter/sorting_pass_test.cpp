@@ -23,7 +23,7 @@ std::string PathIn(const ScratchDirectory& dir, std::string_view name) {
   return dir.Path() + "/" + std::string(name);
 }
 
-TEST(ReadInputLineTest, CountsShowsAndExaminesEveryLine) {
+TEST(ReadInputLineViewTest, CountsShowsAndExaminesEveryLine) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -48,13 +48,13 @@ TEST(ReadInputLineTest, CountsShowsAndExaminesEveryLine) {
     console.Files().OpenForReading(kInputChannel, PathIn(dir, "IN.TXT"));
     SortingPass pass(console);
     std::vector<std::string> read;
-    while (ReadInputLine(pass)) {
-      read.push_back(pass.line);
+    while (const LineOrEnd line = ReadInputLineView(pass)) {
+      read.emplace_back(*line);
       EXPECT_EQ(pass.input_line_no, static_cast<std::int64_t>(read.size()));
     }
     EXPECT_EQ(read, c.lines);
     EXPECT_TRUE(pass.input_ended);
-    EXPECT_FALSE(ReadInputLine(pass));  // stays ended, reads nothing more
+    EXPECT_FALSE(ReadInputLineView(pass));  // stays ended, reads nothing more
     EXPECT_EQ(pass.input_line_no, static_cast<std::int64_t>(c.lines.size()));
     const std::string count = " " + std::to_string(c.lines.size()) + " ";
     EXPECT_EQ(console.ScreenModel().RowText(1),
@@ -62,7 +62,7 @@ TEST(ReadInputLineTest, CountsShowsAndExaminesEveryLine) {
   }
 }
 
-TEST(ReadInputLineTest, InputWithoutLinesStopsAtTheFirstRead) {
+TEST(ReadInputLineViewTest, InputWithoutLinesStopsAtTheFirstRead) {
   const std::string sub_first = std::string(1, '\x1a') + "A\r\n";
   for (const std::string& bytes : {std::string(), sub_first}) {
     ScratchDirectory dir;
@@ -73,7 +73,7 @@ TEST(ReadInputLineTest, InputWithoutLinesStopsAtTheFirstRead) {
     SortingPass pass(console);
     int status = -1;
     try {
-      ReadInputLine(pass);
+      ReadInputLineView(pass);
     } catch (const ProgramEnd& end) {
       status = end.status;
     }
