@@ -89,16 +89,21 @@ TEST_P(SignalDuringSorting, ReadingABigFileClosesTheSortedFilesWithWholeRecipes)
   for (const std::string& name : kConvertedFiles) EXPECT_FALSE(directory.Exists(name)) << name;
 }
 
-// True once the FIFO holds no unread byte and the program sleeps (waiting for more).
-bool ProgramWaitsForMore(int fifo_writer, pid_t pid) {
-  int unread = 0;
-  if (::ioctl(fifo_writer, FIONREAD, &unread) != 0 || unread != 0) return false;
+// True when the process sleeps (in a wait, a read or a write).
+bool ProgramSleeps(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string fields;
   std::getline(stat, fields);
   const std::size_t after_name = fields.rfind(')');
   return after_name != std::string::npos && fields.size() > after_name + 2 &&
          fields[after_name + 2] == 'S';
+}
+
+// True once the FIFO holds no unread byte and the program sleeps (waiting for more).
+bool ProgramWaitsForMore(int fifo_writer, pid_t pid) {
+  int unread = 0;
+  if (::ioctl(fifo_writer, FIONREAD, &unread) != 0 || unread != 0) return false;
+  return ProgramSleeps(pid);
 }
 
 TEST_P(SignalDuringSorting, BlockedOnAFifoWritesEveryRecipeReadSoFar) {
@@ -146,14 +151,42 @@ TEST_P(SignalDuringSorting, BlockedOnAFifoWritesEveryRecipeReadSoFar) {
   EXPECT_FALSE(closed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringSorting, ::testing::ValuesIn(kSignals), SignalName);
+// A sorted file that is a FIFO whose reader has stopped reading: once the FIFO is full the
+// program waits to write, and the signal ends that wait; the regular files hold whole recipes.
+TEST_P(SignalDuringSorting, WritingToAFifoThatNobodyReadsEndsWithTheSignal) {
+  const TerminationSignal& signal = GetParam();
+  const GeneratedCapture capture = MakeCapture(30000);  // far more OTHER output than a pipe holds
+  const ScratchDirectory directory;
+  directory.WriteFile(kCaptureName, capture.bytes);
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+  const std::string fifo = directory.Path() + "/OTHER";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // never reads
+  ASSERT_GE(reader, 0);
 
-// The records of `converted` are the first ones of `reference`, whole.
-bool IsWholeRecordsPrefix(std::string_view converted, std::string_view reference) {
-  constexpr std::string_view kRecordEnd = "-End Recipe Export-\r\n";
-  return reference.substr(0, converted.size()) == converted &&
-         (converted.empty() || converted.ends_with(kRecordEnd));
+  LiveProgram program(RECIPESORT_BINARY, directory.Path());
+  program.Write("CAPTURE.TXT\n");
+  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+  int steady = 0;
+  while (steady < 5 && program.Running() && std::chrono::steady_clock::now() < deadline) {
+    // Sorting a regular file never sleeps: once output is in the FIFO, a sleep is the wait.
+    int unread = 0;
+    const bool written = ::ioctl(reader, FIONREAD, &unread) == 0 && unread > 0;
+    steady = written && ProgramSleeps(program.Pid()) ? steady + 1 : 0;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  ASSERT_EQ(steady, 5) << "the program never waited to write to the full FIFO";
+  program.Signal(signal.number);
+  EXPECT_EQ(program.Wait(milliseconds(10000)), signal.status) << program.Errors();
+  ::close(reader);
+
+  bool closed = false;
+  EXPECT_GE(WholeRecipesIn(directory.ReadFile("MRS-MAST"), capture.mrs_recipes, closed), 0);
+  EXPECT_FALSE(closed);
+  for (const std::string& name : kConvertedFiles) EXPECT_FALSE(directory.Exists(name)) << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringSorting, ::testing::ValuesIn(kSignals), SignalName);
 
 TEST(SignalDuringConversion, ClosesTheConvertedFileWithWholeRecords) {
   const GeneratedCapture capture = MakeCapture(150000);
@@ -175,7 +208,7 @@ TEST(SignalDuringConversion, ClosesTheConvertedFileWithWholeRecords) {
   const std::string converted = directory.ReadFile("OT2PLOUT");
   EXPECT_GT(converted.size(), 0u);
   EXPECT_LT(converted.size(), reference.at("OT2PLOUT").size()) << "the pass had ended";
-  EXPECT_TRUE(IsWholeRecordsPrefix(converted, reference.at("OT2PLOUT")));
+  EXPECT_TRUE(HoldsWholeRecords(converted, reference.at("OT2PLOUT")));
   // The sorted files and the converters before OTHER are complete; the later ones never ran.
   for (const std::string& name : kSortedFiles) {
     EXPECT_EQ(directory.ReadFile(name), reference.at(name)) << name;
