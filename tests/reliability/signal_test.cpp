@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -320,6 +321,80 @@ INSTANTIATE_TEST_SUITE_P(Waits, ClosedInputAtUserWait, ::testing::ValuesIn(kWait
                          [](const ::testing::TestParamInfo<UserWait>& test) {
                            return std::string(test.param.name);
                          });
+
+// --- SIGKILL ----------------------------------------------------------------------------------
+
+// Linux stops a write() part way, at a page boundary, when SIGKILL arrives during it: the one
+// write under way at the kill may leave a file cut there. No order of write() calls can prevent
+// that, so such a cut is counted and reported, not failed.
+constexpr std::size_t kPageSize = 4096;
+
+bool IsCutBySystem(std::string_view file, std::string_view reference) {
+  return reference.starts_with(file) && file.size() % kPageSize == 0;
+}
+
+// Killed at many points of a long run, in both passes, the program leaves whole recipes and
+// whole records, and MM2PLOUT's records from earlier runs as they were.
+TEST(SigKill, AtManyPointsOfARunLeavesWholeRecipesAndRecords) {
+  constexpr int kCopies = 6000;
+  constexpr int kKills = 24;
+  const std::string capture = RepeatedEveryKindCapture(kCopies);
+  const auto started = std::chrono::steady_clock::now();
+  const auto reference = FilesOfNormalRun(capture, DefaultSettings());
+  const auto run_time = std::chrono::steady_clock::now() - started;
+  const std::string& all_records = reference.at("MM2PLOUT");
+  const std::string earlier =
+      all_records.substr(0, all_records.find("-End Recipe Export-\r\n") + 21);
+
+  int in_conversion = 0;
+  int cut_by_system = 0;
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    const ScratchDirectory directory;
+    directory.WriteFile(kCaptureName, capture);
+    directory.WriteFile("DELP.CFG", DefaultSettings());
+    directory.WriteFile("MM2PLOUT", earlier);
+    LiveProgram program(RECIPESORT_BINARY, directory.Path());
+    program.Write("CAPTURE.TXT\n\n\n");
+    std::this_thread::sleep_for(run_time * kill / kKills);  // the point of the run to kill at
+    program.Signal(SIGKILL);
+    const int status = program.Wait(kRunLimit);
+    if (status == 0) continue;  // the run ended before the kill
+    EXPECT_EQ(status, 128 + SIGKILL);
+
+    for (const std::string& name : kSortedFiles) {
+      if (!directory.Exists(name)) continue;
+      const std::string file = directory.ReadFile(name);
+      if (HoldsWholeCopies(file, reference.at(name), kCopies)) continue;
+      EXPECT_TRUE(IsCutBySystem(file, reference.at(name))) << name << " holds a piece of a recipe";
+      ++cut_by_system;
+    }
+    bool converting = false;
+    for (const std::string& name : kConvertedFiles) {
+      if (!directory.Exists(name)) continue;
+      std::string file = directory.ReadFile(name);
+      if (name == "MM2PLOUT") {
+        ASSERT_TRUE(file.starts_with(earlier)) << "the records of earlier runs were touched";
+        if (file.size() % kPageSize == 0 &&
+            !HoldsWholeRecords(file.substr(earlier.size()), all_records)) {
+          EXPECT_TRUE(all_records.starts_with(file.substr(earlier.size())));
+          ++cut_by_system;
+          continue;
+        }
+        file.erase(0, earlier.size());
+      }
+      converting = true;
+      if (HoldsWholeRecords(file, reference.at(name))) continue;
+      EXPECT_TRUE(IsCutBySystem(file, reference.at(name))) << name << " holds a piece of a record";
+      ++cut_by_system;
+    }
+    if (converting) ++in_conversion;
+  }
+  EXPECT_GT(in_conversion, 0) << "no kill struck the conversion pass";
+  EXPECT_LT(in_conversion, kKills) << "no kill struck the sorting pass";
+  std::cout << "kills in the conversion pass: " << in_conversion << " of " << kKills
+            << "; files cut by the system inside a write: " << cut_by_system << "\n";
+}
 
 }  // namespace
 }  // namespace recipesort::testing
