@@ -95,7 +95,8 @@ bool TranscriptDevice::ReadTypedLine(Screen& screen, std::string& line) {
 
 void TranscriptDevice::WriteSnapshot(const Screen& screen) {
   if (output_broken_) return;
-  // A failure means nobody reads the transcript any more; the run goes on.
+  // A failure means nobody reads the transcript any more, and a write given up for a signal
+  // would only block again: the transcript ends there, the run goes on.
   if (WriteAll(output_, screen.Snapshot()) != 0) output_broken_ = true;
 }
 

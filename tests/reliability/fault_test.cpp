@@ -118,9 +118,7 @@ TEST(FullDisk, WhileRecordsAreConvertedLeavesWholeRecordsAndTheEarlierOnes) {
   constexpr int kCopies = 400;
   const std::string capture = RepeatedEveryKindCapture(kCopies);
   const auto reference = FilesOfNormalRun(capture, DefaultSettings());
-  const std::string earlier =
-      reference.at("MM2PLOUT")
-          .substr(0, reference.at("MM2PLOUT").find("-End Recipe Export-\r\n") + 21);
+  const std::string earlier = FirstRecordOf(reference.at("MM2PLOUT"));
   const ScratchDirectory outside;
   outside.WriteFile(kCaptureName, capture);
   const ScratchDirectory directory;
@@ -443,6 +441,10 @@ struct OtherSpelling {
   const char* file;  // the sorted file that holds the capture
   std::string (*typed)(const ScratchDirectory& directory);
 };
+
+void PrintTo(const OtherSpelling& spelling, std::ostream* out) {
+  *out << spelling.name;
+}
 
 class InputIsASortedFile : public ::testing::TestWithParam<OtherSpelling> {};
 

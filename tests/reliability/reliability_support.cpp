@@ -100,6 +100,12 @@ std::string EveryKindCapture() {
   });
 }
 
+namespace {
+
+constexpr std::string_view kRecordEnd = "-End Recipe Export-\r\n";
+
+}  // namespace
+
 std::string RepeatedEveryKindCapture(int copies) {
   const std::string one = EveryKindCapture();
   std::string capture;
@@ -117,8 +123,13 @@ bool HoldsWholeCopies(std::string_view file, std::string_view reference, int cop
 }
 
 bool HoldsWholeRecords(std::string_view file, std::string_view reference) {
-  constexpr std::string_view kRecordEnd = "-End Recipe Export-\r\n";
   return file.empty() || (reference.starts_with(file) && file.ends_with(kRecordEnd));
+}
+
+std::string FirstRecordOf(std::string_view records) {
+  const std::size_t end = records.find(kRecordEnd);
+  return std::string(
+      records.substr(0, end == std::string_view::npos ? 0 : end + kRecordEnd.size()));
 }
 
 int WholeRecipesIn(std::string_view file, const std::vector<std::string>& recipes, bool& closed) {

@@ -50,6 +50,9 @@ bool HoldsWholeCopies(std::string_view file, std::string_view reference, int cop
 // of its records.
 bool HoldsWholeRecords(std::string_view file, std::string_view reference);
 
+// The first record of a converted file, with its end line.
+std::string FirstRecordOf(std::string_view records);
+
 // The number of whole recipes that `file` holds when it is the first ones of `recipes`, exactly,
 // followed by the closing line when `closed` is set; -1 when it is anything else.
 int WholeRecipesIn(std::string_view file, const std::vector<std::string>& recipes, bool& closed);

@@ -324,13 +324,24 @@ INSTANTIATE_TEST_SUITE_P(Waits, ClosedInputAtUserWait, ::testing::ValuesIn(kWait
 
 // --- SIGKILL ----------------------------------------------------------------------------------
 
-// Linux stops a write() part way, at a page boundary, when SIGKILL arrives during it: the one
-// write under way at the kill may leave a file cut there. No order of write() calls can prevent
-// that, so such a cut is counted and reported, not failed.
+// Linux stops a write() part way, at a page boundary of the file, when SIGKILL arrives during
+// it. No order of write() calls can prevent that, so a file that the one write under way at the
+// kill left cut at a page boundary is counted and reported, not failed; more than one such file
+// after one kill, or a cut anywhere else, fails.
 constexpr std::size_t kPageSize = 4096;
 
-bool IsCutBySystem(std::string_view file, std::string_view reference) {
-  return reference.starts_with(file) && file.size() % kPageSize == 0;
+enum class KilledFile { kWhole, kCutBySystem, kCut };
+
+// How a file left by a kill compares with the same file of a full run. `earlier` is what the
+// file held before the run (MM2PLOUT's earlier records), and `whole` tells whether what the run
+// added is whole.
+KilledFile Compare(std::string_view file, std::string_view earlier, std::string_view added_in_full,
+                   bool (*whole)(std::string_view added, std::string_view added_in_full)) {
+  if (!file.starts_with(earlier)) return KilledFile::kCut;
+  const std::string_view added = file.substr(earlier.size());
+  if (whole(added, added_in_full)) return KilledFile::kWhole;
+  const bool prefix = added_in_full.starts_with(added);
+  return prefix && file.size() % kPageSize == 0 ? KilledFile::kCutBySystem : KilledFile::kCut;
 }
 
 // Killed at many points of a long run, in both passes, the program leaves whole recipes and
@@ -342,9 +353,10 @@ TEST(SigKill, AtManyPointsOfARunLeavesWholeRecipesAndRecords) {
   const auto started = std::chrono::steady_clock::now();
   const auto reference = FilesOfNormalRun(capture, DefaultSettings());
   const auto run_time = std::chrono::steady_clock::now() - started;
-  const std::string& all_records = reference.at("MM2PLOUT");
-  const std::string earlier =
-      all_records.substr(0, all_records.find("-End Recipe Export-\r\n") + 21);
+  const std::string earlier = FirstRecordOf(reference.at("MM2PLOUT"));
+  const auto whole_copies = [](std::string_view added, std::string_view full) {
+    return HoldsWholeCopies(added, full, kCopies);
+  };
 
   int in_conversion = 0;
   int cut_by_system = 0;
@@ -356,39 +368,26 @@ TEST(SigKill, AtManyPointsOfARunLeavesWholeRecipesAndRecords) {
     directory.WriteFile("MM2PLOUT", earlier);
     LiveProgram program(RECIPESORT_BINARY, directory.Path());
     program.Write("CAPTURE.TXT\n\n\n");
-    std::this_thread::sleep_for(run_time * kill / kKills);  // the point of the run to kill at
+    std::this_thread::sleep_for(run_time * kill / kKills);  // the point of the run to strike
     program.Signal(SIGKILL);
     const int status = program.Wait(kRunLimit);
-    if (status == 0) continue;  // the run ended before the kill
+    if (status == 0) continue;  // the run ended first
     EXPECT_EQ(status, 128 + SIGKILL);
 
-    for (const std::string& name : kSortedFiles) {
-      if (!directory.Exists(name)) continue;
-      const std::string file = directory.ReadFile(name);
-      if (HoldsWholeCopies(file, reference.at(name), kCopies)) continue;
-      EXPECT_TRUE(IsCutBySystem(file, reference.at(name))) << name << " holds a piece of a recipe";
-      ++cut_by_system;
-    }
-    bool converting = false;
+    int cut_now = 0;
+    const auto check = [&](const std::string& name, std::string_view before, auto whole) {
+      if (!directory.Exists(name)) return;
+      const KilledFile left = Compare(directory.ReadFile(name), before, reference.at(name), whole);
+      EXPECT_NE(left, KilledFile::kCut) << name << " holds a piece of a recipe or record";
+      if (left == KilledFile::kCutBySystem) ++cut_now;
+    };
+    for (const std::string& name : kSortedFiles) check(name, "", +whole_copies);
     for (const std::string& name : kConvertedFiles) {
-      if (!directory.Exists(name)) continue;
-      std::string file = directory.ReadFile(name);
-      if (name == "MM2PLOUT") {
-        ASSERT_TRUE(file.starts_with(earlier)) << "the records of earlier runs were touched";
-        if (file.size() % kPageSize == 0 &&
-            !HoldsWholeRecords(file.substr(earlier.size()), all_records)) {
-          EXPECT_TRUE(all_records.starts_with(file.substr(earlier.size())));
-          ++cut_by_system;
-          continue;
-        }
-        file.erase(0, earlier.size());
-      }
-      converting = true;
-      if (HoldsWholeRecords(file, reference.at(name))) continue;
-      EXPECT_TRUE(IsCutBySystem(file, reference.at(name))) << name << " holds a piece of a record";
-      ++cut_by_system;
+      check(name, name == "MM2PLOUT" ? std::string_view(earlier) : "", HoldsWholeRecords);
     }
-    if (converting) ++in_conversion;
+    EXPECT_LE(cut_now, 1) << "more than the one write under way was cut";
+    cut_by_system += cut_now;
+    if (directory.Exists("CC2PLOUT")) ++in_conversion;
   }
   EXPECT_GT(in_conversion, 0) << "no kill struck the conversion pass";
   EXPECT_LT(in_conversion, kKills) << "no kill struck the sorting pass";
