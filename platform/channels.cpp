@@ -182,7 +182,7 @@ ChannelTable::~ChannelTable() {
   CloseAllQuietly();
 }
 
-void ChannelTable::OpenForReading(Channel channel, std::string_view name) {
+void ChannelTable::OpenForReading(Channel channel, std::string_view name, LineEnds line_ends) {
   CheckChannelFree(channel);
   const std::string path = ExistingName(name);
   struct stat info {};
@@ -193,6 +193,7 @@ void ChannelTable::OpenForReading(Channel channel, std::string_view name) {
   if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path));
   std::unique_ptr<OpenFile> file = Describe(descriptor, true);
   file->mode = Mode::kReading;
+  file->line_feed_may_end = line_ends == LineEnds::kFirstLineEndDecides;
   CheckNotOpenElsewhere(*file);
   // The scan reads the padding after the NUL that ends the bytes read: it is zeroed here for
   // the empty buffer and after every refill, and the rest of the buffer is left as it comes.
@@ -285,8 +286,11 @@ void ChannelTable::ReadLineInPieces(OpenFile& file, std::string& line) {
       case kSub:  // the end of the content: nothing after it is ever read
         file.exhausted = true;
         return;
-      case kLf:  // part of the line, and so is a CR directly after it
+      case kLf:  // part of the line, and so is a CR directly after it; or else a line end
+        // A CR takes the LF right after it along, so this LF follows no CR.
+        if (file.line_feed_may_end && !file.met_cr && !file.met_lf) file.line_feed_ends = true;
         file.met_lf = true;
+        if (file.line_feed_ends) return;
         line.push_back(kLf);
         if (TakeByteIf(file, kCr)) line.push_back(kCr);
         break;
@@ -313,6 +317,10 @@ bool ChannelTable::IsAtEnd(OpenFile& file) {
 LineEndBytesMet ChannelTable::LineEndBytesRead(Channel channel) {
   const OpenFile& file = ReadingFile(channel);
   return LineEndBytesMet{file.met_cr, file.met_lf};
+}
+
+bool ChannelTable::ReadsLineFeedEnds(Channel channel) {
+  return ReadingFile(channel).line_feed_ends;
 }
 
 std::int16_t ChannelTable::ReadInteger(Channel channel) {

@@ -45,6 +45,15 @@ class LineOrEnd {
   std::string_view line_;
 };
 
+// How a file open for reading ends its lines.
+enum class LineEnds {
+  // A CR ends a line, with an LF right after it; any other LF is part of the line.
+  kCarriageReturn,
+  // As kCarriageReturn when the file's first CR or LF is a CR. When it is an LF, every LF that
+  // follows no CR ends a line as CR LF would: text files of Linux end their lines so.
+  kFirstLineEndDecides,
+};
+
 // Which line-end bytes have been read from a file so far.
 struct LineEndBytesMet {
   bool carriage_return = false;
@@ -63,7 +72,8 @@ class ChannelTable {
 
   // Opens an existing regular file or FIFO at its first byte: the exact name, or else the one
   // entry of the same directory whose name differs only in letter case.
-  void OpenForReading(Channel channel, std::string_view name);
+  void OpenForReading(Channel channel, std::string_view name,
+                      LineEnds line_ends = LineEnds::kCarriageReturn);
   // Creates the file, or empties an existing one once its first output is written out or it is
   // closed: it ends up holding exactly what is written after this open.
   void OpenForWriting(Channel channel, std::string_view name);
@@ -112,6 +122,10 @@ class ChannelTable {
   // lines or ending them (a byte only looked at by AtEndOfFile does not count). The channel must
   // be open for reading.
   LineEndBytesMet LineEndBytesRead(Channel channel);
+  // True when the file on `channel` was opened with LineEnds::kFirstLineEndDecides and its
+  // first line-end byte read was an LF, so that its lines end at LF. The channel must be open
+  // for reading.
+  bool ReadsLineFeedEnds(Channel channel);
 
   // The next number item: blanks skipped, then the bytes up to a comma, blank, CR, LF or the end
   // of the content (a comma or line end after the item's blanks is taken along). Its number is
@@ -157,6 +171,10 @@ class ChannelTable {
     // Whether a CR and an LF have been met among the bytes taken so far.
     bool met_cr = false;
     bool met_lf = false;
+    // Opened with LineEnds::kFirstLineEndDecides; and whether its first line-end byte, CR or LF,
+    // was an LF, so that an LF that follows no CR ends the line.
+    bool line_feed_may_end = false;
+    bool line_feed_ends = false;
   };
   struct OpenFile;
 
@@ -171,8 +189,9 @@ class ChannelTable {
     return !window.exhausted && window.begin < window.end &&
            window.input[window.begin] != line_scan::kSub;
   }
-  // The usual line: its bytes, its CR and two bytes after that lie in the buffer, with nothing
-  // before the CR that needs a decision. It is taken as a view into the buffer. At least one
+  // The usual line: its bytes, its CR and two bytes after that (or its LF and one byte after
+  // it, when LF ends lines) lie in the buffer, with nothing before the line end that needs a
+  // decision. It is taken as a view into the buffer. At least one
   // byte is left after the line end, so an end test that follows does not refill the buffer
   // under the view. None, with nothing taken, for every other line and for no window. (The
   // line comes back in registers: a view written through a reference would make the caller
@@ -182,11 +201,20 @@ class ChannelTable {
     const char* const buffer = window->input.get();
     const char* const first = buffer + window->begin;
     const char* const stop = line_scan::FindSpecialByte(first);
-    if (*stop != line_scan::kCr || stop + 2 >= buffer + window->end) return {};
-    const bool line_feed_follows = stop[1] == line_scan::kLf;
-    window->begin = static_cast<std::size_t>(stop - buffer) + (line_feed_follows ? 2 : 1);
-    window->met_cr = true;
-    window->met_lf = window->met_lf || line_feed_follows;
+    std::size_t line_end_size = 1;
+    if (*stop == line_scan::kCr) {
+      if (stop + 2 >= buffer + window->end) return {};
+      const bool line_feed_follows = stop[1] == line_scan::kLf;
+      line_end_size = line_feed_follows ? 2 : 1;
+      window->met_cr = true;
+      window->met_lf = window->met_lf || line_feed_follows;
+    } else if (*stop == line_scan::kLf && window->line_feed_ends &&
+               stop + 1 < buffer + window->end) {
+      window->met_lf = true;
+    } else {
+      return {};
+    }
+    window->begin = static_cast<std::size_t>(stop - buffer) + line_end_size;
     return std::string_view(first, static_cast<std::size_t>(stop - first));
   }
 

@@ -23,9 +23,9 @@ namespace {
 constexpr std::string_view kInputFilePrompt = "What is the name of the Input File? =*---> ";
 constexpr std::string_view kEndOfInputText = "  E.O.F. at Line ";
 constexpr std::string_view kPressAnyKey = "Press ANY key to begin conversion to Plattero";
-constexpr std::string_view kLineFeedHint =
-    "Hint: this file's lines end in LF alone; convert it to CR LF (unix2dos) first.";
-constexpr int kHintRow = 24;
+constexpr std::string_view kLineFeedNote =
+    "Note: this file's lines end in LF alone, and were read that way.";
+constexpr int kLineFeedNoteRow = 24;
 constexpr int kLabelColumn = 6;
 constexpr std::string_view kClosingLine = "\r";
 
@@ -49,7 +49,7 @@ std::string AskForInputFile(Console& console) {
 // before any file is created or emptied.
 void OpenFiles(Console& console, std::string_view input_name) {
   ChannelTable& files = console.Files();
-  files.OpenForReading(kInputChannel, input_name);
+  files.OpenForReading(kInputChannel, input_name, LineEnds::kFirstLineEndDecides);
   for (const SortBin& bin : kSortBins) files.CheckOutputName(kInputChannel, bin.name);
   for (const std::string_view converted : kConvertedFiles) {
     files.CheckOutputName(kInputChannel, converted);
@@ -112,13 +112,12 @@ void SortInput(SortingPass& pass) {
   }
 }
 
-// Lines end at CR, so a capture whose lines end in LF alone reads as one line and sorts nothing:
-// say how to mend it, below the key prompt. No line end after it: one on row 24 would scroll.
-void ShowLineEndHint(Console& console) {
-  const LineEndBytesMet met = console.Files().LineEndBytesRead(kInputChannel);
-  if (!met.line_feed || met.carriage_return) return;
-  console.MoveCursor(kHintRow, 1);
-  console.PrintText(kLineFeedHint, false);
+// A capture whose lines end in LF alone was read with LF line ends: say so below the key
+// prompt, so that nobody converts it first. No line end after it: one on row 24 would scroll.
+void ShowLineFeedNote(Console& console) {
+  if (!console.Files().ReadsLineFeedEnds(kInputChannel)) return;
+  console.MoveCursor(kLineFeedNoteRow, 1);
+  console.PrintText(kLineFeedNote, false);
 }
 
 void ShowSummary(SortingPass& pass) {
@@ -133,7 +132,7 @@ void ShowSummary(SortingPass& pass) {
   for (const SortBin& bin : kSortBins) console.Files().WriteLine(bin.channel, kClosingLine);
   console.MoveCursor(23, 17);
   console.PrintText(kPressAnyKey, true);
-  ShowLineEndHint(console);
+  ShowLineFeedNote(console);
   console.WaitForKey();
 }
 

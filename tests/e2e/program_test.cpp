@@ -232,6 +232,29 @@ TEST(ProgramRun, Mm2ploutGrowsOverRunsWhileTheOtherFilesAreReplaced) {
   EXPECT_EQ(directory.ReadFile("CC2PLOUT"), CrLfLines(CompuChefRecords("Two")));
 }
 
+// The capture with LF line ends, as Linux writes text files, sorts and converts to the very files
+// of the same capture with CR LF line ends.
+TEST(ProgramRun, LfLineEndsGiveTheFilesOfCrLfLineEnds) {
+  const std::vector<std::string> names = {
+      "PLATTERO",   "COMPCHEF", "MEALMAST", "MRS-MAST", "VITTLES",  "OTHER",    "STEVENS",
+      "IMPORT.MMF", "CC2PLOUT", "MM2PLOUT", "MR2PLOUT", "OT2PLOUT", "SS2PLOUT", "VT2PLOUT"};
+  ScratchDirectory crlf;
+  crlf.WriteFile("DELP.CFG", CrLfLines({"0", "1", "0"}));
+  ASSERT_EQ(RunOn(crlf, "One").exit_status, 0);
+
+  ScratchDirectory lf;
+  lf.WriteFile("DELP.CFG", CrLfLines({"0", "1", "0"}));
+  std::string capture;
+  for (const std::string& line : Capture("One")) capture += line + "\n";
+  lf.WriteFile("CAPTURE.TXT", capture);
+  const ProgramRun run = RunRecipesort(lf, kKeyboard);
+  EXPECT_EQ(run.exit_status, 0);
+  for (const std::string& name : names) EXPECT_EQ(lf.ReadFile(name), crlf.ReadFile(name)) << name;
+  const std::vector<Snapshot> screens = SplitSnapshots(run.standard_output);
+  ASSERT_EQ(screens.size(), 4U);
+  EXPECT_EQ(screens[1].Row(24), "Note: this file's lines end in LF alone, and were read that way.");
+}
+
 TEST(ProgramRun, CaptureWithoutRecipesLeavesEmptyConvertedFiles) {
   ScratchDirectory directory;
   directory.WriteFile("DELP.CFG", CrLfLines({"0", "0", "0"}));

@@ -863,33 +863,33 @@ TEST(SortingLargeCaptureTest, SummaryCountsEveryLineOfALongCapture) {
   EXPECT_EQ(summary->At(3, 1, 3), " 1 ");
 }
 
-// Lines end at CR. A capture whose lines end in LF alone reads as one line and sorts nothing, and
-// its summary says so on row 24; a capture with a single CR anywhere, or no LF at all, gets no
-// hint. Apart from row 24 the summary is the one of any other one-line capture.
-TEST(SortingLineEndTest, HintOnlyWhenLinesEndInLineFeedAlone) {
-  const std::string hint =
-      "Hint: this file's lines end in LF alone; convert it to CR LF (unix2dos) first.";
-  ScratchDirectory plain_dir;
-  const SortingRun plain = Sort(plain_dir, "one line, no line end");
-  const Snapshot* plain_summary = plain.Summary();
-  ASSERT_NE(plain_summary, nullptr) << plain.Last().Text();
-  EXPECT_EQ(plain_summary->Row(24), "");
+// A capture whose first line-end byte is an LF is read with LF line ends, and its summary says so
+// on row 24; a capture whose first line end is a CR keeps the CR rule and gets no note. Apart
+// from row 24 the summary is the one of the same capture with CR LF line ends.
+TEST(SortingLineEndTest, NoteOnlyWhenTheLinesWereReadWithLineFeedEnds) {
+  const std::string note = "Note: this file's lines end in LF alone, and were read that way.";
+  ScratchDirectory crlf_dir;
+  const SortingRun crlf = Sort(crlf_dir, CrLfLines({"---Start", "Soup", "---End", "bye"}));
+  const Snapshot* crlf_summary = crlf.Summary();
+  ASSERT_NE(crlf_summary, nullptr) << crlf.Last().Text();
+  EXPECT_EQ(crlf_summary->Row(24), "");
 
   struct Case {
     const char* name;
     std::string capture;
-    bool hint;
+    bool note;
     int lines;
     int other_recipes;
   };
   const Case cases[] = {
-      {"line feeds alone", "---Start\nSoup\n---End\nbye\n", true, 1, 0},
-      {"a capture that ends in a line feed", "just one line\n", true, 1, 0},
+      {"line feeds alone", "---Start\nSoup\n---End\nbye\n", true, 4, 1},
+      {"line feeds alone, none after the last line", "---Start\nSoup\n---End\nbye", true, 4, 1},
+      {"one carriage return among line feeds", "---Start\nSoup\r---End\r\nbye\r", true, 4, 1},
       {"carriage return and line feed", CrLfLines({"---Start", "Soup", "---End", "bye"}), false, 4,
        1},
       {"carriage returns alone", "---Start\rSoup\r---End\rbye\r", false, 4, 1},
-      {"one carriage return among line feeds", "---Start\nSoup\n---End\nbye\r", false, 1, 0},
-      {"a line feed with a carriage return after it", "---Start\n\rSoup", false, 1, 0},
+      {"a first carriage return keeps line feeds inside lines", "---Start\r\nSoup\n---End\nbye\n",
+       false, 2, 0},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -898,14 +898,13 @@ TEST(SortingLineEndTest, HintOnlyWhenLinesEndInLineFeedAlone) {
     EXPECT_EQ(sorting.run.exit_status, 0);
     const Snapshot* summary = sorting.Summary();
     ASSERT_NE(summary, nullptr) << sorting.Last().Text();
-    EXPECT_EQ(summary->Row(24), test.hint ? hint : "") << summary->Text();
+    EXPECT_EQ(summary->Row(24), test.note ? note : "") << summary->Text();
     EXPECT_EQ(summary->Row(25), "");
     EXPECT_EQ(summary->At(2, 25, 20), "  E.O.F. at Line  " + std::to_string(test.lines) + " ");
     EXPECT_EQ(summary->At(3, 1, 3), " " + std::to_string(test.other_recipes) + " ");
-    if (test.lines == 1) {
-      // The rest of the screen is the one of any other one-line capture.
+    if (test.other_recipes == 1) {
       for (int row = 1; row <= 23; ++row) {
-        EXPECT_EQ(summary->Row(row), plain_summary->Row(row)) << row;
+        EXPECT_EQ(summary->Row(row), crlf_summary->Row(row)) << row;
       }
     }
     const std::string other = test.other_recipes == 0 ? std::string(kClosingLine)

@@ -107,16 +107,16 @@ TEST(BadInput, OnlyNulBytesReadAsOneEmptyLine) {
 
 // --- Line ends ---------------------------------------------------------------------------------
 
-struct LineEnds {
+struct LineEndCase {
   const char* name;
   const char* end;
-  bool sorted;  // CR alone ends lines; LF alone does not, so the whole file is one line
+  bool sorted;  // a first line end that is CR keeps every later LF inside the one line
 };
 
-class OtherLineEnds : public ::testing::TestWithParam<LineEnds> {};
+class OtherLineEnds : public ::testing::TestWithParam<LineEndCase> {};
 
 TEST_P(OtherLineEnds, SortAsTheRulesSay) {
-  const LineEnds& ends = GetParam();
+  const LineEndCase& ends = GetParam();
   const Lines lines = {"chatter", "---Start", "Leek soup", "Stir well.", "---End", "more chatter"};
   std::string capture;
   for (const std::string& line : lines) capture += line + ends.end;
@@ -131,10 +131,10 @@ TEST_P(OtherLineEnds, SortAsTheRulesSay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, OtherLineEnds,
-                         ::testing::Values(LineEnds{"CrLf", "\r\n", true},
-                                           LineEnds{"CrOnly", "\r", true},
-                                           LineEnds{"LfOnly", "\n", false}),
-                         [](const ::testing::TestParamInfo<LineEnds>& test) {
+                         ::testing::Values(LineEndCase{"CrLf", "\r\n", true},
+                                           LineEndCase{"CrOnly", "\r", true},
+                                           LineEndCase{"LfOnly", "\n", true}),
+                         [](const ::testing::TestParamInfo<LineEndCase>& test) {
                            return std::string(test.param.name);
                          });
 
