@@ -1,8 +1,11 @@
-// The program's entry: checks the arguments, sets up the console, runs the sorting pass and then
-// the conversion pass, and turns the end of the program into an exit status.
+// The program's entry: reads the command line, sets up the console, runs the sorting pass and
+// then the conversion pass, and turns the end of the program into an exit status.
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/run.h"
 #include "console/device.h"
 #include "platform/ending.h"
@@ -10,20 +13,27 @@
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: recipesort [--help | --version]\n";
-
 constexpr std::string_view kHelp =
-    "usage: recipesort [--help | --version]\n"
+    "Usage: recipesort [-k|--keep-going] [CAPTURE]\n"
+    "  or:  recipesort --help | --version\n"
     "\n"
-    "Sorts the recipes of a capture file by the program that wrote them, then converts\n"
-    "them into Plattero export records. Run it in the directory that holds the capture\n"
-    "and DELP.CFG; it lists the directory and asks for the capture's name.\n"
+    "Sorts the recipes of a capture file by the program that wrote them, then\n"
+    "converts them into Plattero export records. Run it in the directory that holds\n"
+    "the capture and DELP.CFG. Without CAPTURE it lists the directory and asks for\n"
+    "the capture's name. Lines may end in CR LF, CR or LF.\n"
     "\n"
-    "Sorted files:    PLATTERO COMPCHEF MEALMAST MRS-MAST VITTLES OTHER STEVENS IMPORT.MMF\n"
-    "Converted files: CC2PLOUT MM2PLOUT (appended to) MR2PLOUT OT2PLOUT SS2PLOUT VT2PLOUT\n"
+    "  -k, --keep-going  set a recipe that would stop the run aside in REJECTS and\n"
+    "                    sort on; REJECTS is a capture again: mend it, run it again\n"
+    "      --help        print this help and exit\n"
+    "      --version     print the version and exit\n"
     "\n"
-    "Exit status: 0 done, 1 a malformed recipe stopped the run, 2 bad arguments,\n"
-    "255 a file failure, 129/130/143 ended by a signal.\n";
+    "Sorted files:    PLATTERO COMPCHEF MEALMAST MRS-MAST VITTLES OTHER STEVENS\n"
+    "                 IMPORT.MMF\n"
+    "Converted files: CC2PLOUT MM2PLOUT (appended to) MR2PLOUT OT2PLOUT SS2PLOUT\n"
+    "                 VT2PLOUT\n"
+    "\n"
+    "Exit status: 0 done, 1 a malformed recipe stopped the run or was set aside,\n"
+    "2 bad arguments, 255 a file failure, 129/130/143 ended by a signal.\n";
 
 // Writes the text; a failed write of a help or usage text has nowhere to be reported.
 void Write(std::FILE* stream, std::string_view text) {
@@ -33,21 +43,23 @@ void Write(std::FILE* stream, std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    const std::string_view argument = argv[1];
-    if (argc == 2 && argument == "--help") {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const recipesort::CommandLine command_line = recipesort::ParseCommandLine(arguments);
+  switch (command_line.action) {
+    case recipesort::CommandLineAction::kHelp:
       Write(stdout, kHelp);
       return recipesort::kExitNormal;
-    }
-    if (argc == 2 && argument == "--version") {
+    case recipesort::CommandLineAction::kVersion:
       Write(stdout, "recipesort " RECIPESORT_VERSION "\n");
       return recipesort::kExitNormal;
-    }
-    Write(stderr, kUsage);
-    return recipesort::kExitUsage;
+    case recipesort::CommandLineAction::kUsageError:
+      Write(stderr, command_line.error + "\n" + std::string(recipesort::kTryHelp) + "\n");
+      return recipesort::kExitUsage;
+    case recipesort::CommandLineAction::kRun:
+      break;
   }
 
   recipesort::InstallSignalHandlers();
   auto device = recipesort::MakeDeviceForStandardStreams();
-  return recipesort::RunProgram(*device);
+  return recipesort::RunProgram(*device, command_line.options);
 }

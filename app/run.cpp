@@ -8,11 +8,11 @@
 
 namespace recipesort {
 
-int RunProgram(Device& device) {
+int RunProgram(Device& device, const SortingOptions& options) {
   Console console(device);
   try {
-    RunSortingPass(console);
-    RunConversionPass(console);
+    const SortingOutcome sorted = RunSortingPass(console, options);
+    RunConversionPass(console, sorted.recipes_set_aside > 0 ? kExitRecipeError : kExitNormal);
   } catch (const ProgramEnd& end) {
     return end.status;
   }

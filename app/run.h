@@ -2,11 +2,12 @@
 #pragma once
 
 #include "console/device.h"
+#include "sorter/sorting_pass.h"
 
 namespace recipesort {
 
 // Runs both passes in the current directory and returns the exit status of the way the run
-// ended (0 normal, 1 error screen, 255 fatal stop, 128 + signal).
-int RunProgram(Device& device);
+// ended (0 normal, 1 error screen or recipes set aside, 255 fatal stop, 128 + signal).
+int RunProgram(Device& device, const SortingOptions& options = {});
 
 }  // namespace recipesort

@@ -40,7 +40,7 @@ constexpr std::array<Converter, 7> kConverters = {
 
 }  // namespace
 
-void RunConversionPass(Console& console) {
+void RunConversionPass(Console& console, int exit_status) {
   ChannelTable& files = console.Files();
   files.CloseAll();
   console.ClearScreen();
@@ -62,7 +62,7 @@ void RunConversionPass(Console& console) {
   console.ClearScreen();
   console.MoveCursor(1, 1);
   console.SetCursorVisible(true);
-  console.EndProgram(kExitNormal);
+  console.EndProgram(exit_status);
 }
 
 std::string TitleLine(std::string_view title) {

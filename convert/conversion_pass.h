@@ -3,10 +3,11 @@
 #pragma once
 
 #include "console/console.h"
+#include "platform/ending.h"
 
 namespace recipesort {
 
-// Runs every converter and ends the program with status 0; never returns.
-[[noreturn]] void RunConversionPass(Console& console);
+// Runs every converter and ends the program with `exit_status`; never returns.
+[[noreturn]] void RunConversionPass(Console& console, int exit_status = kExitNormal);
 
 }  // namespace recipesort

@@ -138,15 +138,17 @@ void ShowSummary(SortingPass& pass) {
 
 }  // namespace
 
-void RunSortingPass(Console& console) {
+SortingOutcome RunSortingPass(Console& console, const SortingOptions& options) {
   StartScreen(console);
   SortingPass pass(console);
-  const std::string input_name = AskForInputFile(console);
+  const std::string input_name =
+      options.capture_name ? *options.capture_name : AskForInputFile(console);
   OpenFiles(console, input_name);
   ShowLabels(console);
   pass.case_style = ReadSettings(console.Files());
   SortInput(pass);
   ShowSummary(pass);
+  return SortingOutcome{};
 }
 
 }  // namespace recipesort

@@ -2,12 +2,29 @@
 // lines, the captures, and the end-of-input summary.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "console/console.h"
 
 namespace recipesort {
 
+struct SortingOptions {
+  // A recipe that would stop the run with an error screen is set aside in REJECTS instead.
+  bool keep_going = false;
+  // The capture's name from the command line, used as if it had been typed: the listing and
+  // the question are skipped.
+  std::optional<std::string> capture_name;
+};
+
+// What the conversion pass needs to know of the sorting pass.
+struct SortingOutcome {
+  std::int64_t recipes_set_aside = 0;
+};
+
 // Runs the whole pass; returns after the key press at the summary. An error screen ends the
 // program instead (through Console::EndProgram).
-void RunSortingPass(Console& console);
+SortingOutcome RunSortingPass(Console& console, const SortingOptions& options = {});
 
 }  // namespace recipesort

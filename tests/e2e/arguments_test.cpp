@@ -1,7 +1,10 @@
-// The command line: --help and --version print to standard output and exit 0; any other
-// argument prints one usage line to standard error and exits 2, before touching any file.
+// The command line of the built program: --help and --version print to standard output and exit
+// 0; an unknown option or a second name prints getopt_long's message and a pointer to --help to
+// standard error and exits 2, before touching any file; a capture's name runs the whole program
+// without the listing and the question.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,16 +42,76 @@ TEST_P(ArgumentsTest, AnswersWithoutTouchingFiles) {
   EXPECT_FALSE(dir.Exists("PLATTERO"));
 }
 
-const std::string kUsageLine = "usage: recipesort [--help | --version]\n";
+const std::string kTryHelp = "Try 'recipesort --help' for more information.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, ArgumentsTest,
-    ::testing::Values(ArgumentCase{{"--help"}, 0, kUsageLine + "\nSorts the recipes", ""},
-                      ArgumentCase{{"--version"}, 0, "recipesort " RECIPESORT_VERSION "\n", ""},
-                      ArgumentCase{{"-v"}, 2, "", kUsageLine},
-                      ArgumentCase{{"CAPTURE.TXT"}, 2, "", kUsageLine},
-                      ArgumentCase{{"--help", "--version"}, 2, "", kUsageLine},
-                      ArgumentCase{{""}, 2, "", kUsageLine}));
+    ::testing::Values(
+        ArgumentCase{{"--help"}, 0, "Usage: recipesort [-k|--keep-going] [CAPTURE]\n", ""},
+        ArgumentCase{{"--version"}, 0, "recipesort " RECIPESORT_VERSION "\n", ""},
+        ArgumentCase{{"CAPTURE.TXT", "--help"}, 0, "Usage: recipesort", ""},
+        ArgumentCase{
+            {"--frobnicate"}, 2, "", "recipesort: unrecognized option '--frobnicate'\n" + kTryHelp},
+        ArgumentCase{{"-v"}, 2, "", "recipesort: invalid option -- 'v'\n" + kTryHelp},
+        ArgumentCase{{"-k", "CAPTURE.TXT", "OTHER.TXT"},
+                     2,
+                     "",
+                     "recipesort: extra operand 'OTHER.TXT'\n" + kTryHelp},
+        ArgumentCase{{"--keep-going=no"},
+                     2,
+                     "",
+                     "recipesort: option '--keep-going' doesn't allow an argument\n" + kTryHelp}));
+
+TEST(HelpTest, EveryLineFitsIn80Columns) {
+  ScratchDirectory dir;
+  const ProgramRun run =
+      RunBuiltProgram(RECIPESORT_BINARY, dir.Path(), "", kDefaultRunTimeLimit, {"--help"});
+  ASSERT_EQ(run.exit_status, 0);
+  std::istringstream help(run.standard_output);
+  int lines = 0;
+  for (std::string line; std::getline(help, line); ++lines) {
+    EXPECT_LE(line.size(), 80U) << line;
+  }
+  EXPECT_GT(lines, 5);
+  EXPECT_NE(run.standard_output.find("-k, --keep-going"), std::string::npos);
+}
+
+// Unattended, `recipesort CAPTURE.TXT < /dev/null > run.log` runs the whole program: no
+// listing, no question, and each key wait ends at once at the end of the input.
+TEST(CaptureNameTest, RunsTheWholeProgramWithoutTheQuestion) {
+  ScratchDirectory dir;
+  dir.WriteFile("MY CAPTURE", CrLfLines({"---Start", "Soup", "", "---End", "chatter"}));
+  dir.WriteFile("DELP.CFG", CrLfLines({"0", "0", "0"}));
+
+  const ProgramRun run =
+      RunBuiltProgram(RECIPESORT_BINARY, dir.Path(), "", kDefaultRunTimeLimit, {"MY CAPTURE"});
+
+  EXPECT_EQ(run.exit_status, 0) << run.standard_output;
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_EQ(dir.ReadFile("OTHER"), CrLfLines({"---Start", "Soup", " ", "---End", "\r"}));
+  EXPECT_FALSE(dir.ReadFile("OT2PLOUT").empty());
+  // The summary, the conversion screen and the screen left behind; no prompt before them.
+  const std::vector<Snapshot> screens = SplitSnapshots(run.standard_output);
+  ASSERT_EQ(screens.size(), 3U) << run.standard_output;
+  EXPECT_EQ(screens[0].At(23, 17, 45), "Press ANY key to begin conversion to Plattero");
+  EXPECT_EQ(run.standard_output.find("What is the name"), std::string::npos);
+}
+
+// The name is used as typed, without the quotes and commas that the question would read.
+TEST(CaptureNameTest, TheNameIsNotParsedAsATypedItem) {
+  ScratchDirectory dir;
+  dir.WriteFile("DELP.CFG", CrLfLines({"0", "0", "0"}));
+  dir.WriteFile("A,B", CrLfLines({"---Start", "Soup", "---End", "chatter"}));
+  const ProgramRun run =
+      RunBuiltProgram(RECIPESORT_BINARY, dir.Path(), "", kDefaultRunTimeLimit, {"A,B"});
+  EXPECT_EQ(run.exit_status, 0) << run.standard_output;
+  EXPECT_EQ(dir.ReadFile("OTHER"), CrLfLines({"---Start", " ", "---End", "\r"}));
+
+  const ProgramRun missing =
+      RunBuiltProgram(RECIPESORT_BINARY, dir.Path(), "", kDefaultRunTimeLimit, {"\"A,B\""});
+  EXPECT_EQ(missing.exit_status, 255);
+  EXPECT_NE(missing.standard_output.find("File not found"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace recipesort::testing

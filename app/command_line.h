@@ -1,0 +1,34 @@
+// The command line: `recipesort [-k|--keep-going] [CAPTURE]`, --help and --version, read by the
+// conventions of getopt_long (options and the operand in any order, long options abbreviated,
+// "--" ends the options).
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "sorter/sorting_pass.h"
+
+namespace recipesort {
+
+enum class CommandLineAction {
+  kRun,         // run both passes with `options`
+  kHelp,        // print the help text and exit 0
+  kVersion,     // print the version and exit 0
+  kUsageError,  // print `error`, then the line that points to --help, and exit 2
+};
+
+struct CommandLine {
+  CommandLineAction action = CommandLineAction::kRun;
+  SortingOptions options;
+  std::string error;  // "recipesort: unrecognized option '--frobnicate'" and the like
+};
+
+// The line printed after every error of the command line.
+inline constexpr std::string_view kTryHelp = "Try 'recipesort --help' for more information.";
+
+// Reads the arguments after the program's name. The options act in the order given: --help and
+// --version answer at once, so an error after them is not reported, and one before them is.
+CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
+
+}  // namespace recipesort
