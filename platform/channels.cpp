@@ -403,6 +403,11 @@ void ChannelTable::CloseAllQuietly() {
   }
 }
 
+void ChannelTable::RemoveFile(std::string_view name) {
+  if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault);
+  if (::unlink(std::string(name).c_str()) != 0 && errno != ENOENT) Fail(FailureFromErrno(errno));
+}
+
 bool ChannelTable::IsOpen(Channel channel) const {
   return channel >= kFirstChannel && channel <= kLastChannel &&
          files_[static_cast<std::size_t>(channel)] != nullptr;

@@ -153,6 +153,9 @@ class ChannelTable {
   // path, where the program is already stopping.
   void CloseAllQuietly();
 
+  // Removes the file `name` when there is one; a file open on a channel must not be named.
+  void RemoveFile(std::string_view name);
+
   bool IsOpen(Channel channel) const;
 
   // True when `name` names an existing file that is the very file open on `channel` (same device

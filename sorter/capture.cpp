@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "sorter/progress.h"
+#include "sorter/set_aside.h"
 
 namespace recipesort {
 namespace {
@@ -34,9 +35,11 @@ bool IsTerminator(const SimpleKindRules& rules, std::string_view line) {
   return !rules.other_terminator.empty() && BeginsWith(line, rules.other_terminator);
 }
 
-void StopWhenFull(SortingPass& pass, const RecipeBuffer& buffer, const ErrorScreen& screen,
-                  std::int64_t header_line_no) {
-  if (buffer.Count() == kMostRecipeLines) ShowRecipeError(pass.console, screen, header_line_no);
+bool StopWhenFull(SortingPass& pass, const RecipeBuffer& buffer, RecipeKind kind,
+                  const ErrorScreen& screen, std::int64_t header_line_no) {
+  if (buffer.Count() != kMostRecipeLines) return false;
+  StopAtFault(pass, screen, header_line_no, {kind, FaultCause::kTooLong, pass.input_line_no});
+  return true;
 }
 
 void CloseRecipeWith(SortingPass& pass, RecipeKind kind, Channel channel, bool empty_line_after,
@@ -59,12 +62,14 @@ void CaptureRecipe(SortingPass& pass, RecipeKind kind) {
   std::string_view line = pass.line;  // the header
   for (;;) {
     SetKindColour(pass, info.colour);
-    StopWhenFull(pass, buffer, *info.error_screen, header_line_no);
+    if (StopWhenFull(pass, buffer, kind, *info.error_screen, header_line_no)) return;
     const LineOrEnd next = StoreAndReadNext(pass, buffer, line);
     if (!next) return;
     line = *next;
     if (rules.tear_line_is_error && BeginsWith(line, kTearLine)) {
-      ShowRecipeError(pass.console, *info.error_screen, pass.input_line_no);
+      StopAtFault(pass, *info.error_screen, pass.input_line_no,
+                  {kind, FaultCause::kTearLine, pass.input_line_no});
+      return;
     }
     if (!rules.second_line_start.empty() && buffer.Count() == 1 &&
         !BeginsWith(line, rules.second_line_start)) {

@@ -28,15 +28,17 @@ const SimpleKindRules& RulesOf(RecipeKind kind);
 bool IsTerminator(const SimpleKindRules& rules, std::string_view line);
 
 // Gathers one recipe of a simple kind, starting with the header in `pass.line`, and writes it at
-// its terminator. Returns when the recipe is written or dropped, or when the input has ended
-// (`pass.input_ended`); an error screen ends the program.
+// its terminator. Returns when the recipe is written or dropped, when the input has ended
+// (`pass.input_ended`), or at a fault with --keep-going (`pass.fault`); an error screen ends the
+// program.
 void CaptureRecipe(SortingPass& pass, RecipeKind kind);
 
 // Steps of the cycle that the Meal-Master and Plattero-kind captures share.
 
-// Shows `screen` naming the header's line when the buffer already holds 200 lines.
-void StopWhenFull(SortingPass& pass, const RecipeBuffer& buffer, const ErrorScreen& screen,
-                  std::int64_t header_line_no);
+// Stops at the fault of a recipe of `kind` that already holds 200 lines, with `screen` naming
+// the header's line; true when it has (with --keep-going: the capture is to return).
+bool StopWhenFull(SortingPass& pass, const RecipeBuffer& buffer, RecipeKind kind,
+                  const ErrorScreen& screen, std::int64_t header_line_no);
 
 // Stores `line` in the next slot and reads the next line, as ReadInputLineView does. At the end
 // of the input the recipe is dropped and the result is nothing. Lines that are not repaired are

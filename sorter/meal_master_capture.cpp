@@ -9,6 +9,7 @@
 #include "sorter/capture.h"
 #include "sorter/error_screens.h"
 #include "sorter/progress.h"
+#include "sorter/set_aside.h"
 
 namespace recipesort {
 namespace {
@@ -127,7 +128,9 @@ void CaptureExtractedMealMaster(SortingPass& pass, MealMasterVariant variant) {
   const std::int64_t header_line_no = pass.input_line_no;
   std::string_view line = pass.line;  // the header
   for (;;) {
-    StopWhenFull(pass, buffer, kMealMasterEndError, header_line_no);
+    if (StopWhenFull(pass, buffer, RecipeKind::kMealMast, kMealMasterEndError, header_line_no)) {
+      return;
+    }
     const LineOrEnd next = StoreAndReadNext(pass, buffer, line);
     if (!next) return;
     line = *next;
@@ -140,7 +143,9 @@ void CaptureExtractedMealMaster(SortingPass& pass, MealMasterVariant variant) {
         RepairCopy(pass, line, RepairExtractedColumns);
         break;
       case ColumnCheck::kError:
-        ShowRecipeError(pass.console, kMealMasterColumnError, pass.input_line_no);
+        StopAtFault(pass, kMealMasterColumnError, pass.input_line_no,
+                    {RecipeKind::kMealMast, FaultCause::kTextInColumns, pass.input_line_no});
+        return;
     }
   }
   const MealMasterVariantInfo& info = VariantInfo(variant);
@@ -155,7 +160,9 @@ void CaptureImportableMealMaster(SortingPass& pass) {
   std::string_view line = pass.line;  // the header
   for (;;) {
     SetKindColour(pass, info.colour);
-    StopWhenFull(pass, buffer, kMealMasterEndError, header_line_no);
+    if (StopWhenFull(pass, buffer, RecipeKind::kMealMast, kMealMasterEndError, header_line_no)) {
+      return;
+    }
     const LineOrEnd next = StoreAndReadNext(pass, buffer, line);
     if (!next) return;
     line = *next;

@@ -70,7 +70,7 @@ void CapturePlatteroRecipe(SortingPass& pass) {
   std::string_view line = pass.line;  // the header
   for (;;) {
     SetKindColour(pass, info.colour);
-    StopWhenFull(pass, buffer, kPlatteroError, header_line_no);
+    if (StopWhenFull(pass, buffer, RecipeKind::kPlattero, kPlatteroError, header_line_no)) return;
     if (buffer.Count() == 1 && line.size() > 1) {
       // The second line of a record is empty: a longer line moves down to the third slot and is
       // examined again there.

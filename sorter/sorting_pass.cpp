@@ -15,6 +15,7 @@
 #include "sorter/meal_master_capture.h"
 #include "sorter/plattero_capture.h"
 #include "sorter/progress.h"
+#include "sorter/set_aside.h"
 #include "sorter/sorting_state.h"
 
 namespace recipesort {
@@ -26,6 +27,8 @@ constexpr std::string_view kPressAnyKey = "Press ANY key to begin conversion to 
 constexpr std::string_view kLineFeedNote =
     "Note: this file's lines end in LF alone, and were read that way.";
 constexpr int kLineFeedNoteRow = 24;
+constexpr std::string_view kSetAsideText = "Recipes set aside in REJECTS, to mend and run again:";
+constexpr int kSetAsideRow = 25;
 constexpr int kLabelColumn = 6;
 constexpr std::string_view kClosingLine = "\r";
 
@@ -46,13 +49,18 @@ std::string AskForInputFile(Console& console) {
 
 // Opens the input and creates the sorted files. Every file that either pass writes is checked
 // first: an input that is one of them, or an output name that is a symbolic link, stops the run
-// before any file is created or emptied.
-void OpenFiles(Console& console, std::string_view input_name) {
+// before any file is created or emptied; with --keep-going, REJECTS too. REJECTS of an earlier
+// run is removed then: only a run that sets a recipe aside leaves one.
+void OpenFiles(Console& console, std::string_view input_name, bool keep_going) {
   ChannelTable& files = console.Files();
   files.OpenForReading(kInputChannel, input_name, LineEnds::kFirstLineEndDecides);
   for (const SortBin& bin : kSortBins) files.CheckOutputName(kInputChannel, bin.name);
   for (const std::string_view converted : kConvertedFiles) {
     files.CheckOutputName(kInputChannel, converted);
+  }
+  if (keep_going) {
+    files.CheckOutputName(kInputChannel, kRejectsFile);
+    files.RemoveFile(kRejectsFile);
   }
   for (const SortBin& bin : kSortBins) files.OpenForWriting(bin.channel, bin.name);
 }
@@ -65,50 +73,64 @@ void ShowLabels(Console& console) {
   }
 }
 
-// Runs the capture that a header names, with `pass.line` holding the line it starts with.
-void RunCapture(SortingPass& pass, const HeaderMatch& match) {
+// Runs the capture that a header names, with `pass.line` holding the line it starts with; gives
+// the kind of recipe it gathered.
+RecipeKind RunCapture(SortingPass& pass, const HeaderMatch& match) {
   if (match.outcome == HeaderOutcome::kShiftedCompuChef) {
-    ShowRecipeError(pass.console, kCompuChefError, pass.input_line_no);
+    StopAtFault(pass, kCompuChefError, pass.input_line_no,
+                {RecipeKind::kCompChef, FaultCause::kShiftedHeader, pass.input_line_no});
+    return RecipeKind::kCompChef;
   }
   pass.line.assign(match.line).append(match.continued);
   switch (match.outcome) {
     case HeaderOutcome::kPlattero:
       CapturePlatteroRecipe(pass);
-      break;
+      return RecipeKind::kPlattero;
     case HeaderOutcome::kCompuChef:
       CaptureRecipe(pass, RecipeKind::kCompChef);
-      break;
+      return RecipeKind::kCompChef;
     case HeaderOutcome::kMrs:
       CaptureRecipe(pass, RecipeKind::kMrsMast);
-      break;
+      return RecipeKind::kMrsMast;
     case HeaderOutcome::kVittles:
       CaptureRecipe(pass, RecipeKind::kVittles);
-      break;
+      return RecipeKind::kVittles;
     case HeaderOutcome::kOther:
       CaptureRecipe(pass, RecipeKind::kOther);
-      break;
+      return RecipeKind::kOther;
     case HeaderOutcome::kStevens:
       CaptureRecipe(pass, RecipeKind::kStevens);
-      break;
+      return RecipeKind::kStevens;
     case HeaderOutcome::kExtractedMealMaster:
       pass.meal_master_variant = match.variant;
       CaptureExtractedMealMaster(pass, match.variant);
-      break;
+      return RecipeKind::kMealMast;
     case HeaderOutcome::kImportableMealMaster:
       CaptureImportableMealMaster(pass);
-      break;
+      return RecipeKind::kMealMast;
     case HeaderOutcome::kDrop:
     case HeaderOutcome::kShiftedCompuChef:
       break;
   }
+  return RecipeKind::kOther;  // not reached: a dropped line runs no capture
 }
 
 // Most lines start no recipe and are dropped, so they are only looked at, not copied; a header's
-// line reaches the capture through the match.
+// line reaches the capture through the match. A recipe's lines as read are kept from its header
+// on, for setting it aside.
 void SortInput(SortingPass& pass) {
-  while (const LineOrEnd line = ReadInputLineView(pass)) {
+  for (;;) {
+    pass.lines_as_read.Start(pass.input_line_no + 1);
+    const LineOrEnd line = ReadInputLineView(pass);
+    if (!line) return;
     const HeaderMatch match = RecogniseHeader(*line);
-    if (match.outcome != HeaderOutcome::kDrop) RunCapture(pass, match);
+    if (match.outcome == HeaderOutcome::kDrop) continue;
+    const RecipeKind kind = RunCapture(pass, match);
+    // With --keep-going a recipe that the end of the input cuts off is set aside as well.
+    if (pass.keep_going && pass.input_ended && !pass.fault) {
+      pass.fault = RecipeFault{kind, FaultCause::kUnfinished, pass.input_line_no};
+    }
+    if (pass.fault) SetAsideRecipe(pass);
   }
 }
 
@@ -118,6 +140,14 @@ void ShowLineFeedNote(Console& console) {
   if (!console.Files().ReadsLineFeedEnds(kInputChannel)) return;
   console.MoveCursor(kLineFeedNoteRow, 1);
   console.PrintText(kLineFeedNote, false);
+}
+
+// The one row that nothing else uses: how many recipes went to REJECTS.
+void ShowRecipesSetAside(SortingPass& pass) {
+  if (pass.recipes_set_aside == 0) return;
+  pass.console.MoveCursor(kSetAsideRow, 1);
+  pass.console.PrintText(kSetAsideText, false);
+  pass.console.PrintInteger(pass.recipes_set_aside, false);
 }
 
 void ShowSummary(SortingPass& pass) {
@@ -133,6 +163,7 @@ void ShowSummary(SortingPass& pass) {
   console.MoveCursor(23, 17);
   console.PrintText(kPressAnyKey, true);
   ShowLineFeedNote(console);
+  ShowRecipesSetAside(pass);
   console.WaitForKey();
 }
 
@@ -141,14 +172,15 @@ void ShowSummary(SortingPass& pass) {
 SortingOutcome RunSortingPass(Console& console, const SortingOptions& options) {
   StartScreen(console);
   SortingPass pass(console);
+  pass.keep_going = options.keep_going;
   const std::string input_name =
       options.capture_name ? *options.capture_name : AskForInputFile(console);
-  OpenFiles(console, input_name);
+  OpenFiles(console, input_name, options.keep_going);
   ShowLabels(console);
   pass.case_style = ReadSettings(console.Files());
   SortInput(pass);
   ShowSummary(pass);
-  return SortingOutcome{};
+  return SortingOutcome{pass.recipes_set_aside};
 }
 
 }  // namespace recipesort

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/line_block.h"
 #include "common/settings.h"
@@ -49,6 +50,39 @@ class RecipeBuffer {
   LineBlock lines_;
 };
 
+// Why a recipe cannot be sorted; each cause has its error screen.
+enum class FaultCause {
+  kTooLong,        // 200 lines without the terminator
+  kTearLine,       // a tear line inside a CompuChef recipe
+  kShiftedHeader,  // a CompuChef header one column too far right
+  kTextInColumns,  // text in columns 1 and 2 of an extracted Meal-Master line
+  kUnfinished,     // the input ended inside the recipe (no error screen: set aside only)
+};
+
+struct RecipeFault {
+  RecipeKind kind;
+  FaultCause cause;
+  std::int64_t line_no;  // the line at fault: the one read last when it was found
+};
+
+// The lines of the recipe being gathered, as they were read (before any repair), from its
+// header on: with --keep-going a faulty recipe is set aside unchanged. The strings are kept from
+// recipe to recipe, so that their room is reused.
+struct LinesAsRead {
+  std::vector<std::string> lines;
+  std::size_t count = 0;
+  std::int64_t first_line_no = 0;
+
+  void Start(std::int64_t line_no) {
+    count = 0;
+    first_line_no = line_no;
+  }
+  void Add(std::string_view line) {
+    if (count == lines.size()) lines.emplace_back();
+    lines[count++].assign(line);
+  }
+};
+
 struct SortingPass {
   explicit SortingPass(Console& pass_console);
 
@@ -62,8 +96,41 @@ struct SortingPass {
   MealMasterVariant meal_master_variant = MealMasterVariant::kNone;
   CaseStyle case_style;
 
+  // With --keep-going: a recipe whose fault would end the run with an error screen is set aside
+  // in REJECTS instead; `fault` holds the fault until the main loop has done that. Lines of the
+  // set-aside recipe from the next header on are read once more, before the rest of the input.
+  bool keep_going = false;
+  LinesAsRead lines_as_read;
+  std::vector<std::string> lines_again;
+  std::size_t next_line_again = 0;
+  std::optional<RecipeFault> fault;
+  std::int64_t recipes_set_aside = 0;
+
   RecipeBuffer& BufferOf(RecipeKind kind) { return buffers[IndexOf(kind)]; }
 };
+
+// The next line of the input file, as ReadInputLineView reads it, not yet counted; at the end
+// `input_ended` is set.
+inline LineOrEnd ReadFromInputFile(SortingPass& pass) {
+  ChannelTable& files = pass.console.Files();
+  const LineOrEnd line = pass.input_line_no > 0 ? files.ReadLineViewIfAny(kInputChannel)
+                                                : files.ReadLineView(kInputChannel);
+  if (!line) pass.input_ended = true;
+  return line;
+}
+
+// Counts the line just read and shows the count at row 1, column 25.
+inline void CountInputLine(SortingPass& pass) {
+  constexpr int kLineNumberRow = 1;
+  constexpr int kLineNumberColumn = 25;
+  constexpr std::string_view kLineNumberText = "Input File Line #";
+  ++pass.input_line_no;
+  pass.console.ShowCountAt(kLineNumberRow, kLineNumberColumn, kLineNumberText, pass.input_line_no);
+}
+
+// ReadInputLineView with --keep-going: the lines to be read again come first, and every line is
+// kept in `lines_as_read`.
+LineOrEnd ReadInputLineKeepingIt(SortingPass& pass);
 
 // Reads the next input line, counts it and shows the count at row 1, column 25. The line is a
 // view into the input's buffer, valid until the next read: most lines are only looked at, or
@@ -73,19 +140,10 @@ struct SortingPass {
 // gives nothing. Gives nothing at once after the input has ended. Inline: it runs for every
 // line of the capture.
 inline LineOrEnd ReadInputLineView(SortingPass& pass) {
-  constexpr int kLineNumberRow = 1;
-  constexpr int kLineNumberColumn = 25;
-  constexpr std::string_view kLineNumberText = "Input File Line #";
   if (pass.input_ended) return {};
-  ChannelTable& files = pass.console.Files();
-  const LineOrEnd line = pass.input_line_no > 0 ? files.ReadLineViewIfAny(kInputChannel)
-                                                : files.ReadLineView(kInputChannel);
-  if (!line) {
-    pass.input_ended = true;
-    return {};
-  }
-  ++pass.input_line_no;
-  pass.console.ShowCountAt(kLineNumberRow, kLineNumberColumn, kLineNumberText, pass.input_line_no);
+  if (pass.keep_going) return ReadInputLineKeepingIt(pass);
+  const LineOrEnd line = ReadFromInputFile(pass);
+  if (line) CountInputLine(pass);
   return line;
 }
 

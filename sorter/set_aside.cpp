@@ -1,0 +1,92 @@
+// Setting aside a faulty recipe in REJECTS, and the line that says why.
+#include "sorter/set_aside.h"
+
+#include <vector>
+
+#include "common/text.h"
+#include "sorter/header_recognition.h"
+
+namespace recipesort {
+namespace {
+
+bool StartsARecipe(std::string_view line) {
+  return RecogniseHeader(line).outcome != HeaderOutcome::kDrop;
+}
+
+// The lines of `pass.lines_as_read` from `from` on are read again before anything else,
+// numbered as they were the first time.
+void ReadAgainFrom(SortingPass& pass, std::size_t from) {
+  const LinesAsRead& read = pass.lines_as_read;
+  std::vector<std::string> again(read.lines.begin() + static_cast<std::ptrdiff_t>(from),
+                                 read.lines.begin() + static_cast<std::ptrdiff_t>(read.count));
+  again.insert(again.end(),
+               pass.lines_again.begin() + static_cast<std::ptrdiff_t>(pass.next_line_again),
+               pass.lines_again.end());
+  pass.lines_again.swap(again);
+  pass.next_line_again = 0;
+  pass.input_ended = false;  // the lines read again come before the end
+  pass.input_line_no = read.first_line_no + static_cast<std::int64_t>(from) - 1;
+}
+
+}  // namespace
+
+void StopAtFault(SortingPass& pass, const ErrorScreen& screen, std::int64_t screen_number,
+                 const RecipeFault& fault) {
+  if (!pass.keep_going) ShowRecipeError(pass.console, screen, screen_number);
+  pass.fault = fault;
+}
+
+std::string FaultLine(const RecipeFault& fault, std::int64_t first_line_no) {
+  std::string line = "> Line " + std::to_string(first_line_no) + ": ";
+  line += TrimBlanks(KindInfo(fault.kind).label);
+  switch (fault.cause) {
+    case FaultCause::kTooLong:
+      line += " recipe is longer than 200 lines, or its termination code is missing";
+      break;
+    case FaultCause::kTearLine:
+      line += " recipe holds a tear line '--- ' at line " + std::to_string(fault.line_no);
+      break;
+    case FaultCause::kShiftedHeader:
+      line += " recipe has an extra space in column 1 of each line";
+      break;
+    case FaultCause::kTextInColumns:
+      line += " recipe has text in column 1 & 2 of line " + std::to_string(fault.line_no);
+      break;
+    case FaultCause::kUnfinished:
+      line += " recipe has no termination code before the end of the input";
+      break;
+  }
+  return line;
+}
+
+void SetAsideRecipe(SortingPass& pass) {
+  const RecipeFault fault = *pass.fault;
+  pass.fault.reset();
+  for (RecipeBuffer& buffer : pass.buffers) buffer.Clear();
+  ChannelTable& files = pass.console.Files();
+  if (pass.recipes_set_aside++ == 0) files.OpenForWriting(kRejectsChannel, kRejectsFile);
+
+  const LinesAsRead& read = pass.lines_as_read;
+  std::size_t next_header = 1;
+  while (next_header < read.count && !StartsARecipe(read.lines[next_header])) ++next_header;
+  files.WriteLine(kRejectsChannel, FaultLine(fault, read.first_line_no));
+  for (std::size_t index = 0; index < next_header; ++index) {
+    files.WriteLine(kRejectsChannel, read.lines[index]);
+  }
+  if (next_header < read.count) {
+    ReadAgainFrom(pass, next_header);
+    return;
+  }
+  for (;;) {
+    pass.lines_as_read.Start(pass.input_line_no + 1);
+    const LineOrEnd line = ReadInputLineView(pass);
+    if (!line) return;
+    if (StartsARecipe(*line)) {
+      ReadAgainFrom(pass, 0);
+      return;
+    }
+    files.WriteLine(kRejectsChannel, *line);
+  }
+}
+
+}  // namespace recipesort
