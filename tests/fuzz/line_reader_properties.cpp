@@ -1,6 +1,7 @@
 // Properties of the line reader: the buffered reader gives the same lines, the same stops and the
 // same record of CR and LF bytes read as the byte-at-a-time model, whatever the read buffer's
-// size, and its lines joined again give back the input less the bytes that the rules drop.
+// size, and its lines joined again give back the input less the bytes that the rules drop; by
+// the CR rule and as the capture is read, where a first LF makes LF a line end.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ struct ReadResult {
   std::optional<Failure> stop;                 // what stopped the read loop, if anything
   std::optional<Failure> stop_after;           // what a read after the end test turned true gave
   bool end_test_steady = true;                 // asking the end test twice gave the same answer
+  bool line_feed_ends = false;                 // ReadsLineFeedEnds after the last line
   friend bool operator==(const ReadResult&, const ReadResult&) = default;
 };
 
@@ -39,12 +41,13 @@ std::size_t BufferSizeFor(std::string_view input) {
 
 // The first line unconditionally, then one more while the end test is false; then one read too
 // many, which must stop.
-ReadResult ReadAsThePassesDo(const std::string& path, std::size_t buffer_size, bool ask_twice) {
+ReadResult ReadAsThePassesDo(const std::string& path, std::size_t buffer_size, bool ask_twice,
+                             LineEnds line_ends) {
   StopRecorder ending;
   ChannelTable files(ending, buffer_size);
   ReadResult result;
   try {
-    files.OpenForReading(kChannel, path);
+    files.OpenForReading(kChannel, path, line_ends);
     std::string line;
     const auto record = [&] {
       result.lines.push_back(line);
@@ -60,6 +63,7 @@ ReadResult ReadAsThePassesDo(const std::string& path, std::size_t buffer_size, b
       files.ReadLine(kChannel, line);
       record();
     }
+    result.line_feed_ends = files.ReadsLineFeedEnds(kChannel);
   } catch (const Stopped& stopped) {
     result.stop = stopped.failure;
     return result;
@@ -72,9 +76,10 @@ ReadResult ReadAsThePassesDo(const std::string& path, std::size_t buffer_size, b
   return result;
 }
 
-ReadResult ReadByModel(std::string_view bytes) {
-  const ReferenceLines model = ReadLinesByRules(bytes);
+ReadResult ReadByModel(std::string_view bytes, LineEnds line_ends) {
+  const ReferenceLines model = ReadLinesByRules(bytes, line_ends == LineEnds::kFirstLineEndDecides);
   ReadResult result;
+  result.line_feed_ends = model.line_feed_ends;
   result.lines = model.lines;
   result.line_ends_taken = model.line_ends_taken;
   if (model.past_end) {
@@ -99,16 +104,19 @@ std::string Describe(const ReadResult& result) {
   text += "\n  after the end: ";
   text += result.stop_after ? std::string(FailureMessage(*result.stop_after)) : "no stop";
   if (!result.end_test_steady) text += "\n  the end test changed its answer";
+  if (result.line_feed_ends) text += "\n  lines end at LF";
   return text;
 }
 
-// A CR stands in a line only right after an LF; NUL and SUB never do.
-std::string CheckLineBytes(const std::vector<std::string>& lines) {
+// A CR stands in a line only right after an LF; NUL and SUB never do; when LF ends lines, no LF
+// (and so no CR) does either.
+std::string CheckLineBytes(const std::vector<std::string>& lines, bool line_feed_ends) {
   for (std::size_t index = 0; index < lines.size(); ++index) {
     const std::string& line = lines[index];
     for (std::size_t at = 0; at < line.size(); ++at) {
       const bool stray_cr = line[at] == '\r' && (at == 0 || line[at - 1] != '\n');
-      if (stray_cr || line[at] == '\0' || line[at] == kSub) {
+      const bool kept_lf = line_feed_ends && line[at] == '\n';
+      if (stray_cr || kept_lf || line[at] == '\0' || line[at] == kSub) {
         return "line " + std::to_string(index) + " holds a byte the rules never keep: \"" +
                Printable(line) + "\"";
       }
@@ -118,8 +126,9 @@ std::string CheckLineBytes(const std::vector<std::string>& lines) {
 }
 
 // The lines joined give back the input up to its first SUB, less every NUL and the CR (with an
-// LF right after it) that ends each line but the last.
-std::string CheckJoinedLines(std::string_view input, const std::vector<std::string>& lines) {
+// LF right after it), or when LF ends lines the LF alone, that ends each line but the last.
+std::string CheckJoinedLines(std::string_view input, const std::vector<std::string>& lines,
+                             bool line_feed_ends) {
   const std::string_view content = input.substr(0, input.find(kSub));
   std::size_t at = 0;
   const auto skip_nuls = [&] {
@@ -139,9 +148,13 @@ std::string CheckJoinedLines(std::string_view input, const std::vector<std::stri
       if (index + 1 != lines.size()) return "the input ended before line " + std::to_string(index);
       return {};
     }
+    if (line_feed_ends && content[at] == '\n') {
+      ++at;
+      continue;
+    }
     if (content[at] != '\r') {
-      return "line " + std::to_string(index) + " ends before a byte other than CR, at byte " +
-             std::to_string(at);
+      return "line " + std::to_string(index) + " ends before a byte other than its line end, " +
+             "at byte " + std::to_string(at);
     }
     ++at;
     if (at < content.size() && content[at] == '\n') ++at;
@@ -152,23 +165,19 @@ std::string CheckJoinedLines(std::string_view input, const std::vector<std::stri
   return {};
 }
 
-}  // namespace
-
-std::string CheckLineReader(std::string_view input) {
-  const std::string path = WorkDirectory() + "/" + std::string(kFileName);
-  WriteWholeFile(path, input);
-
+// The properties for one way of reading the file at `path`, which holds `input`.
+std::string CheckLineReaderIn(std::string_view input, const std::string& path, LineEnds line_ends) {
   const std::size_t chosen_size = BufferSizeFor(input);
-  const ReadResult chosen = ReadAsThePassesDo(path, chosen_size, false);
-  const ReadResult expected = ReadByModel(input);
+  const ReadResult chosen = ReadAsThePassesDo(path, chosen_size, false, line_ends);
+  const ReadResult expected = ReadByModel(input, line_ends);
   if (chosen != expected) {
     return "buffer of " + std::to_string(chosen_size) + " bytes: " + Describe(chosen) +
            "\nthe model: " + Describe(expected);
   }
-  const ReadResult single = ReadAsThePassesDo(path, 1, true);
+  const ReadResult single = ReadAsThePassesDo(path, 1, true, line_ends);
   if (single != chosen)
     return "buffer of 1 byte: " + Describe(single) + "\nlarger: " + Describe(chosen);
-  const ReadResult large = ReadAsThePassesDo(path, kLargeBuffer, false);
+  const ReadResult large = ReadAsThePassesDo(path, kLargeBuffer, false, line_ends);
   if (large != chosen)
     return "buffer of 64 KiB: " + Describe(large) + "\nsmaller: " + Describe(chosen);
 
@@ -177,8 +186,24 @@ std::string CheckLineReader(std::string_view input) {
     return "an input that is empty or starts with SUB, and only such, stops the first read: " +
            Describe(chosen);
   }
-  if (std::string problem = CheckLineBytes(chosen.lines); !problem.empty()) return problem;
-  return CheckJoinedLines(input, chosen.lines);
+  if (std::string problem = CheckLineBytes(chosen.lines, chosen.line_feed_ends); !problem.empty())
+    return problem;
+  return CheckJoinedLines(input, chosen.lines, chosen.line_feed_ends);
+}
+
+}  // namespace
+
+std::string CheckLineReader(std::string_view input) {
+  const std::string path = WorkDirectory() + "/" + std::string(kFileName);
+  WriteWholeFile(path, input);
+  for (const LineEnds line_ends : {LineEnds::kCarriageReturn, LineEnds::kFirstLineEndDecides}) {
+    const std::string problem = CheckLineReaderIn(input, path, line_ends);
+    if (!problem.empty()) {
+      return (line_ends == LineEnds::kCarriageReturn ? "by the CR rule: " : "as the capture: ") +
+             problem;
+    }
+  }
+  return {};
 }
 
 }  // namespace recipesort::fuzz

@@ -21,6 +21,7 @@ std::optional<std::string> ReferenceReader::ReadLine() {
       return line;
     }
     const char byte = bytes_[position_++];
+    if (first_line_end_decides_ && byte == kLf && !took_cr_ && !took_lf_) line_feed_ends_ = true;
     took_cr_ = took_cr_ || byte == kCr;
     took_lf_ = took_lf_ || byte == kLf;
     if (byte == kCr && lf_just_appended) {
@@ -39,6 +40,7 @@ std::optional<std::string> ReferenceReader::ReadLine() {
       exhausted_ = true;
       return line;
     }
+    if (byte == kLf && line_feed_ends_) return line;  // as if a CR stood before it
     lf_just_appended = byte == kLf;
     if (byte != kNul) line.push_back(byte);
   }
@@ -51,8 +53,8 @@ bool ReferenceReader::AtEndOfFile() {
   return true;
 }
 
-ReferenceLines ReadLinesByRules(std::string_view bytes) {
-  ReferenceReader reader(bytes);
+ReferenceLines ReadLinesByRules(std::string_view bytes, bool first_line_end_decides) {
+  ReferenceReader reader(bytes, first_line_end_decides);
   ReferenceLines result;
   std::optional<std::string> line = reader.ReadLine();
   if (!line) {
@@ -68,6 +70,7 @@ ReferenceLines ReadLinesByRules(std::string_view bytes) {
     result.lines.push_back(*reader.ReadLine());
     result.line_ends_taken.push_back(taken());
   }
+  result.line_feed_ends = reader.EndsLinesAtLineFeed();
   return result;
 }
 

@@ -1,7 +1,8 @@
 // A plain model of the file layer's line rules, one byte at a time, for the fuzz targets to hold
 // the buffered reader against: CR ends a line (with an LF right after it) unless it follows an LF
 // just appended; LF stays in the line; byte 0 is dropped; SUB ends the content; the end test
-// looks ahead without taking anything.
+// looks ahead without taking anything. Read as the capture is, a file whose first CR or LF is an
+// LF ends a line at every LF that follows no CR.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,8 @@ namespace recipesort::fuzz {
 
 class ReferenceReader {
  public:
-  explicit ReferenceReader(std::string_view bytes) : bytes_(bytes) {}
+  explicit ReferenceReader(std::string_view bytes, bool first_line_end_decides = false)
+      : bytes_(bytes), first_line_end_decides_(first_line_end_decides) {}
 
   // The next line, or nothing when the read would stop with "Input past end of file".
   std::optional<std::string> ReadLine();
@@ -23,6 +25,8 @@ class ReferenceReader {
   // Whether a CR, and an LF, were among the bytes taken so far (not those only looked at).
   bool TookCarriageReturn() const { return took_cr_; }
   bool TookLineFeed() const { return took_lf_; }
+  // Whether the first CR or LF taken was an LF of a file read as the capture is.
+  bool EndsLinesAtLineFeed() const { return line_feed_ends_; }
 
  private:
   std::string_view bytes_;
@@ -30,6 +34,8 @@ class ReferenceReader {
   bool exhausted_ = false;
   bool took_cr_ = false;
   bool took_lf_ = false;
+  bool first_line_end_decides_;
+  bool line_feed_ends_ = false;
 };
 
 // What a read loop of the passes gets from `bytes`: the first line read unconditionally, then
@@ -44,7 +50,10 @@ struct ReferenceLines {
   std::vector<std::string> lines;
   std::vector<LineEndsTaken> line_ends_taken;
   bool past_end = false;
+  bool line_feed_ends = false;  // as EndsLinesAtLineFeed after the last line
 };
-ReferenceLines ReadLinesByRules(std::string_view bytes);
+ReferenceLines ReadLinesByRules(std::string_view bytes, bool first_line_end_decides = false);
+// For `first_line_end_decides`: the file is read as the capture is.
+inline constexpr bool kAsTheCapture = true;
 
 }  // namespace recipesort::fuzz

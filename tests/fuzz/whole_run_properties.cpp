@@ -151,7 +151,7 @@ RunInput SplitInput(std::string_view input) {
 }
 
 std::string CheckFilesLeft(const RunInput& run, int status) {
-  const ReferenceLines capture_lines = ReadLinesByRules(run.capture);
+  const ReferenceLines capture_lines = ReadLinesByRules(run.capture, kAsTheCapture);
   const InputLines input(capture_lines.lines);
   for (const std::string_view name : kSortedFiles) {
     const std::optional<std::string> sorted = ReadWholeFile(std::string(name));
@@ -225,7 +225,7 @@ std::string CheckWholeRun(std::string_view input) {
   if (!run.has_settings && status != 255) {
     return "a run without DELP.CFG ended with status " + std::to_string(status);
   }
-  if (ReadLinesByRules(run.capture).past_end && status != 255) {
+  if (ReadLinesByRules(run.capture, kAsTheCapture).past_end && status != 255) {
     return "a capture without a line ended with status " + std::to_string(status);
   }
   return CheckFilesLeft(run, status);

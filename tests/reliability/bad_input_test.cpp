@@ -177,8 +177,9 @@ TEST(BadInput, BinaryNoiseIsReadToTheEndAndSortsNothing) {
   const std::string noise = Noise(1'000'000, 1);
   const ScratchDirectory directory;
   const Outcome outcome = RunOn(directory, noise);
-  ExpectNothingSorted(directory, outcome,
-                      static_cast<std::int64_t>(fuzz::ReadLinesByRules(noise).lines.size()));
+  ExpectNothingSorted(
+      directory, outcome,
+      static_cast<std::int64_t>(fuzz::ReadLinesByRules(noise, fuzz::kAsTheCapture).lines.size()));
 }
 
 TEST(BadInput, RecipesAmongBinaryNoiseAreSortedExactly) {

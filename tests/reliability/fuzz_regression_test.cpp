@@ -90,6 +90,10 @@ TEST(FuzzProperties, HoldForTheLineRulesEdgeCases) {
       "\0"s,
       "A\r\n\x1a"
       "B"s,
+      // LF first: LF ends lines as the capture is read, beside CR LF and a lone CR.
+      "A\n\nB\r\nC\rD\n\rE"s,
+      "\0\nA\n\x1a"
+      "B\n"s,
       SourceFile("examples/SAMPLE.TXT"),
   };
   for (const std::string& input : inputs) {
