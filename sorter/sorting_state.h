@@ -50,7 +50,7 @@ class RecipeBuffer {
   LineBlock lines_;
 };
 
-// Why a recipe cannot be sorted; each cause has its error screen.
+// Why a recipe cannot be sorted: the causes of the error screens, and the end of the input.
 enum class FaultCause {
   kTooLong,        // 200 lines without the terminator
   kTearLine,       // a tear line inside a CompuChef recipe

@@ -67,6 +67,8 @@ struct LineCase {
   const char* what;
   std::string bytes;
   std::vector<std::string> lines;  // every line read while AtEndOfFile answers false
+  LineEnds line_ends = LineEnds::kCarriageReturn;
+  bool line_feed_ends = false;  // what ReadsLineFeedEnds answers after the last line
 };
 
 const LineCase kLineCases[] = {
@@ -99,13 +101,14 @@ TEST_P(LineRulesTest, ReadsTheLinesAndAnswersTheEndTestAsTheBytesSay) {
   const auto& [line_case, buffer_size] = GetParam();
   WriteBytes("INPUT", line_case.bytes);
   ChannelTable files(ending_, buffer_size);
-  files.OpenForReading(1, "INPUT");
+  files.OpenForReading(1, "INPUT", line_case.line_ends);
   std::vector<std::string> lines;
   while (!files.AtEndOfFile(1)) {
     lines.push_back(files.ReadLine(1));
     ASSERT_LE(lines.size(), line_case.lines.size() + 1) << "reads on past the last line";
   }
   EXPECT_EQ(lines, line_case.lines);
+  EXPECT_EQ(files.ReadsLineFeedEnds(1), line_case.line_feed_ends);
   EXPECT_TRUE(files.AtEndOfFile(1)) << "the end test stays true";
   EXPECT_EQ(StopOf([&] { files.ReadLine(1); }), Failure::kInputPastEndOfFile);
   EXPECT_FALSE(files.IsOpen(1)) << "the stop closes every channel";
@@ -117,7 +120,7 @@ TEST_P(LineRulesTest, ViewsGiveTheSameLinesAndOutliveTheEndTest) {
   const auto& [line_case, buffer_size] = GetParam();
   WriteBytes("INPUT", line_case.bytes);
   ChannelTable files(ending_, buffer_size);
-  files.OpenForReading(1, "INPUT");
+  files.OpenForReading(1, "INPUT", line_case.line_ends);
   std::vector<std::string> lines;
   while (const LineOrEnd line = files.ReadLineViewIfAny(1)) {
     files.AtEndOfFile(1);
@@ -140,75 +143,26 @@ INSTANTIATE_TEST_SUITE_P(ByteRules, LineRulesTest,
 
 // A capture whose first line-end byte is an LF: an LF that follows no CR ends a line as CR LF
 // does; every other byte rule stays. A first CR keeps the CR rule for the whole file.
-struct LineFeedCase {
-  const char* what;
-  std::string bytes;
-  std::vector<std::string> lines;  // every line read while AtEndOfFile answers false
-  bool line_feed_ends;             // what ReadsLineFeedEnds answers after the last line
+constexpr LineEnds kCapture = LineEnds::kFirstLineEndDecides;
+const LineCase kLineFeedCases[] = {
+    {"LF after each line", "A\nB\n", {"A", "B"}, kCapture, true},
+    {"no line end after the last line", "A\nB", {"A", "B"}, kCapture, true},
+    {"LF LF gives an empty line", "A\n\nB\n", {"A", "", "B"}, kCapture, true},
+    {"LF LF at the end gives an empty last line", "A\n\n", {"A", ""}, kCapture, true},
+    {"a lone LF gives one empty line", "\n", {""}, kCapture, true},
+    {"CR LF later on is one line end", "A\nB\r\nC\n", {"A", "B", "C"}, kCapture, true},
+    {"a lone CR later on ends a line", "A\nB\rC\n", {"A", "B", "C"}, kCapture, true},
+    {"LF CR: the CR ends an empty line", "A\n\rB\n", {"A", "", "B"}, kCapture, true},
+    {"CR LF first keeps the CR rule", "A\r\nB\nC\n", {"A", "B\nC\n"}, kCapture, false},
+    {"a lone CR first keeps the CR rule", "A\rB\nC\n", {"A", "B\nC\n"}, kCapture, false},
+    {"bytes 0 vanish and decide nothing", "\0A\0\nB\0\n"s, {"A", "B"}, kCapture, true},
+    {"SUB after an LF ends the content", "A\n\x1a"s + "B\n", {"A"}, kCapture, true},
+    {"SUB before any line end: nothing decided", "A\x1a"s + "B\nC\n", {"A"}, kCapture, false},
+    {"empty file", "", {}, kCapture, false},
+    {"no line end at all", "ABC", {"ABC"}, kCapture, false},
 };
 
-const LineFeedCase kLineFeedCases[] = {
-    {"LF after each line", "A\nB\n", {"A", "B"}, true},
-    {"no line end after the last line", "A\nB", {"A", "B"}, true},
-    {"LF LF gives an empty line", "A\n\nB\n", {"A", "", "B"}, true},
-    {"LF LF at the end gives an empty last line", "A\n\n", {"A", ""}, true},
-    {"a lone LF gives one empty line", "\n", {""}, true},
-    {"CR LF later on is one line end", "A\nB\r\nC\n", {"A", "B", "C"}, true},
-    {"a lone CR later on ends a line", "A\nB\rC\n", {"A", "B", "C"}, true},
-    {"LF CR: the CR ends an empty line", "A\n\rB\n", {"A", "", "B"}, true},
-    {"CR LF first keeps the CR rule", "A\r\nB\nC\n", {"A", "B\nC\n"}, false},
-    {"a lone CR first keeps the CR rule", "A\rB\nC\n", {"A", "B\nC\n"}, false},
-    {"bytes 0 vanish and decide nothing", "\0A\0\nB\0\n"s, {"A", "B"}, true},
-    {"SUB after an LF ends the content", "A\n\x1a"s + "B\n", {"A"}, true},
-    {"SUB before any line end: nothing decided", "A\x1a"s + "B\nC\n", {"A"}, false},
-    {"empty file", "", {}, false},
-    {"no line end at all", "ABC", {"ABC"}, false},
-};
-
-class LineFeedRulesTest
-    : public ChannelsTest,
-      public ::testing::WithParamInterface<std::tuple<LineFeedCase, std::size_t>> {};
-
-TEST_P(LineFeedRulesTest, ReadsTheLinesOfAFileWhoseFirstLineEndIsAnLf) {
-  const auto& [line_case, buffer_size] = GetParam();
-  WriteBytes("INPUT", line_case.bytes);
-  ChannelTable files(ending_, buffer_size);
-  files.OpenForReading(1, "INPUT", LineEnds::kFirstLineEndDecides);
-  std::vector<std::string> lines;
-  while (!files.AtEndOfFile(1)) {
-    lines.push_back(files.ReadLine(1));
-    ASSERT_LE(lines.size(), line_case.lines.size() + 1) << "reads on past the last line";
-  }
-  EXPECT_EQ(lines, line_case.lines);
-  EXPECT_EQ(files.ReadsLineFeedEnds(1), line_case.line_feed_ends);
-  EXPECT_EQ(StopOf([&] { files.ReadLine(1); }), Failure::kInputPastEndOfFile);
-}
-
-TEST_P(LineFeedRulesTest, ViewsGiveTheSameLinesAndOutliveTheEndTest) {
-  const auto& [line_case, buffer_size] = GetParam();
-  WriteBytes("INPUT", line_case.bytes);
-  ChannelTable files(ending_, buffer_size);
-  files.OpenForReading(1, "INPUT", LineEnds::kFirstLineEndDecides);
-  std::vector<std::string> lines;
-  while (const LineOrEnd line = files.ReadLineViewIfAny(1)) {
-    files.AtEndOfFile(1);
-    lines.emplace_back(*line);
-    ASSERT_LE(lines.size(), line_case.lines.size()) << "reads on past the last line";
-  }
-  EXPECT_EQ(lines, line_case.lines);
-}
-
-// The settings file and the sorted files keep the CR rule whatever their first line end is.
-TEST_P(LineFeedRulesTest, TheCrRuleReadsTheSameBytesAsBefore) {
-  const auto& [line_case, buffer_size] = GetParam();
-  WriteBytes("INPUT", line_case.bytes);
-  ChannelTable files(ending_, buffer_size);
-  files.OpenForReading(1, "INPUT");
-  while (!files.AtEndOfFile(1)) files.ReadLine(1);
-  EXPECT_FALSE(files.ReadsLineFeedEnds(1));
-}
-
-INSTANTIATE_TEST_SUITE_P(ByteRules, LineFeedRulesTest,
+INSTANTIATE_TEST_SUITE_P(LineFeedRules, LineRulesTest,
                          ::testing::Combine(::testing::ValuesIn(kLineFeedCases),
                                             ::testing::ValuesIn(kBufferSizes)),
                          [](const auto& param_info) {
