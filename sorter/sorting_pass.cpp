@@ -39,10 +39,12 @@ void StartScreen(Console& console) {
   console.ClearScreen();
 }
 
-std::string AskForInputFile(Console& console) {
-  ListDirectory(console);
+// The capture's name: the one given on the command line, or else the one typed after the
+// listing.
+std::string AskForInputFile(Console& console, const std::optional<std::string>& given_name) {
+  if (!given_name) ListDirectory(console);
   console.SetCursorShape(true, 7, 7);
-  std::string name = console.ReadTextItem(kInputFilePrompt);
+  std::string name = given_name ? *given_name : console.ReadTextItem(kInputFilePrompt);
   console.ClearScreen();
   return name;
 }
@@ -173,8 +175,7 @@ SortingOutcome RunSortingPass(Console& console, const SortingOptions& options) {
   StartScreen(console);
   SortingPass pass(console);
   pass.keep_going = options.keep_going;
-  const std::string input_name =
-      options.capture_name ? *options.capture_name : AskForInputFile(console);
+  const std::string input_name = AskForInputFile(console, options.capture_name);
   OpenFiles(console, input_name, options.keep_going);
   ShowLabels(console);
   pass.case_style = ReadSettings(console.Files());
