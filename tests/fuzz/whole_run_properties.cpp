@@ -1,11 +1,14 @@
 // Properties of a whole run of the program over an arbitrary capture and DELP.CFG: the capture is
 // never changed; the run ends in a known way; after a normal end every sorted file ends with its
 // closing line and every converted file exists; every line written comes from the input, from a
-// line the rules repair or rewrite out of it, or from the program's own fixed lines.
+// line the rules repair or rewrite out of it, or from the program's own fixed lines. The same
+// run with --keep-going writes what the run without it wrote and more only when it sets recipes
+// aside, and then REJECTS holds input lines as read, each recipe after its "> Line " line.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -14,6 +17,7 @@
 #include "app/run.h"
 #include "common/recipe_files.h"
 #include "convert/converters.h"
+#include "sorter/sorting_pass.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/properties.h"
 #include "tests/fuzz/reference_lines.h"
@@ -150,7 +154,9 @@ RunInput SplitInput(std::string_view input) {
   return run;
 }
 
-std::string CheckFilesLeft(const RunInput& run, int status) {
+// `converted_after_status_1`: status 1 is recipes set aside (--keep-going), not an error screen,
+// so the conversion pass ran.
+std::string CheckFilesLeft(const RunInput& run, int status, bool converted_after_status_1) {
   const ReferenceLines capture_lines = ReadLinesByRules(run.capture, kAsTheCapture);
   const InputLines input(capture_lines.lines);
   for (const std::string_view name : kSortedFiles) {
@@ -170,7 +176,9 @@ std::string CheckFilesLeft(const RunInput& run, int status) {
       if (status == 0) return std::string(converted.name) + " is missing after a normal end";
       continue;
     }
-    if (status == 1) return std::string(converted.name) + " exists after an error screen";
+    if (status == 1 && !converted_after_status_1) {
+      return std::string(converted.name) + " exists after an error screen";
+    }
     std::unordered_set<std::string> sorted_lines;
     std::size_t longest = 0;
     for (const std::string_view sorted_name : converted.sorted_files) {
@@ -187,6 +195,71 @@ std::string CheckFilesLeft(const RunInput& run, int status) {
     if (!problem.empty()) return problem;
   }
   return {};
+}
+
+// Runs the program in the emptied work directory on the run's files; gives the exit status.
+int RunIn(const RunInput& run, const SortingOptions& options) {
+  EmptyDirectory(WorkDirectory());
+  WriteWholeFile(std::string(kCaptureName), run.capture);
+  if (run.has_settings) WriteWholeFile("DELP.CFG", run.settings);
+  testing::FakeDevice device;
+  device.typed_lines.emplace_back(kCaptureName);
+  return RunProgram(device, options);
+}
+
+// Runs again with --keep-going, after a run without it that ended with `status` and left its
+// files in the work directory.
+std::string CheckKeepGoing(const RunInput& run, int status) {
+  std::vector<std::string> sorted_without;
+  for (const std::string_view name : kSortedFiles) {
+    std::string bytes = ReadWholeFile(std::string(name)).value_or("");
+    if (status == 0 && bytes.ends_with(kClosingBytes)) bytes.resize(bytes.size() - 3);
+    sorted_without.push_back(std::move(bytes));
+  }
+  std::vector<std::optional<std::string>> converted_without;
+  for (const ConvertedFile& converted : ConvertedFiles()) {
+    converted_without.push_back(ReadWholeFile(std::string(converted.name)));
+  }
+
+  SortingOptions keep_going;
+  keep_going.keep_going = true;
+  const int kept_status = RunIn(run, keep_going);
+  const std::optional<std::string> rejects = ReadWholeFile("REJECTS");
+  if ((kept_status == 255) != (status == 255)) {
+    return "status " + std::to_string(kept_status) + " after " + std::to_string(status);
+  }
+  if (kept_status == 255) return {};
+  if (kept_status != 0 && kept_status != 1) return "status " + std::to_string(kept_status);
+  if ((kept_status == 1) != rejects.has_value()) {
+    return "status " + std::to_string(kept_status) + (rejects ? " with" : " without") + " REJECTS";
+  }
+  if (status == 1 && kept_status == 0) return "status 0 where an error screen stopped the run";
+  for (std::size_t index = 0; index < kSortedFiles.size(); ++index) {
+    const std::string kept = ReadWholeFile(std::string(kSortedFiles[index])).value_or("");
+    const bool same = kept_status == 0 ? kept == sorted_without[index] + std::string(kClosingBytes)
+                                       : kept.starts_with(sorted_without[index]);
+    if (!same) {
+      return std::string(kSortedFiles[index]) +
+             (kept_status == 0 ? " differs from the run without the option"
+                               : " does not begin with what the run without the option wrote");
+    }
+  }
+  if (kept_status == 0) {
+    for (std::size_t index = 0; index < ConvertedFiles().size(); ++index) {
+      if (ReadWholeFile(std::string(ConvertedFiles()[index].name)) != converted_without[index]) {
+        return std::string(ConvertedFiles()[index].name) +
+               " differs from the run without the option";
+      }
+    }
+    return {};
+  }
+  if (!rejects->starts_with("> Line ")) return "REJECTS does not begin with a \"> Line \" line";
+  const InputLines input(ReadLinesByRules(run.capture, kAsTheCapture).lines);
+  std::string problem = CheckSplit(
+      "REJECTS", *rejects, input.longest + 200,
+      [&input](std::string_view line) { return input.Holds(line) || line.starts_with("> Line "); });
+  if (!problem.empty()) return problem;
+  return CheckFilesLeft(run, kept_status, true);
 }
 
 }  // namespace
@@ -208,13 +281,7 @@ std::string WholeRunInputWithoutSettings(std::string_view capture) {
 std::string CheckWholeRun(std::string_view input) {
   const RunInput run = SplitInput(input);
   const InWorkDirectory in_work_directory;
-  EmptyDirectory(WorkDirectory());
-  WriteWholeFile(std::string(kCaptureName), run.capture);
-  if (run.has_settings) WriteWholeFile("DELP.CFG", run.settings);
-
-  testing::FakeDevice device;
-  device.typed_lines.emplace_back(kCaptureName);
-  const int status = RunProgram(device);
+  const int status = RunIn(run, {});
 
   if (status != 0 && status != 1 && status != 255) {
     return "the run ended with status " + std::to_string(status);
@@ -228,7 +295,11 @@ std::string CheckWholeRun(std::string_view input) {
   if (ReadLinesByRules(run.capture, kAsTheCapture).past_end && status != 255) {
     return "a capture without a line ended with status " + std::to_string(status);
   }
-  return CheckFilesLeft(run, status);
+  if (std::string problem = CheckFilesLeft(run, status, false); !problem.empty()) return problem;
+  if (std::string problem = CheckKeepGoing(run, status); !problem.empty()) {
+    return "with --keep-going: " + problem;
+  }
+  return {};
 }
 
 }  // namespace recipesort::fuzz

@@ -127,9 +127,36 @@ TEST(FuzzProperties, HoldForSettingsFiles) {
   }
 }
 
+// Faulty recipes of several kinds, with headers inside them, and one cut off by the end: a run
+// without --keep-going stops at the first, one with it sets each aside.
+std::string FaultyCapture(std::string_view line_end) {
+  std::vector<std::string> lines = {"chatter", "=====< RECIPE LONG", "  a", "---Start", "  Soup",
+                                    "---End"};
+  lines.resize(230, "  filler");
+  const std::vector<std::string> more = {
+      "     ********* shifted",
+      "  b",
+      "MRS: MASTER RECIPE",
+      "  c",
+      "--- ",
+      "------------- Recipe Extracted from Meal-Master (tm) v6.14 ------------------",
+      "  d",
+      "Text in column 1",
+      "%%%%%%%%%%%%",
+      "%%%%%  e",
+      "---Start",
+      "  never ended"};
+  lines.insert(lines.end(), more.begin(), more.end());
+  std::string capture;
+  for (const std::string& line : lines) capture += line + std::string(line_end);
+  return capture;
+}
+
 TEST(FuzzProperties, HoldForWholeRuns) {
   const std::string settings = SourceFile("examples/DELP.CFG");
   const std::vector<std::string> inputs = {
+      fuzz::WholeRunInput(settings, FaultyCapture("\r\n")),
+      fuzz::WholeRunInput(settings, FaultyCapture("\n")),
       fuzz::WholeRunInput(settings, SourceFile("examples/SAMPLE.TXT")),
       fuzz::WholeRunInput(settings, EveryKindCapture()),
       fuzz::WholeRunInput("1,1,0", EveryKindCapture()),
