@@ -69,10 +69,13 @@ void SetAsideRecipe(SortingPass& pass) {
   const LinesAsRead& read = pass.lines_as_read;
   std::size_t next_header = 1;
   while (next_header < read.count && !StartsARecipe(read.lines[next_header])) ++next_header;
-  files.WriteLine(kRejectsChannel, FaultLine(fault, read.first_line_no));
-  for (std::size_t index = 0; index < next_header; ++index) {
-    files.WriteLine(kRejectsChannel, read.lines[index]);
-  }
+  // The "> " line and the lines gathered go out as one piece, so that no file cut back after a
+  // failed write ends between them; lines read on after them are pieces of their own.
+  LineBlock& piece = pass.set_aside_piece;
+  piece.Clear();
+  piece.Store(FaultLine(fault, read.first_line_no));
+  for (std::size_t index = 0; index < next_header; ++index) piece.Store(read.lines[index]);
+  files.WriteLines(kRejectsChannel, piece.Text());
   if (next_header < read.count) {
     ReadAgainFrom(pass, next_header);
     return;
