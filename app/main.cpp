@@ -1,6 +1,8 @@
 // The program's entry: reads the command line, sets up the console, runs the sorting pass and
 // then the conversion pass, and turns the end of the program into an exit status.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "console/device.h"
 #include "platform/ending.h"
 #include "platform/signals.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
@@ -33,25 +36,39 @@ constexpr std::string_view kHelp =
     "                 VT2PLOUT\n"
     "\n"
     "Exit status: 0 done, 1 a malformed recipe stopped the run or was set aside,\n"
-    "2 bad arguments, 255 a file failure, 129/130/143 ended by a signal.\n";
+    "2 bad arguments, 255 a file failure or out of memory, 129/130/143 ended by\n"
+    "a signal.\n";
 
-// Writes the text; a failed write of a help or usage text has nowhere to be reported.
+// A help or version text that cannot be written (a full disk, say) is a failed run.
+constexpr int kExitWriteError = 1;
+
+// Writes the text; a failed write of the usage text has nowhere to be reported.
 void Write(std::FILE* stream, std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stream) != text.size()) std::clearerr(stream);
+}
+
+// Writes an answer on standard output and flushes it, so that a failure is seen before the exit:
+// the normal status, or the write error's status with the reason on standard error.
+int Answer(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
+    return recipesort::kExitNormal;
+  const int error = errno;
+  std::clearerr(stdout);
+  static_cast<void>(std::fprintf(stderr, "recipesort: write error: %s\n", std::strerror(error)));
+  return kExitWriteError;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  recipesort::OpenClosedStandardStreams();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const recipesort::CommandLine command_line = recipesort::ParseCommandLine(arguments);
   switch (command_line.action) {
     case recipesort::CommandLineAction::kHelp:
-      Write(stdout, kHelp);
-      return recipesort::kExitNormal;
+      return Answer(kHelp);
     case recipesort::CommandLineAction::kVersion:
-      Write(stdout, "recipesort " RECIPESORT_VERSION "\n");
-      return recipesort::kExitNormal;
+      return Answer("recipesort " RECIPESORT_VERSION "\n");
     case recipesort::CommandLineAction::kUsageError:
       Write(stderr, command_line.error + "\n" + std::string(recipesort::kTryHelp) + "\n");
       return recipesort::kExitUsage;

@@ -1,7 +1,11 @@
 // The command line of the built program: --help and --version print to standard output and exit
 // 0; an unknown option or a second name prints getopt_long's message and a pointer to --help to
 // standard error and exits 2, before touching any file; a capture's name runs the whole program
-// without the listing and the question.
+// without the listing and the question. An answer that cannot be written is an error: a message
+// on standard error and status 1.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -112,6 +116,29 @@ TEST(CaptureNameTest, TheNameIsNotParsedAsATypedItem) {
   EXPECT_EQ(missing.exit_status, 255);
   EXPECT_NE(missing.standard_output.find("File not found"), std::string::npos);
 }
+
+// Standard output becomes /dev/full: every write to it fails with ENOSPC.
+void OutputToFullDevice() {
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full >= 0) ::dup2(full, STDOUT_FILENO);
+}
+
+class AnswerToAFullDevice : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(AnswerToAFullDevice, FailsWithTheReasonOnStandardError) {
+  ScratchDirectory dir;
+  const ProgramRun run = RunBuiltProgram(RECIPESORT_BINARY, dir.Path(), "", kDefaultRunTimeLimit,
+                                         {GetParam()}, OutputToFullDevice);
+
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.standard_error, "recipesort: write error: No space left on device\n");
+  EXPECT_FALSE(dir.Exists("OTHER"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, AnswerToAFullDevice, ::testing::Values("--help", "--version"),
+                         [](const ::testing::TestParamInfo<std::string>& test) {
+                           return test.param.substr(2);
+                         });
 
 }  // namespace
 }  // namespace recipesort::testing

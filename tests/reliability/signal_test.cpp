@@ -3,7 +3,7 @@
 // (the prompt and both key waits, in transcript mode with the input held open and silent), and
 // SIGTERM in the middle of a long conversion. Every file must be closed with what was written:
 // whole recipes and records only, the same as a normal run up to the point the signal struck.
-// A closed input never hangs the program.
+// A closed input never hangs the program, nor does a standard stream closed at start.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -394,6 +394,59 @@ TEST(SigKill, AtManyPointsOfARunLeavesWholeRecipesAndRecords) {
   std::cout << "kills in the conversion pass: " << in_conversion << " of " << kKills
             << "; files cut by the system inside a write: " << cut_by_system << "\n";
 }
+
+// --- Standard streams closed at start ----------------------------------------------------------
+
+void CloseStandardInput() {
+  ::close(STDIN_FILENO);
+}
+void CloseStandardOutput() {
+  ::close(STDOUT_FILENO);
+}
+void CloseStandardError() {
+  ::close(STDERR_FILENO);
+}
+
+struct ClosedStream {
+  const char* name;
+  ChildAdjustment close_it;
+  int exit_status;
+};
+
+class ClosedStandardStream : public ::testing::TestWithParam<ClosedStream> {};
+
+// A closed descriptor must not be taken by the program's own pipe or files: a closed input reads
+// as the end of input (an empty name), closed output costs the files nothing.
+TEST_P(ClosedStandardStream, ActsAsDevNull) {
+  const ClosedStream& closed = GetParam();
+  const GeneratedCapture capture = MakeCapture(30);
+  const auto reference = FilesOfNormalRun(capture.bytes, DefaultSettings());
+  const ScratchDirectory directory;
+  directory.WriteFile(kCaptureName, capture.bytes);
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+
+  const ProgramRun run = RunBuiltProgram(RECIPESORT_BINARY, directory.Path(), "CAPTURE.TXT\n\n\n",
+                                         milliseconds(20000), {}, closed.close_it);
+
+  ASSERT_FALSE(run.timed_out) << "the program waited for ever";
+  EXPECT_EQ(run.exit_status, closed.exit_status);
+  EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
+  if (closed.close_it == CloseStandardInput) {
+    EXPECT_TRUE(AnyScreenShows(run.standard_output, "Bad file name or number"))
+        << LastScreen(run.standard_output);
+    ExpectFilesOfAnEndAt(WaitPoint::kPrompt, directory, reference);
+  } else {
+    ExpectFilesOfAnEndAt(WaitPoint::kFinalKey, directory, reference);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ClosedStandardStream,
+                         ::testing::Values(ClosedStream{"Input", CloseStandardInput, 255},
+                                           ClosedStream{"Output", CloseStandardOutput, 0},
+                                           ClosedStream{"Error", CloseStandardError, 0}),
+                         [](const ::testing::TestParamInfo<ClosedStream>& test) {
+                           return std::string(test.param.name);
+                         });
 
 }  // namespace
 }  // namespace recipesort::testing

@@ -106,7 +106,7 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
 
 ProgramRun RunBuiltProgram(const std::string& program, const std::string& directory,
                            std::string_view standard_input, std::chrono::milliseconds time_limit,
-                           const std::vector<std::string>& arguments) {
+                           const std::vector<std::string>& arguments, ChildAdjustment adjust) {
   // A program that ends before it has read all its input must not stop the test with SIGPIPE.
   struct sigaction ignore_pipe {};
   ignore_pipe.sa_handler = SIG_IGN;
@@ -139,6 +139,7 @@ ProgramRun RunBuiltProgram(const std::string& program, const std::string& direct
     ::dup2(input.read_end, STDIN_FILENO);
     ::dup2(output.write_end, STDOUT_FILENO);
     ::dup2(errors.write_end, STDERR_FILENO);
+    if (adjust != nullptr) adjust();
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }

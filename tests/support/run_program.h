@@ -59,12 +59,18 @@ struct ProgramRun {
 
 inline constexpr std::chrono::milliseconds kDefaultRunTimeLimit{60000};
 
+// Runs in the child once its standard streams are the pipes, just before exec: it may close one
+// of them, open something else on its number, or set a resource limit. Only async-signal-safe
+// calls.
+using ChildAdjustment = void (*)();
+
 // Runs `program` with no arguments in `directory`, feeding it `standard_input` (then closing it)
 // and collecting both output streams. Kills the program when it runs longer than `time_limit`.
 ProgramRun RunBuiltProgram(const std::string& program, const std::string& directory,
                            std::string_view standard_input,
                            std::chrono::milliseconds time_limit = kDefaultRunTimeLimit,
-                           const std::vector<std::string>& arguments = {});
+                           const std::vector<std::string>& arguments = {},
+                           ChildAdjustment adjust = nullptr);
 
 #ifdef RECIPESORT_BINARY
 inline ProgramRun RunRecipesort(const ScratchDirectory& directory, std::string_view standard_input,
