@@ -56,6 +56,7 @@ void SoundAlert(Console& console) {
   console.ClearScreen();
   const std::vector<Tone> tones = AlertTones();
   console.Output().PlayTones(tones);
+  console.PollSignals();  // a signal during the tone ends the run as that signal
 }
 
 }  // namespace recipesort

@@ -200,6 +200,7 @@ void Console::PollSignals() {
 }
 
 void Console::EndProgram(int status) {
+  PollSignals();  // a signal that arrived on the way here is how the run ended
   files_.CloseAll();
   SettleCount();
   device_.Restore(screen_);

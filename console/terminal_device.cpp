@@ -61,17 +61,7 @@ timespec CoarseNow() {
   return now;
 }
 
-// Sleeps for `seconds`; a termination signal ends the sleep early.
-void SleepFor(double seconds) {
-  auto nanoseconds = static_cast<long long>(seconds * 1e9);
-  timespec remaining{static_cast<time_t>(nanoseconds / 1'000'000'000),
-                     static_cast<long>(nanoseconds % 1'000'000'000)};
-  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-    if (PendingSignal() != 0) return;
-  }
-}
-
-class TerminalDevice final : public Device {
+class TerminalDevice final : public Device, public KeyboardWatch {
  public:
   TerminalDevice(int input, int output, const termios& saved_modes);
   ~TerminalDevice() override { Undo(); }
@@ -85,6 +75,12 @@ class TerminalDevice final : public Device {
   void PlayTones(std::span<const Tone> tones) override;
   bool IsInteractive() const override { return true; }
   void Restore(const Screen& screen) override;
+
+  int Descriptor() const override { return input_; }
+  bool TakeKeys() override {
+    TakeTypeAhead();
+    return !input_closed_ && pending_.size() < kLongestTypeAhead;
+  }
 
  private:
   void EnterRawMode(const termios& saved_modes);
@@ -126,6 +122,9 @@ TerminalDevice::TerminalDevice(int input, int output, const termios& saved_modes
     reset += kResetAttributes;
     WriteAll(output_, reset);
   });
+  // While a file is read, a Ctrl-C typed meanwhile must still end the run.
+  WatchKeyboard(this);
+  undo_steps_.emplace_back([] { WatchKeyboard(nullptr); });
   ReadSize();
   painter_.Invalidate();
 }
@@ -263,7 +262,7 @@ bool TerminalDevice::ReadTypedLine(Screen& screen, std::string& line) {
 }
 
 void TerminalDevice::DiscardTypeAhead() {
-  SleepFor(kPauseBeforeDiscard);
+  SleepUnlessSignalled(kPauseBeforeDiscard);
   tcflush(input_, TCIFLUSH);
   pending_.clear();
 }
@@ -278,7 +277,7 @@ void TerminalDevice::PlayTones(std::span<const Tone> tones) {
   // returns when the last tone would start.
   double seconds = 0;
   for (std::size_t index = 0; index + 1 < tones.size(); ++index) seconds += tones[index].seconds;
-  SleepFor(seconds);
+  SleepUnlessSignalled(seconds);
 }
 
 void TerminalDevice::Restore(const Screen& screen) {

@@ -189,7 +189,9 @@ void ChannelTable::OpenForReading(Channel channel, std::string_view name, LineEn
   if (::stat(path.c_str(), &info) != 0) Fail(FailureFromOpenErrno(errno, path));
   // Directories and devices are refused before they are opened: opening some devices acts.
   if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) Fail(Failure::kPathFileAccessError);
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Not blocking: a FIFO opens at once, and its reads wait for a writer where a signal or a
+  // Ctrl-C can end the wait (see Refill).
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path));
   std::unique_ptr<OpenFile> file = Describe(descriptor, true);
   file->mode = Mode::kReading;
@@ -560,9 +562,15 @@ bool ChannelTable::PeekByte(OpenFile& file, char& byte) {
   return true;
 }
 
+// Every refill looks for a signal and at the keyboard, so that a line of any length is read
+// with both noticed within one buffer's read. A FIFO is read only once it has bytes or has
+// reached its end (before its first writer it has neither): the wait watches for signals too.
 bool ChannelTable::Refill(OpenFile& file) {
   if (file.exhausted) return false;
   for (;;) {
+    if (file.regular) LookAtKeyboard();
+    NoticeSignal();
+    if (!file.regular && WaitForFile(file.descriptor) == InputWait::kSignal) NoticeSignal();
     const ssize_t got = ::read(file.descriptor, file.input.get(), read_buffer_size_);
     if (got > 0) {
       file.begin = 0;
@@ -575,8 +583,8 @@ bool ChannelTable::Refill(OpenFile& file) {
       file.exhausted = true;
       return false;
     }
-    if (errno != EINTR) Fail(FailureFromErrno(errno));
-    NoticeSignal();  // a termination signal interrupted the read
+    // EINTR: a signal, noticed above; EAGAIN: another reader of the FIFO took the bytes.
+    if (errno != EINTR && errno != EAGAIN) Fail(FailureFromErrno(errno));
   }
 }
 

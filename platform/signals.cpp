@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 
 namespace recipesort {
@@ -24,6 +25,7 @@ namespace {
 volatile std::sig_atomic_t g_window_changed = 0;
 int g_wake_read = -1;
 int g_wake_write = -1;
+KeyboardWatch* g_keyboard = nullptr;  // touched outside the handler only
 
 void WakeWaiter() {
   if (g_wake_write < 0) return;
@@ -129,6 +131,57 @@ InputWait WaitForInput(int descriptor, int timeout_ms) {
 
 InputWait WaitForOutput(int descriptor, int timeout_ms) {
   return WaitFor(descriptor, POLLOUT, timeout_ms);
+}
+
+void WatchKeyboard(KeyboardWatch* keyboard) {
+  g_keyboard = keyboard;
+}
+
+void LookAtKeyboard() {
+  if (g_keyboard == nullptr) return;
+  pollfd wait{g_keyboard->Descriptor(), POLLIN, 0};
+  if (poll(&wait, 1, 0) == 1) g_keyboard->TakeKeys();
+}
+
+namespace {
+
+// Waits for `descriptor` (none when negative), the wake-up pipe and the keyboard, up to
+// `timeout_ms` (-1: no limit); a window change or keys without a Ctrl-C go on waiting. True when
+// the descriptor is ready, false at a termination signal or when the time is up.
+bool WaitWatchingKeyboard(int descriptor, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  bool watch_keyboard = g_keyboard != nullptr;
+  for (;;) {
+    if (signal_flags::pending_signal != 0) return false;
+    int wait_ms = -1;
+    if (timeout_ms >= 0) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      wait_ms = static_cast<int>(left.count());
+    }
+    std::array<pollfd, 3> waits{};
+    waits[0] = {descriptor, POLLIN, 0};
+    waits[1] = {g_wake_read, POLLIN, 0};
+    waits[2] = {watch_keyboard ? g_keyboard->Descriptor() : -1, POLLIN, 0};
+    const int ready = poll(waits.data(), waits.size(), wait_ms);
+    if (ready < 0 && errno != EINTR) return true;  // the read that follows reports the fault
+    if (ready <= 0) continue;
+    if (waits[1].revents != 0) DrainWakePipe();
+    if (waits[2].revents != 0) watch_keyboard = g_keyboard->TakeKeys();
+    if (signal_flags::pending_signal != 0) return false;
+    if (waits[0].revents != 0) return true;
+  }
+}
+
+}  // namespace
+
+InputWait WaitForFile(int descriptor) {
+  return WaitWatchingKeyboard(descriptor, -1) ? InputWait::kReadable : InputWait::kSignal;
+}
+
+void SleepUnlessSignalled(double seconds) {
+  WaitWatchingKeyboard(-1, static_cast<int>(seconds * 1000));
 }
 
 }  // namespace recipesort

@@ -47,5 +47,35 @@ InputWait WaitForInput(int descriptor, int timeout_ms);
 // Waits until a write to `descriptor` can take bytes, a signal arrives, or `timeout_ms` passes
 // (-1: no limit): kReadable, kSignal or kTimeout as for WaitForInput.
 InputWait WaitForOutput(int descriptor, int timeout_ms);
+// The keyboard of a terminal in raw mode, where Ctrl-C is a key and not a signal. While a file
+// is read or waited for, nobody else reads the keyboard; the file layer hands it what was typed,
+// so that a Ctrl-C still ends the run.
+class KeyboardWatch {
+ public:
+  virtual int Descriptor() const = 0;
+  // Takes the keys typed so far without waiting, and records SIGINT for a Ctrl-C among them.
+  // False when it takes no more for now (its type-ahead is full, or the input has closed).
+  virtual bool TakeKeys() = 0;
+
+ protected:
+  KeyboardWatch() = default;
+  ~KeyboardWatch() = default;
+  KeyboardWatch(const KeyboardWatch&) = default;
+  KeyboardWatch& operator=(const KeyboardWatch&) = default;
+};
+
+// The keyboard that file waits watch, or none (nullptr).
+void WatchKeyboard(KeyboardWatch* keyboard);
+
+// Hands the watched keyboard what was typed, without waiting.
+void LookAtKeyboard();
+
+// Waits, without a time limit, until `descriptor` can be read (or has reached its end) or a
+// termination signal is recorded, also by a Ctrl-C on the watched keyboard. A window change
+// does not end the wait; it stays recorded for the next present.
+InputWait WaitForFile(int descriptor);
+
+// Sleeps for `seconds`, watching the keyboard; a termination signal ends the sleep early.
+void SleepUnlessSignalled(double seconds);
 
 }  // namespace recipesort

@@ -372,29 +372,6 @@ INSTANTIATE_TEST_SUITE_P(Names, RefusedInputName, ::testing::ValuesIn(RefusedInp
 
 // --- A FIFO as the input -----------------------------------------------------------------------
 
-// Opens the FIFO for writing once the program has opened it for reading.
-int OpenFifoForWriting(const std::string& path, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor >= 0) {
-      ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-      return descriptor;
-    }
-    if (errno != ENXIO || std::chrono::steady_clock::now() >= deadline) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
-void WriteAll(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(descriptor, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    ASSERT_GT(put, 0) << "the FIFO's reader went away";
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-}
-
 TEST(FifoInput, IsReadToItsEndLikeAFile) {
   // More than a pipe holds, so the program reads while the test writes.
   const GeneratedCapture capture = MakeCapture(3000);
@@ -409,7 +386,7 @@ TEST(FifoInput, IsReadToItsEndLikeAFile) {
   program.CloseInput();
   const int writer = OpenFifoForWriting(fifo, std::chrono::milliseconds(20000));
   ASSERT_GE(writer, 0) << "the program did not open the FIFO";
-  WriteAll(writer, capture.bytes);
+  WriteToFifo(writer, capture.bytes);
   ::close(writer);
 
   EXPECT_EQ(program.Wait(kRunLimit), 0) << LastScreen(program.Output());

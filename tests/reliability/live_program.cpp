@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,14 +35,32 @@ void CloseIfOpen(int& descriptor) {
   descriptor = -1;
 }
 
+// A pseudo-terminal of 80x25: `read_end` the controller, `write_end` the terminal's side.
+PipeEnds MakeTerminal() {
+  const int controller = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (controller < 0 || ::grantpt(controller) != 0 || ::unlockpt(controller) != 0) std::abort();
+  const int terminal = ::open(::ptsname(controller), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) std::abort();
+  const winsize size{25, 80, 0, 0};
+  ::ioctl(controller, TIOCSWINSZ, &size);
+  return {controller, terminal};
+}
+
 }  // namespace
 
 LiveProgram::LiveProgram(const std::string& program, const std::string& directory,
-                         ChildSetUp set_up) {
+                         ChildSetUp set_up, Streams streams) {
   // A program that ends before it has read its input must not stop the test with SIGPIPE.
   ::signal(SIGPIPE, SIG_IGN);
-  const PipeEnds input = MakePipe();
-  const PipeEnds output = MakePipe();
+  const bool on_terminal = streams == Streams::kTerminal;
+  const PipeEnds terminal = on_terminal ? MakeTerminal() : PipeEnds{};
+  // On the terminal the program reads and writes its side; the test writes keys to the
+  // controller and reads what the terminal receives from it.
+  const PipeEnds input =
+      on_terminal ? PipeEnds{terminal.write_end, ::fcntl(terminal.read_end, F_DUPFD_CLOEXEC, 0)}
+                  : MakePipe();
+  const PipeEnds output =
+      on_terminal ? PipeEnds{terminal.read_end, terminal.write_end} : MakePipe();
   const PipeEnds errors = MakePipe();
   std::string program_path = program;
   char* argv[] = {program_path.data(), nullptr};
@@ -64,7 +84,7 @@ LiveProgram::LiveProgram(const std::string& program, const std::string& director
     ::_exit(127);
   }
   ::close(input.read_end);
-  ::close(output.write_end);
+  if (!on_terminal) ::close(output.write_end);
   ::close(errors.write_end);
   input_ = input.write_end;
   output_pipe_ = output.read_end;
@@ -88,6 +108,11 @@ void LiveProgram::Write(std::string_view bytes) {
   while (!bytes.empty() && input_ >= 0) {
     const ssize_t put = ::write(input_, bytes.data(), bytes.size());
     if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == EAGAIN) {  // a terminal's controller shares the output's mode
+      pollfd wait{input_, POLLOUT, 0};
+      ::poll(&wait, 1, 100);
+      continue;
+    }
     if (put <= 0) return;  // the program has closed its input
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }

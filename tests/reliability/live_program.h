@@ -1,7 +1,9 @@
 // The built program run in a directory while the test holds its standard input open: the test
 // writes to the input when it likes, watches the transcript as it comes, sends signals, and
 // closes the input or waits for the end. A hook run in the child before the program starts can
-// change what the program may do (another user, a read-only mount).
+// change what the program may do (another user, a read-only mount). The program may run on a
+// pseudo-terminal of 80x25 instead of pipes: it then draws and reads keys as in a terminal, and
+// the output is what the terminal receives.
 #pragma once
 
 #include <sys/types.h>
@@ -18,10 +20,13 @@ namespace recipesort::testing {
 using ChildSetUp = bool (*)(const char* directory);
 inline constexpr int kSetUpFailed = 121;
 
+// What the program's standard input and output are; standard error is a pipe either way.
+enum class Streams { kPipes, kTerminal };
+
 class LiveProgram {
  public:
-  LiveProgram(const std::string& program, const std::string& directory,
-              ChildSetUp set_up = nullptr);
+  LiveProgram(const std::string& program, const std::string& directory, ChildSetUp set_up = nullptr,
+              Streams streams = Streams::kPipes);
   ~LiveProgram();  // kills the program if it still runs
   LiveProgram(const LiveProgram&) = delete;
   LiveProgram& operator=(const LiveProgram&) = delete;
@@ -44,10 +49,12 @@ class LiveProgram {
   const std::string& Output() const { return output_; }
   const std::string& Errors() const { return errors_; }
 
- private:
-  // Takes what the program has written so far; waits at most `timeout_ms` for something.
+  // Takes what the program has written so far; waits at most `timeout_ms` for something. A
+  // program on a terminal stops when nobody takes its output, so tests that wait on something
+  // else call this meanwhile.
   void Collect(int timeout_ms);
 
+ private:
   pid_t child_ = -1;
   int input_ = -1;
   int output_pipe_ = -1;

@@ -1,9 +1,14 @@
 // Generated captures, reference runs and the whole-recipe checks of the reliability tests.
 #include "tests/reliability/reliability_support.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <thread>
 
 namespace recipesort::testing {
 
@@ -176,6 +181,29 @@ std::map<std::string, std::string> FilesOfNormalRun(std::string_view capture,
   const ProgramRun run = RunRecipesort(directory, "CAPTURE.TXT\n\n\n", kRunLimit);
   EXPECT_EQ(run.exit_status, 0) << "the reference run failed\n" << LastScreen(run.standard_output);
   return FilesLeft(directory);
+}
+
+// Opens the FIFO for writing once the program has opened it for reading.
+int OpenFifoForWriting(const std::string& path, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor >= 0) {
+      ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+      return descriptor;
+    }
+    if (errno != ENXIO || std::chrono::steady_clock::now() >= deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void WriteToFifo(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(descriptor, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    ASSERT_GT(put, 0) << "the FIFO's reader went away";
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
 }
 
 std::string LastScreen(std::string_view transcript) {

@@ -69,6 +69,12 @@ std::map<std::string, std::string> FilesLeft(const ScratchDirectory& directory);
 std::map<std::string, std::string> FilesOfNormalRun(std::string_view capture,
                                                     std::string_view settings);
 
+// Opens the FIFO for writing once the program has opened it for reading (a blocking descriptor),
+// or -1 when it has not done so within `limit`.
+int OpenFifoForWriting(const std::string& path, std::chrono::milliseconds limit);
+// Writes all of `bytes`; fails the test when the reader goes away.
+void WriteToFifo(int descriptor, std::string_view bytes);
+
 // The last screen of a transcript as text, for messages; and whether any screen shows `text`.
 std::string LastScreen(std::string_view transcript);
 bool AnyScreenShows(std::string_view transcript, std::string_view text);

@@ -1,9 +1,13 @@
-// Signals and a closed standard input end to end: SIGINT, SIGTERM and SIGHUP in the middle of a
-// long sorting pass (reading a big file, and blocked on a FIFO) and at each wait for the user
-// (the prompt and both key waits, in transcript mode with the input held open and silent), and
-// SIGTERM in the middle of a long conversion. Every file must be closed with what was written:
-// whole recipes and records only, the same as a normal run up to the point the signal struck.
-// A closed input never hangs the program, nor does a standard stream closed at start.
+// Signals and closed standard streams end to end: SIGINT, SIGTERM and SIGHUP in the middle of a
+// long sorting pass (reading a big file, writing to a FIFO that nobody reads); those and a Ctrl-C
+// typed on a terminal while the input is a FIFO that waits for its writer, waits for more, or
+// sends a line without end, and during the error screen's tone; each at every wait for the user
+// (the prompt and both key waits, in transcript mode with the input held open and silent);
+// SIGTERM in the middle of a long conversion; SIGKILL at many points of a run. Every file must be
+// closed with what was written: whole recipes and records only, the same as a normal run up to
+// the point the signal struck. A closed input never hangs the program, nor does a standard
+// stream closed at start.
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -12,12 +16,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/reliability/live_program.h"
 #include "tests/reliability/reliability_support.h"
@@ -100,58 +109,6 @@ bool ProgramSleeps(pid_t pid) {
          fields[after_name + 2] == 'S';
 }
 
-// True once the FIFO holds no unread byte and the program sleeps (waiting for more).
-bool ProgramWaitsForMore(int fifo_writer, pid_t pid) {
-  int unread = 0;
-  if (::ioctl(fifo_writer, FIONREAD, &unread) != 0 || unread != 0) return false;
-  return ProgramSleeps(pid);
-}
-
-TEST_P(SignalDuringSorting, BlockedOnAFifoWritesEveryRecipeReadSoFar) {
-  const TerminationSignal& signal = GetParam();
-  const GeneratedCapture capture = MakeCapture(600);
-  const ScratchDirectory directory;
-  directory.WriteFile("DELP.CFG", DefaultSettings());
-  const std::string fifo = directory.Path() + "/CAPTURE.FIFO";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-
-  LiveProgram program(RECIPESORT_BINARY, directory.Path());
-  program.Write("CAPTURE.FIFO\n");
-  int writer = -1;
-  const auto deadline = std::chrono::steady_clock::now() + milliseconds(20000);
-  while (writer < 0 && std::chrono::steady_clock::now() < deadline) {
-    writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (writer < 0) std::this_thread::sleep_for(milliseconds(5));
-  }
-  ASSERT_GE(writer, 0) << "the program did not open the FIFO";
-  ::fcntl(writer, F_SETFL, ::fcntl(writer, F_GETFL) & ~O_NONBLOCK);
-  std::string_view rest = capture.bytes;
-  while (!rest.empty()) {
-    const ssize_t put = ::write(writer, rest.data(), rest.size());
-    ASSERT_GT(put, 0);
-    rest.remove_prefix(static_cast<std::size_t>(put));
-  }
-  // Every recipe has been read once the program waits for more with nothing left in the FIFO;
-  // the writer stays open, so no end of the input is seen.
-  int steady = 0;
-  while (steady < 5 && std::chrono::steady_clock::now() < deadline) {
-    steady = ProgramWaitsForMore(writer, program.Pid()) ? steady + 1 : 0;
-    std::this_thread::sleep_for(milliseconds(10));
-  }
-  program.Signal(signal.number);
-  EXPECT_EQ(program.Wait(kRunLimit), signal.status) << program.Errors();
-  ::close(writer);
-
-  bool closed = false;
-  EXPECT_EQ(directory.ReadFile("OTHER"), [&] {
-    std::string all;
-    for (const std::string& recipe : capture.other_recipes) all += recipe;
-    return all;
-  }());
-  ExpectOneCutOfWholeRecipes(directory, capture, closed);
-  EXPECT_FALSE(closed);
-}
-
 // A sorted file that is a FIFO whose reader has stopped reading: once the FIFO is full the
 // program waits to write, and the signal ends that wait; the regular files hold whole recipes.
 TEST_P(SignalDuringSorting, WritingToAFifoThatNobodyReadsEndsWithTheSignal) {
@@ -188,6 +145,204 @@ TEST_P(SignalDuringSorting, WritingToAFifoThatNobodyReadsEndsWithTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringSorting, ::testing::ValuesIn(kSignals), SignalName);
+
+// --- Blocked on the input, or reading a line without end ---------------------------------------
+
+// A signal from outside, with the keys on pipes; or a Ctrl-C typed on the terminal the program
+// runs on (in raw mode a key, not a signal, and nobody reads the keyboard while a file is read).
+struct Interruption {
+  const char* name;
+  int signal_number;  // 0: Ctrl-C typed
+  int status;
+};
+
+constexpr Interruption kInterruptions[] = {{"Interrupt", SIGINT, 130},
+                                           {"Terminate", SIGTERM, 143},
+                                           {"HangUp", SIGHUP, 129},
+                                           {"CtrlCTyped", 0, 130}};
+
+constexpr milliseconds kSetUpLimit{20000};
+// Far more than the run needs to end: the fault this catches is an end that never comes.
+constexpr milliseconds kEndLimit{10000};
+
+class InterruptedWhileReading : public ::testing::TestWithParam<Interruption> {
+ protected:
+  // Starts the program in `directory` and types the input's name: at the prompt of the terminal
+  // when `streams` is one, else on the input pipe.
+  static std::unique_ptr<LiveProgram> Start(const ScratchDirectory& directory,
+                                            std::string_view input_name, Streams streams) {
+    auto program =
+        std::make_unique<LiveProgram>(RECIPESORT_BINARY, directory.Path(), nullptr, streams);
+    if (streams == Streams::kTerminal) {
+      EXPECT_TRUE(program->WaitForOutput("Input File?", kSetUpLimit)) << program->Errors();
+      program->Write(std::string(input_name) + "\r");
+    } else {
+      program->Write(std::string(input_name) + "\n");
+    }
+    return program;
+  }
+  static std::unique_ptr<LiveProgram> Start(const ScratchDirectory& directory,
+                                            std::string_view input_name) {
+    const bool typed = GetParam().signal_number == 0;
+    return Start(directory, input_name, typed ? Streams::kTerminal : Streams::kPipes);
+  }
+  static void Interrupt(LiveProgram& program) {
+    if (GetParam().signal_number == 0) {
+      program.Write("\x03");
+    } else {
+      program.Signal(GetParam().signal_number);
+    }
+  }
+  // Waits until `condition` holds, taking the program's output meanwhile.
+  static bool WaitUntil(LiveProgram& program, const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + kSetUpLimit;
+    while (!condition()) {
+      if (!program.Running() || std::chrono::steady_clock::now() >= deadline) return false;
+      program.Collect(5);
+    }
+    return true;
+  }
+};
+
+bool NothingUnreadIn(int fifo_writer) {
+  int unread = 0;
+  return ::ioctl(fifo_writer, FIONREAD, &unread) == 0 && unread == 0;
+}
+
+// True when the process has the file at `path` open.
+bool HoldsOpen(pid_t pid, const std::string& path) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code link_error;
+    if (fs::read_symlink(entry.path(), link_error) == path) return true;
+  }
+  return false;
+}
+
+// Every sorted file that the run writes exists, and holds `expected` where given, else nothing.
+std::map<std::string, std::string> SortedFilesHolding(
+    const std::map<std::string, std::string>& expected) {
+  std::map<std::string, std::string> files = {{"DELP.CFG", DefaultSettings()}};
+  for (const std::string& name : kSortedFiles) {
+    files[name] = expected.contains(name) ? expected.at(name) : std::string();
+  }
+  return files;
+}
+
+std::string Joined(const std::vector<std::string>& recipes) {
+  std::string all;
+  for (const std::string& recipe : recipes) all += recipe;
+  return all;
+}
+
+TEST_P(InterruptedWhileReading, AFifoThatWaitsForItsWriterEndsTheRunWithNothingSorted) {
+  const ScratchDirectory directory;
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+  const std::string fifo = directory.Path() + "/CAPTURE.FIFO";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  const std::unique_ptr<LiveProgram> program = Start(directory, "CAPTURE.FIFO");
+  // The wait begins once the FIFO and every sorted file are open.
+  EXPECT_TRUE(WaitUntil(*program, [&] {
+    return HoldsOpen(program->Pid(), fifo) && directory.Exists("IMPORT.MMF") &&
+           ProgramSleeps(program->Pid());
+  })) << "the program did not open the FIFO";
+  Interrupt(*program);
+  EXPECT_EQ(program->Wait(kEndLimit), GetParam().status) << program->Errors();
+
+  EXPECT_EQ(FilesLeft(directory), SortedFilesHolding({}));
+}
+
+TEST_P(InterruptedWhileReading, ABlockedFifoReadWritesEveryRecipeReadSoFar) {
+  const GeneratedCapture capture = MakeCapture(600);
+  const ScratchDirectory directory;
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+  const std::string fifo = directory.Path() + "/CAPTURE.FIFO";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  const std::unique_ptr<LiveProgram> program = Start(directory, "CAPTURE.FIFO");
+  const int writer = OpenFifoForWriting(fifo, kSetUpLimit);
+  ASSERT_GE(writer, 0) << "the program did not open the FIFO";
+  WriteToFifo(writer, capture.bytes);
+  // Every recipe has been read once the program sleeps with nothing left in the FIFO; the
+  // writer stays open, so no end of the input is seen.
+  int steady = 0;
+  EXPECT_TRUE(WaitUntil(*program, [&] {
+    steady = NothingUnreadIn(writer) && ProgramSleeps(program->Pid()) ? steady + 1 : 0;
+    return steady >= 5;
+  }));
+  Interrupt(*program);
+  EXPECT_EQ(program->Wait(kEndLimit), GetParam().status) << program->Errors();
+  ::close(writer);
+
+  EXPECT_EQ(FilesLeft(directory), SortedFilesHolding({{"OTHER", Joined(capture.other_recipes)},
+                                                      {"MRS-MAST", Joined(capture.mrs_recipes)}}));
+}
+
+TEST_P(InterruptedWhileReading, ALineWithoutEndKeepsTheRecipesBeforeIt) {
+  const GeneratedCapture capture = MakeCapture(60);
+  const ScratchDirectory directory;
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+  const std::string fifo = directory.Path() + "/CAPTURE.FIFO";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  const std::unique_ptr<LiveProgram> program = Start(directory, "CAPTURE.FIFO");
+  const int writer = OpenFifoForWriting(fifo, kSetUpLimit);
+  ASSERT_GE(writer, 0) << "the program did not open the FIFO";
+  // The recipes, then bytes 0 for as long as the program reads: one line that never ends.
+  std::atomic<std::size_t> zeros_taken{0};
+  std::thread feeder([&] {
+    std::string_view rest = capture.bytes;
+    const std::string zeros(65536, '\0');
+    for (;;) {
+      const std::string_view bytes = rest.empty() ? std::string_view(zeros) : rest;
+      const ssize_t put = ::write(writer, bytes.data(), bytes.size());
+      if (put <= 0) break;  // the reader has gone
+      if (rest.empty()) {
+        zeros_taken += static_cast<std::size_t>(put);
+      } else {
+        rest.remove_prefix(static_cast<std::size_t>(put));
+      }
+    }
+  });
+  EXPECT_TRUE(WaitUntil(*program, [&] { return zeros_taken >= std::size_t{4} << 20; }));
+  Interrupt(*program);
+  EXPECT_EQ(program->Wait(kEndLimit), GetParam().status) << program->Errors();
+  feeder.join();
+  ::close(writer);
+
+  EXPECT_EQ(FilesLeft(directory), SortedFilesHolding({{"OTHER", Joined(capture.other_recipes)},
+                                                      {"MRS-MAST", Joined(capture.mrs_recipes)}}));
+}
+
+// The error screen's tone sounds only on a terminal; the sweep lasts about a second.
+TEST_P(InterruptedWhileReading, TheErrorScreensToneEndsTheRunAsTheErrorScreenWould) {
+  std::string capture = MakeCapture(30).bytes + CrLfLines({"---Start", "Endless soup"});
+  for (int line = 0; line < 250; ++line) capture += CrLfLines({"Stir."});
+  std::map<std::string, std::string> reference;
+  {
+    const ScratchDirectory run;
+    run.WriteFile(kCaptureName, capture);
+    run.WriteFile("DELP.CFG", DefaultSettings());
+    ASSERT_EQ(RunRecipesort(run, "CAPTURE.TXT\n\n\n", kRunLimit).exit_status, 1);
+    reference = FilesLeft(run);
+  }
+  const ScratchDirectory directory;
+  directory.WriteFile(kCaptureName, capture);
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+
+  const std::unique_ptr<LiveProgram> program = Start(directory, kCaptureName, Streams::kTerminal);
+  ASSERT_TRUE(program->WaitForOutput("\a", kSetUpLimit)) << "no tone";
+  Interrupt(*program);
+  EXPECT_EQ(program->Wait(kEndLimit), GetParam().status) << program->Errors();
+
+  EXPECT_EQ(FilesLeft(directory), reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, InterruptedWhileReading, ::testing::ValuesIn(kInterruptions),
+                         [](const ::testing::TestParamInfo<Interruption>& test) {
+                           return std::string(test.param.name);
+                         });
 
 TEST(SignalDuringConversion, ClosesTheConvertedFileWithWholeRecords) {
   const GeneratedCapture capture = MakeCapture(150000);
