@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "convert/conversion_pass.h"
 #include "platform/ending.h"
+#include "platform/failure.h"
 #include "sorter/sorting_pass.h"
 
 namespace recipesort {
@@ -11,10 +12,23 @@ namespace recipesort {
 int RunProgram(Device& device, const SortingOptions& options) {
   Console console(device);
   try {
-    const SortingOutcome sorted = RunSortingPass(console, options);
-    RunConversionPass(console, sorted.recipes_set_aside > 0 ? kExitRecipeError : kExitNormal);
+    try {
+      const SortingOutcome sorted = RunSortingPass(console, options);
+      RunConversionPass(console, sorted.recipes_set_aside > 0 ? kExitRecipeError : kExitNormal);
+    } catch (const ProgramEnd&) {
+      throw;
+    } catch (...) {
+      // An allocation that failed (std::bad_alloc), or any other exception that nothing
+      // expected: the run ends as a failure does, with every file closed and the console put
+      // back, never by an abort.
+      console.FatalStop(Failure::kOutOfMemory);
+    }
   } catch (const ProgramEnd& end) {
     return end.status;
+  } catch (...) {
+    // The stop itself ran out of memory; the console and the files are put back as they are
+    // destroyed.
+    return kExitFatal;
   }
 }
 

@@ -72,27 +72,45 @@ std::optional<Failure> NameFault(std::string_view name) {
   return std::nullopt;
 }
 
-// The item's number: blanks, tabs and LFs passed over, an optional sign, the decimal digits that
-// follow; nothing else counts. Clamped to 16 bits; no digits give 0.
-std::int16_t ItemValue(std::string_view item) {
-  constexpr std::int32_t kLargest = std::numeric_limits<std::int16_t>::max();
-  constexpr std::int32_t kSmallest = std::numeric_limits<std::int16_t>::min();
-  std::size_t index = 0;
-  while (index < item.size() &&
-         (item[index] == kBlank || item[index] == kTab || item[index] == kLf))
-    ++index;
-  bool negative = false;
-  if (index < item.size() && (item[index] == '+' || item[index] == '-')) {
-    negative = item[index] == '-';
-    ++index;
+// The item's number, taken a byte at a time so that an item of any length costs nothing: blanks,
+// tabs and LFs passed over, an optional sign, the decimal digits that follow; nothing else
+// counts. Clamped to 16 bits; no digits give 0.
+class ItemNumber {
+ public:
+  void Take(char byte) {
+    switch (phase_) {
+      case Phase::kBefore:
+        if (byte == kBlank || byte == kTab || byte == kLf) return;
+        phase_ = Phase::kDigits;
+        if (byte == '+' || byte == '-') {
+          negative_ = byte == '-';
+          return;
+        }
+        [[fallthrough]];
+      case Phase::kDigits:
+        if (byte >= '0' && byte <= '9') {
+          magnitude_ = std::min(magnitude_ * 10 + (byte - '0'), kLargest + 1);
+        } else {
+          phase_ = Phase::kAfter;
+        }
+        return;
+      case Phase::kAfter:
+        return;
+    }
   }
-  std::int32_t magnitude = 0;
-  for (; index < item.size() && item[index] >= '0' && item[index] <= '9'; ++index) {
-    magnitude = std::min(magnitude * 10 + (item[index] - '0'), kLargest + 1);
+  std::int16_t Value() const {
+    const std::int32_t value = negative_ ? -magnitude_ : magnitude_;
+    return static_cast<std::int16_t>(std::clamp(value, kSmallest, kLargest));
   }
-  const std::int32_t value = negative ? -magnitude : magnitude;
-  return static_cast<std::int16_t>(std::clamp(value, kSmallest, kLargest));
-}
+
+ private:
+  static constexpr std::int32_t kLargest = std::numeric_limits<std::int16_t>::max();
+  static constexpr std::int32_t kSmallest = std::numeric_limits<std::int16_t>::min();
+  enum class Phase { kBefore, kDigits, kAfter };
+  Phase phase_ = Phase::kBefore;
+  bool negative_ = false;
+  std::int32_t magnitude_ = 0;
+};
 
 }  // namespace
 
@@ -153,6 +171,9 @@ struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
 
   // A line that ReadLineView could not hand out from the buffer, gathered in pieces.
   std::string pieced_line;
+  // The line read last was cut after its head: its rest has not been taken yet.
+  bool rest_unread = false;
+  Channel channel = 0;
   void NoteTaken(char byte) {
     met_cr = met_cr || byte == kCr;
     met_lf = met_lf || byte == kLf;
@@ -254,29 +275,54 @@ void ChannelTable::ReadLine(Channel channel, std::string& line) {
   line.assign(ReadLineView(channel));
 }
 
-std::string_view ChannelTable::ReadLineViewOf(OpenFile& file) {
+std::string_view ChannelTable::ReadLineViewOf(OpenFile& file, std::size_t head) {
+  PassOverRestOfLine(file);
   NoticeSignal();
   if (const LineOrEnd line = TakeUsualLine(&file)) return *line;
-  ReadLineInPieces(file, file.pieced_line);
+  ReadLineInPieces(file, file.pieced_line, head);
   return file.pieced_line;
 }
 
-LineOrEnd ChannelTable::ReadLineViewIfAnyOf(OpenFile& file) {
+LineOrEnd ChannelTable::ReadLineViewIfAnyOf(OpenFile& file, std::size_t head) {
   if (IsAtEnd(file)) return {};
-  return ReadLineViewOf(file);
+  return ReadLineViewOf(file, head);
 }
 
-void ChannelTable::ReadLineInPieces(OpenFile& file, std::string& line) {
+void ChannelTable::TakeRestOfLine(Channel channel, std::string& line) {
+  OpenFile& file = ReadingFile(channel);
+  if (!file.rest_unread) return;
+  file.rest_unread = false;
+  windows_[static_cast<std::size_t>(channel)] = &file;
+  GatherLine(file, &line, kWholeLine);
+}
+
+void ChannelTable::PassOverRestOfLine(OpenFile& file) {
+  if (!file.rest_unread) return;
+  file.rest_unread = false;
+  windows_[static_cast<std::size_t>(file.channel)] = &file;
+  GatherLine(file, nullptr, kWholeLine);
+}
+
+void ChannelTable::ReadLineInPieces(OpenFile& file, std::string& line, std::size_t head) {
   char byte = 0;
   if (!PeekByte(file, byte) || byte == kSub) Fail(Failure::kInputPastEndOfFile);
   line.clear();
+  GatherLine(file, &line, head);
+}
+
+void ChannelTable::GatherLine(OpenFile& file, std::string* line, std::size_t head) {
   for (;;) {
+    if (line != nullptr && line->size() >= head) {
+      file.rest_unread = true;
+      windows_[static_cast<std::size_t>(file.channel)] = nullptr;
+      return;
+    }
     if (file.begin == file.end && !Refill(file)) return;  // the physical end ends the line
     // Copy everything up to the next byte that needs a decision in one piece. The NUL after
     // the bytes read stops the scan at the end of the buffer.
     const char* const first = file.input.get() + file.begin;
     const char* const stop = FindSpecialByte(first);
-    line.append(first, stop);
+    if (line != nullptr) line->append(first, stop);
     file.begin = static_cast<std::size_t>(stop - file.input.get());
     if (file.begin == file.end) continue;
     const char special = file.input[file.begin++];
@@ -293,8 +339,8 @@ void ChannelTable::ReadLineInPieces(OpenFile& file, std::string& line) {
         if (file.line_feed_may_end && !file.met_cr && !file.met_lf) file.line_feed_ends = true;
         file.met_lf = true;
         if (file.line_feed_ends) return;
-        line.push_back(kLf);
-        if (TakeByteIf(file, kCr)) line.push_back(kCr);
+        if (line != nullptr) line->push_back(kLf);
+        if (TakeByteIf(file, kCr) && line != nullptr) line->push_back(kCr);
         break;
       default:  // NUL: dropped
         break;
@@ -309,6 +355,7 @@ std::string ChannelTable::ReadLine(Channel channel) {
 }
 
 bool ChannelTable::IsAtEnd(OpenFile& file) {
+  PassOverRestOfLine(file);
   char byte = 0;
   if (!PeekByte(file, byte)) return true;
   if (byte != kSub) return false;
@@ -328,10 +375,11 @@ bool ChannelTable::ReadsLineFeedEnds(Channel channel) {
 std::int16_t ChannelTable::ReadInteger(Channel channel) {
   NoticeSignal();
   OpenFile& file = ReadingFile(channel);
+  PassOverRestOfLine(file);
   SkipBlanks(file);
   char byte = 0;
   if (!PeekByte(file, byte) || byte == kSub) Fail(Failure::kInputPastEndOfFile);
-  std::string item;
+  ItemNumber item;
   while (PeekByte(file, byte)) {
     if (byte == kSub) {
       file.exhausted = true;
@@ -351,9 +399,9 @@ std::int16_t ChannelTable::ReadInteger(Channel channel) {
       if (TakeByteIf(file, kCr)) TakeByteIf(file, kLf);
       break;
     }
-    if (byte != kNul) item.push_back(byte);
+    if (byte != kNul) item.Take(byte);
   }
-  return ItemValue(item);
+  return item.Value();
 }
 
 void ChannelTable::WriteLine(Channel channel, std::string_view text) {
@@ -470,6 +518,7 @@ void ChannelTable::PrepareOutput(OpenFile& file) {
 
 void ChannelTable::SetSlot(Channel channel, std::unique_ptr<OpenFile> file) {
   const auto index = static_cast<std::size_t>(channel);
+  if (file != nullptr) file->channel = channel;
   windows_[index] = file != nullptr && file->mode == Mode::kReading ? file.get() : nullptr;
   files_[index] = std::move(file);
 }

@@ -100,16 +100,24 @@ class ChannelTable {
   // number item on the same channel, or its close (AtEndOfFile leaves it valid). Usually it
   // points into the read buffer; a line that crosses a refill or holds bytes 0 is gathered in a
   // string of the channel's own.
-  std::string_view ReadLineView(Channel channel) {
+  //
+  // With `head` given, a line longer than that may come cut after its first `head` bytes or
+  // more, so that a line read only to be looked at costs no memory of its length: the rest of
+  // it stays unread until TakeRestOfLine, or is passed over by the next read of any kind.
+  std::string_view ReadLineView(Channel channel, std::size_t head = kWholeLine) {
     if (const LineOrEnd line = TakeUsualLine(QuietWindow(channel))) return *line;
-    return ReadLineViewOf(ReadingFile(channel));
+    return ReadLineViewOf(ReadingFile(channel), head);
   }
   // AtEndOfFile and ReadLineView in one step: nothing (and nothing read) when AtEndOfFile would
   // be true, else the next line.
-  LineOrEnd ReadLineViewIfAny(Channel channel) {
+  LineOrEnd ReadLineViewIfAny(Channel channel, std::size_t head = kWholeLine) {
     if (const LineOrEnd line = TakeUsualLine(QuietWindow(channel))) return line;
-    return ReadLineViewIfAnyOf(ReadingFile(channel));
+    return ReadLineViewIfAnyOf(ReadingFile(channel), head);
   }
+  // Appends to `line` what a ReadLineView with a head left unread of the line read last;
+  // nothing when it was read whole.
+  void TakeRestOfLine(Channel channel, std::string& line);
+  static constexpr std::size_t kWholeLine = static_cast<std::size_t>(-1);
 
   // True when nothing is left to read (physical end or SUB next); reads nothing away.
   bool AtEndOfFile(Channel channel) {
@@ -250,8 +258,8 @@ class ChannelTable {
   std::unique_ptr<OpenFile> Describe(int descriptor, bool for_reading);
 
   // ReadLineView, ReadLineViewIfAny and AtEndOfFile of an open file, for every case.
-  std::string_view ReadLineViewOf(OpenFile& file);
-  LineOrEnd ReadLineViewIfAnyOf(OpenFile& file);
+  std::string_view ReadLineViewOf(OpenFile& file, std::size_t head);
+  LineOrEnd ReadLineViewIfAnyOf(OpenFile& file, std::size_t head);
   bool IsAtEnd(OpenFile& file);
   // Gives a file opened for writing or appending its output buffer.
   void PrepareOutput(OpenFile& file);
@@ -259,8 +267,14 @@ class ChannelTable {
   // find it when it is open for reading.
   void SetSlot(Channel channel, std::unique_ptr<OpenFile> file);
   // ReadLine for every line but the usual one: a piece at a time, refilling the buffer as
-  // needed.
-  void ReadLineInPieces(OpenFile& file, std::string& line);
+  // needed; cut once it holds `head` bytes, with the rest left unread.
+  void ReadLineInPieces(OpenFile& file, std::string& line, std::size_t head);
+  // Takes the bytes of the line under way up to its end, appending them to `line` until it
+  // holds `head` bytes (none when `line` is null); then the rest is left unread, and the inline
+  // reads are kept away from the file until it is taken.
+  void GatherLine(OpenFile& file, std::string* line, std::size_t head);
+  // Takes, without keeping them, the bytes of a cut line that were left unread.
+  void PassOverRestOfLine(OpenFile& file);
   // Reading: the next byte without taking it (false when nothing is left), and the refill of
   // the read buffer from the system (false at the physical end).
   bool PeekByte(OpenFile& file, char& byte);

@@ -31,6 +31,7 @@ constexpr FailureText kFailureTexts[] = {
     {Failure::kInputPastEndOfFile, "Input past end of file", 0x1E26},
     {Failure::kDiskFull, "Disk full", 0x1E71},
     {Failure::kIllegalFunctionCall, "Illegal function call", 0x1F19},
+    {Failure::kOutOfMemory, "Out of memory", 0x1F5C},
 };
 
 constexpr bool RowsFollowEnumeration() {
@@ -67,6 +68,7 @@ constexpr ErrnoFailure kErrnoFailures[] = {
     {ENOSPC, Failure::kDiskFull},
     {EDQUOT, Failure::kDiskFull},
     {EFBIG, Failure::kDiskFull},  // past a file-size limit (ulimit -f)
+    {ENOMEM, Failure::kOutOfMemory},
 };
 
 const FailureText& TextOf(Failure failure) {

@@ -19,6 +19,7 @@ enum class Failure {
   kInputPastEndOfFile,
   kDiskFull,
   kIllegalFunctionCall,
+  kOutOfMemory,
 };
 
 // The message text, for example "File not found".

@@ -38,8 +38,17 @@ struct HeaderMatch {
   }
 };
 
+// The header tests look at no byte beyond this column: the last place "Meal-Master" may end.
+inline constexpr std::size_t kHeaderTestColumns = 80;
+
 // Makes the header tests in their fixed order; the first that holds decides.
 HeaderMatch RecogniseHeader(std::string_view line);
+
+// True when the capture begins with the tested line itself (not a text of the program's own),
+// so that a line read only in part must be read whole.
+inline bool BeginsWithTestedLine(const HeaderMatch& match, std::string_view line) {
+  return match.line.data() == line.data();
+}
 
 // True when a ">" stands in columns 1 to 9 or "::" starts in one of them.
 bool IsQuotedLine(std::string_view line);

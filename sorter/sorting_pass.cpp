@@ -75,15 +75,19 @@ void ShowLabels(Console& console) {
   }
 }
 
-// Runs the capture that a header names, with `pass.line` holding the line it starts with; gives
-// the kind of recipe it gathered.
-RecipeKind RunCapture(SortingPass& pass, const HeaderMatch& match) {
+// Runs the capture that the header `line` names, with `pass.line` holding the line it starts
+// with; gives the kind of recipe it gathered. A header line read only in part is the recipe's
+// own: it is read whole first.
+RecipeKind RunCapture(SortingPass& pass, const HeaderMatch& match, std::string_view line) {
+  const bool begins_with_line = BeginsWithTestedLine(match, line);
+  pass.line.assign(match.line);
+  TakeRestOfHeaderLine(pass, begins_with_line);
+  pass.line.append(match.continued);
   if (match.outcome == HeaderOutcome::kShiftedCompuChef) {
     StopAtFault(pass, kCompuChefError, pass.input_line_no,
                 {RecipeKind::kCompChef, FaultCause::kShiftedHeader, pass.input_line_no});
     return RecipeKind::kCompChef;
   }
-  pass.line.assign(match.line).append(match.continued);
   switch (match.outcome) {
     case HeaderOutcome::kPlattero:
       CapturePlatteroRecipe(pass);
@@ -117,17 +121,18 @@ RecipeKind RunCapture(SortingPass& pass, const HeaderMatch& match) {
   return RecipeKind::kOther;  // not reached: a dropped line runs no capture
 }
 
-// Most lines start no recipe and are dropped, so they are only looked at, not copied; a header's
-// line reaches the capture through the match. A recipe's lines as read are kept from its header
-// on, for setting it aside.
+// Most lines start no recipe and are dropped, so they are only looked at, not copied, and only
+// as far as the header tests look: a line of any length outside a recipe costs no memory of its
+// length. A header's line reaches the capture through the match. A recipe's lines as read are
+// kept from its header on, for setting it aside.
 void SortInput(SortingPass& pass) {
   for (;;) {
     pass.lines_as_read.Start(pass.input_line_no + 1);
-    const LineOrEnd line = ReadInputLineView(pass);
+    const LineOrEnd line = ReadInputLineView(pass, kHeaderTestColumns);
     if (!line) return;
     const HeaderMatch match = RecogniseHeader(*line);
     if (match.outcome == HeaderOutcome::kDrop) continue;
-    const RecipeKind kind = RunCapture(pass, match);
+    const RecipeKind kind = RunCapture(pass, match, *line);
     // With --keep-going a recipe that the end of the input cuts off is set aside as well.
     if (pass.keep_going && pass.input_ended && !pass.fault) {
       pass.fault = RecipeFault{kind, FaultCause::kUnfinished, pass.input_line_no};

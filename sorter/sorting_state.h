@@ -81,6 +81,7 @@ struct LinesAsRead {
     if (count == lines.size()) lines.emplace_back();
     lines[count++].assign(line);
   }
+  std::string& Last() { return lines[count - 1]; }
 };
 
 struct SortingPass {
@@ -112,10 +113,10 @@ struct SortingPass {
 
 // The next line of the input file, as ReadInputLineView reads it, not yet counted; at the end
 // `input_ended` is set.
-inline LineOrEnd ReadFromInputFile(SortingPass& pass) {
+inline LineOrEnd ReadFromInputFile(SortingPass& pass, std::size_t head) {
   ChannelTable& files = pass.console.Files();
-  const LineOrEnd line = pass.input_line_no > 0 ? files.ReadLineViewIfAny(kInputChannel)
-                                                : files.ReadLineView(kInputChannel);
+  const LineOrEnd line = pass.input_line_no > 0 ? files.ReadLineViewIfAny(kInputChannel, head)
+                                                : files.ReadLineView(kInputChannel, head);
   if (!line) pass.input_ended = true;
   return line;
 }
@@ -130,8 +131,8 @@ inline void CountInputLine(SortingPass& pass) {
 }
 
 // ReadInputLineView with --keep-going: the lines to be read again come first, and every line is
-// kept in `lines_as_read`.
-LineOrEnd ReadInputLineKeepingIt(SortingPass& pass);
+// kept in `lines_as_read` (as far as it was read).
+LineOrEnd ReadInputLineKeepingIt(SortingPass& pass, std::size_t head);
 
 // Reads the next input line, counts it and shows the count at row 1, column 25. The line is a
 // view into the input's buffer, valid until the next read: most lines are only looked at, or
@@ -139,14 +140,20 @@ LineOrEnd ReadInputLineKeepingIt(SortingPass& pass);
 // unconditionally (an empty input stops with "Input past end of file"); every later read first
 // asks whether anything is left and, when nothing is, reads nothing, sets `input_ended` and
 // gives nothing. Gives nothing at once after the input has ended. Inline: it runs for every
-// line of the capture.
-inline LineOrEnd ReadInputLineView(SortingPass& pass) {
+// line of the capture. With `head`, a long line may come cut after that many bytes, its rest
+// left for TakeRestOfHeaderLine (see ChannelTable::ReadLineView).
+inline LineOrEnd ReadInputLineView(SortingPass& pass, std::size_t head = ChannelTable::kWholeLine) {
   if (pass.input_ended) return {};
-  if (pass.keep_going) return ReadInputLineKeepingIt(pass);
-  const LineOrEnd line = ReadFromInputFile(pass);
+  if (pass.keep_going) return ReadInputLineKeepingIt(pass, head);
+  const LineOrEnd line = ReadFromInputFile(pass, head);
   if (line) CountInputLine(pass);
   return line;
 }
+
+// Reads the rest of a header line that ReadInputLineView gave only the head of, where the line is
+// kept: appended to `pass.line` when the capture begins with the line itself, and to the lines
+// as read with --keep-going, which may set the recipe aside as it was read.
+void TakeRestOfHeaderLine(SortingPass& pass, bool capture_begins_with_it);
 
 // Sets the colour of `colour` on the blue background of the sorting screen.
 inline void SetKindColour(SortingPass& pass, int colour) {

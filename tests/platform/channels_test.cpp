@@ -296,6 +296,44 @@ TEST_F(ChannelsTest, ALineOfSeveralMegabytesReadsAndWritesWhole) {
   EXPECT_TRUE(*copy == huge + "\r\nshort\r\n");
 }
 
+// A read with a head: lines longer than the head come cut, with the rest taken on request or
+// passed over by the next read; the byte rules hold across the cut. Small read buffers make
+// every line take the long way.
+TEST_F(ChannelsTest, AHeadReadCutsALongLineAndLeavesItsRestForLater) {
+  const std::string long_line = "0123456789abcdef\n\rghijklmnopq\n" + std::string(100, 'z');
+  WriteBytes("INPUT", long_line + "\r\nshort\r\n" + long_line + "\r\nlast");
+  for (const std::size_t buffer_size : {std::size_t{7}, std::size_t{64}}) {
+    ChannelTable files(ending_, buffer_size);
+    files.OpenForReading(1, "INPUT");
+    // Cut, then taken whole: the rest follows the head exactly.
+    std::string line(files.ReadLineView(1, 10));
+    EXPECT_GE(line.size(), 10U);
+    EXPECT_LT(line.size(), long_line.size()) << "a cut line";
+    EXPECT_EQ(line, long_line.substr(0, line.size()));
+    files.TakeRestOfLine(1, line);
+    EXPECT_EQ(line, long_line);
+    files.TakeRestOfLine(1, line);  // nothing left of it
+    EXPECT_EQ(line, long_line);
+    // A short line comes whole; a cut one is passed over by the next read.
+    EXPECT_EQ(*files.ReadLineViewIfAny(1, 10), "short");
+    EXPECT_EQ(files.ReadLineView(1, 10).substr(0, 10), long_line.substr(0, 10));
+    EXPECT_EQ(*files.ReadLineViewIfAny(1, 10), "last");
+    EXPECT_TRUE(files.AtEndOfFile(1));
+    EXPECT_TRUE(files.LineEndBytesRead(1).line_feed);
+  }
+}
+
+TEST_F(ChannelsTest, ALineEndInThePassedOverRestCountsAndTheEndFollows) {
+  WriteBytes("INPUT", std::string(300, 'x') + "\nmore");
+  ChannelTable files(ending_, 16);
+  files.OpenForReading(1, "INPUT");
+  EXPECT_EQ(files.ReadLineView(1, 20).substr(0, 20), std::string(20, 'x'));
+  EXPECT_FALSE(files.LineEndBytesRead(1).line_feed);
+  EXPECT_TRUE(files.AtEndOfFile(1));
+  EXPECT_TRUE(files.LineEndBytesRead(1).line_feed);
+  EXPECT_FALSE(files.ReadLineViewIfAny(1));
+}
+
 TEST_F(ChannelsTest, TwoChannelsMayReadOneFileEachAtItsOwnPlace) {
   WriteBytes("INPUT", "A\r\nB\r\n");
   ChannelTable files(ending_);
@@ -1023,6 +1061,7 @@ TEST(FailureTable, SystemErrorsMapToTheirMessages) {
       {ENFILE, "Too many files"},
       {ENOSPC, "Disk full"},
       {EDQUOT, "Disk full"},
+      {ENOMEM, "Out of memory"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(FailureMessage(FailureFromErrno(row.error_number)), row.message)
@@ -1031,7 +1070,7 @@ TEST(FailureTable, SystemErrorsMapToTheirMessages) {
 }
 
 TEST(FailureTable, EveryFailureHasItsOwnMessageAndAddress) {
-  const std::array<std::pair<Failure, std::string_view>, 11> messages = {{
+  const std::array<std::pair<Failure, std::string_view>, 12> messages = {{
       {Failure::kFileNotFound, "File not found"},
       {Failure::kPathNotFound, "Path not found"},
       {Failure::kBadFileNameOrNumber, "Bad file name or number"},
@@ -1043,6 +1082,7 @@ TEST(FailureTable, EveryFailureHasItsOwnMessageAndAddress) {
       {Failure::kInputPastEndOfFile, "Input past end of file"},
       {Failure::kDiskFull, "Disk full"},
       {Failure::kIllegalFunctionCall, "Illegal function call"},
+      {Failure::kOutOfMemory, "Out of memory"},
   }};
   std::vector<std::uint16_t> addresses;
   for (const auto& [failure, message] : messages) {

@@ -158,6 +158,18 @@ TEST(BadInput, FiftyMegabyteLineIsSortedAndConvertedWhole) {
       << "the long line is not in OT2PLOUT whole";
 }
 
+// Lines outside a recipe are read only as far as the header tests look; a header line that
+// long is the recipe's own, and is sorted whole.
+TEST(BadInput, LongHeaderLineIsSortedWhole) {
+  const std::string header = "---Start" + std::string(5'000'000, 'x');
+  const std::string capture =
+      CrLfLines({"chatter" + std::string(3'000'000, 'y'), header, "Long soup", "---End", "bye"});
+  const ScratchDirectory directory;
+  const Outcome outcome = RunOn(directory, capture);
+  EXPECT_EQ(outcome.run.exit_status, 0);
+  EXPECT_TRUE(directory.ReadFile("OTHER") == CrLfLines({header, " ", "---End", "\r"}));
+}
+
 // --- Binary noise ------------------------------------------------------------------------------
 
 // Bytes of every value but SUB (which would end the content at once), from a fixed seed.
