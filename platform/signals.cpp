@@ -138,9 +138,10 @@ void WatchKeyboard(KeyboardWatch* keyboard) {
 }
 
 void LookAtKeyboard() {
-  if (g_keyboard == nullptr) return;
-  pollfd wait{g_keyboard->Descriptor(), POLLIN, 0};
-  if (poll(&wait, 1, 0) == 1) g_keyboard->TakeKeys();
+  KeyboardWatch* const keyboard = g_keyboard;
+  if (keyboard == nullptr) return;
+  pollfd wait{keyboard->Descriptor(), POLLIN, 0};
+  if (poll(&wait, 1, 0) == 1) keyboard->TakeKeys();
 }
 
 namespace {
@@ -150,7 +151,8 @@ namespace {
 // the descriptor is ready, false at a termination signal or when the time is up.
 bool WaitWatchingKeyboard(int descriptor, int timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  bool watch_keyboard = g_keyboard != nullptr;
+  KeyboardWatch* const keyboard = g_keyboard;
+  bool watch_keyboard = keyboard != nullptr;
   for (;;) {
     if (signal_flags::pending_signal != 0) return false;
     int wait_ms = -1;
@@ -163,12 +165,12 @@ bool WaitWatchingKeyboard(int descriptor, int timeout_ms) {
     std::array<pollfd, 3> waits{};
     waits[0] = {descriptor, POLLIN, 0};
     waits[1] = {g_wake_read, POLLIN, 0};
-    waits[2] = {watch_keyboard ? g_keyboard->Descriptor() : -1, POLLIN, 0};
+    waits[2] = {watch_keyboard ? keyboard->Descriptor() : -1, POLLIN, 0};
     const int ready = poll(waits.data(), waits.size(), wait_ms);
     if (ready < 0 && errno != EINTR) return true;  // the read that follows reports the fault
     if (ready <= 0) continue;
     if (waits[1].revents != 0) DrainWakePipe();
-    if (waits[2].revents != 0) watch_keyboard = g_keyboard->TakeKeys();
+    if (watch_keyboard && waits[2].revents != 0) watch_keyboard = keyboard->TakeKeys();
     if (signal_flags::pending_signal != 0) return false;
     if (waits[0].revents != 0) return true;
   }
