@@ -445,31 +445,46 @@ INSTANTIATE_TEST_SUITE_P(Waits, SignalAtUserWait, ::testing::ValuesIn(SignalsAtW
                            return std::string(test.param.wait.name) + test.param.signal.name;
                          });
 
-class ClosedInputAtUserWait : public ::testing::TestWithParam<UserWait> {};
-
-TEST_P(ClosedInputAtUserWait, GoesOnWithoutHanging) {
-  const UserWait& wait = GetParam();
-  const GeneratedCapture capture = MakeCapture(30);
-  const auto reference = FilesOfNormalRun(capture.bytes, DefaultSettings());
-  const ScratchDirectory directory;
-  directory.WriteFile(kCaptureName, capture.bytes);
-  directory.WriteFile("DELP.CFG", DefaultSettings());
-
-  const ProgramRun run = RunRecipesort(directory, wait.typed, milliseconds(30000));
-
-  EXPECT_FALSE(run.timed_out);
-  EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
-  if (wait.point == WaitPoint::kPrompt) {
-    // The closed input gives an empty name.
+// What a run whose input closed before `point` leaves and ends with: at the prompt an empty name
+// ("Bad file name or number") and nothing written; at a key wait, which then returns at once,
+// the normal end.
+void ExpectAnEndWithTheInputClosedAt(WaitPoint point, const ProgramRun& run,
+                                     const ScratchDirectory& directory,
+                                     const std::map<std::string, std::string>& reference) {
+  ASSERT_FALSE(run.timed_out) << "the program waited for ever";
+  if (point == WaitPoint::kPrompt) {
     EXPECT_EQ(run.exit_status, 255);
     EXPECT_TRUE(AnyScreenShows(run.standard_output, "Bad file name or number"))
         << LastScreen(run.standard_output);
     ExpectFilesOfAnEndAt(WaitPoint::kPrompt, directory, reference);
   } else {
-    // A key wait on a closed input returns at once: the run goes on to its normal end.
     EXPECT_EQ(run.exit_status, 0) << LastScreen(run.standard_output);
     ExpectFilesOfAnEndAt(WaitPoint::kFinalKey, directory, reference);
   }
+}
+
+// A directory with a capture of 30 recipes and the settings, and what a normal run leaves.
+struct SmallRun {
+  SmallRun() {
+    directory.WriteFile(kCaptureName, capture.bytes);
+    directory.WriteFile("DELP.CFG", DefaultSettings());
+  }
+  const GeneratedCapture capture = MakeCapture(30);
+  const std::map<std::string, std::string> reference =
+      FilesOfNormalRun(capture.bytes, DefaultSettings());
+  const ScratchDirectory directory;
+};
+
+class ClosedInputAtUserWait : public ::testing::TestWithParam<UserWait> {};
+
+TEST_P(ClosedInputAtUserWait, GoesOnWithoutHanging) {
+  const UserWait& wait = GetParam();
+  const SmallRun small;
+
+  const ProgramRun run = RunRecipesort(small.directory, wait.typed, milliseconds(30000));
+
+  EXPECT_EQ(small.directory.ReadFile(kCaptureName), small.capture.bytes);
+  ExpectAnEndWithTheInputClosedAt(wait.point, run, small.directory, small.reference);
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, ClosedInputAtUserWait, ::testing::ValuesIn(kWaits),
@@ -565,7 +580,7 @@ void CloseStandardError() {
 struct ClosedStream {
   const char* name;
   ChildAdjustment close_it;
-  int exit_status;
+  WaitPoint input_closed_at;  // where the input reads as closed
 };
 
 class ClosedStandardStream : public ::testing::TestWithParam<ClosedStream> {};
@@ -574,34 +589,24 @@ class ClosedStandardStream : public ::testing::TestWithParam<ClosedStream> {};
 // as the end of input (an empty name), closed output costs the files nothing.
 TEST_P(ClosedStandardStream, ActsAsDevNull) {
   const ClosedStream& closed = GetParam();
-  const GeneratedCapture capture = MakeCapture(30);
-  const auto reference = FilesOfNormalRun(capture.bytes, DefaultSettings());
-  const ScratchDirectory directory;
-  directory.WriteFile(kCaptureName, capture.bytes);
-  directory.WriteFile("DELP.CFG", DefaultSettings());
+  const SmallRun small;
 
-  const ProgramRun run = RunBuiltProgram(RECIPESORT_BINARY, directory.Path(), "CAPTURE.TXT\n\n\n",
-                                         milliseconds(20000), {}, closed.close_it);
+  const ProgramRun run =
+      RunBuiltProgram(RECIPESORT_BINARY, small.directory.Path(), "CAPTURE.TXT\n\n\n",
+                      milliseconds(20000), {}, closed.close_it);
 
-  ASSERT_FALSE(run.timed_out) << "the program waited for ever";
-  EXPECT_EQ(run.exit_status, closed.exit_status);
-  EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
-  if (closed.close_it == CloseStandardInput) {
-    EXPECT_TRUE(AnyScreenShows(run.standard_output, "Bad file name or number"))
-        << LastScreen(run.standard_output);
-    ExpectFilesOfAnEndAt(WaitPoint::kPrompt, directory, reference);
-  } else {
-    ExpectFilesOfAnEndAt(WaitPoint::kFinalKey, directory, reference);
-  }
+  EXPECT_EQ(small.directory.ReadFile(kCaptureName), small.capture.bytes);
+  ExpectAnEndWithTheInputClosedAt(closed.input_closed_at, run, small.directory, small.reference);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, ClosedStandardStream,
-                         ::testing::Values(ClosedStream{"Input", CloseStandardInput, 255},
-                                           ClosedStream{"Output", CloseStandardOutput, 0},
-                                           ClosedStream{"Error", CloseStandardError, 0}),
-                         [](const ::testing::TestParamInfo<ClosedStream>& test) {
-                           return std::string(test.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ClosedStandardStream,
+    ::testing::Values(ClosedStream{"Input", CloseStandardInput, WaitPoint::kPrompt},
+                      ClosedStream{"Output", CloseStandardOutput, WaitPoint::kFinalKey},
+                      ClosedStream{"Error", CloseStandardError, WaitPoint::kFinalKey}),
+    [](const ::testing::TestParamInfo<ClosedStream>& test) {
+      return std::string(test.param.name);
+    });
 
 }  // namespace
 }  // namespace recipesort::testing
