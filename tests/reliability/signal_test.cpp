@@ -165,6 +165,17 @@ constexpr milliseconds kSetUpLimit{20000};
 // Far more than the run needs to end: the fault this catches is an end that never comes.
 constexpr milliseconds kEndLimit{10000};
 
+// A directory holding the settings and the FIFO CAPTURE.FIFO, which the input is to be.
+struct FifoInput {
+  FifoInput() {
+    directory.WriteFile("DELP.CFG", DefaultSettings());
+    made = ::mkfifo(fifo.c_str(), 0600) == 0;
+  }
+  const ScratchDirectory directory;
+  const std::string fifo = directory.Path() + "/CAPTURE.FIFO";
+  bool made = false;
+};
+
 class InterruptedWhileReading : public ::testing::TestWithParam<Interruption> {
  protected:
   // Starts the program in `directory` and types the input's name: at the prompt of the terminal
@@ -192,6 +203,12 @@ class InterruptedWhileReading : public ::testing::TestWithParam<Interruption> {
     } else {
       program.Signal(GetParam().signal_number);
     }
+  }
+  // Starts the program on the FIFO of `input`; the FIFO's writer once the program has opened it,
+  // or -1 when it does not.
+  static int StartWriting(const FifoInput& input, std::unique_ptr<LiveProgram>& program) {
+    program = Start(input.directory, "CAPTURE.FIFO");
+    return OpenFifoForWriting(input.fifo, kSetUpLimit);
   }
   // Waits until `condition` holds, taking the program's output meanwhile.
   static bool WaitUntil(LiveProgram& program, const std::function<bool()>& condition) {
@@ -236,15 +253,13 @@ std::string Joined(const std::vector<std::string>& recipes) {
 }
 
 TEST_P(InterruptedWhileReading, AFifoThatWaitsForItsWriterEndsTheRunWithNothingSorted) {
-  const ScratchDirectory directory;
-  directory.WriteFile("DELP.CFG", DefaultSettings());
-  const std::string fifo = directory.Path() + "/CAPTURE.FIFO";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-
+  const FifoInput input;
+  ASSERT_TRUE(input.made);
+  const ScratchDirectory& directory = input.directory;
   const std::unique_ptr<LiveProgram> program = Start(directory, "CAPTURE.FIFO");
   // The wait begins once the FIFO and every sorted file are open.
   EXPECT_TRUE(WaitUntil(*program, [&] {
-    return HoldsOpen(program->Pid(), fifo) && directory.Exists("IMPORT.MMF") &&
+    return HoldsOpen(program->Pid(), input.fifo) && directory.Exists("IMPORT.MMF") &&
            ProgramSleeps(program->Pid());
   })) << "the program did not open the FIFO";
   Interrupt(*program);
@@ -255,13 +270,10 @@ TEST_P(InterruptedWhileReading, AFifoThatWaitsForItsWriterEndsTheRunWithNothingS
 
 TEST_P(InterruptedWhileReading, ABlockedFifoReadWritesEveryRecipeReadSoFar) {
   const GeneratedCapture capture = MakeCapture(600);
-  const ScratchDirectory directory;
-  directory.WriteFile("DELP.CFG", DefaultSettings());
-  const std::string fifo = directory.Path() + "/CAPTURE.FIFO";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-
-  const std::unique_ptr<LiveProgram> program = Start(directory, "CAPTURE.FIFO");
-  const int writer = OpenFifoForWriting(fifo, kSetUpLimit);
+  const FifoInput input;
+  ASSERT_TRUE(input.made);
+  std::unique_ptr<LiveProgram> program;
+  const int writer = StartWriting(input, program);
   ASSERT_GE(writer, 0) << "the program did not open the FIFO";
   WriteToFifo(writer, capture.bytes);
   // Every recipe has been read once the program sleeps with nothing left in the FIFO; the
@@ -275,19 +287,17 @@ TEST_P(InterruptedWhileReading, ABlockedFifoReadWritesEveryRecipeReadSoFar) {
   EXPECT_EQ(program->Wait(kEndLimit), GetParam().status) << program->Errors();
   ::close(writer);
 
-  EXPECT_EQ(FilesLeft(directory), SortedFilesHolding({{"OTHER", Joined(capture.other_recipes)},
-                                                      {"MRS-MAST", Joined(capture.mrs_recipes)}}));
+  EXPECT_EQ(FilesLeft(input.directory),
+            SortedFilesHolding({{"OTHER", Joined(capture.other_recipes)},
+                                {"MRS-MAST", Joined(capture.mrs_recipes)}}));
 }
 
 TEST_P(InterruptedWhileReading, ALineWithoutEndKeepsTheRecipesBeforeIt) {
   const GeneratedCapture capture = MakeCapture(60);
-  const ScratchDirectory directory;
-  directory.WriteFile("DELP.CFG", DefaultSettings());
-  const std::string fifo = directory.Path() + "/CAPTURE.FIFO";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-
-  const std::unique_ptr<LiveProgram> program = Start(directory, "CAPTURE.FIFO");
-  const int writer = OpenFifoForWriting(fifo, kSetUpLimit);
+  const FifoInput input;
+  ASSERT_TRUE(input.made);
+  std::unique_ptr<LiveProgram> program;
+  const int writer = StartWriting(input, program);
   ASSERT_GE(writer, 0) << "the program did not open the FIFO";
   // The recipes, then bytes 0 for as long as the program reads: one line that never ends.
   std::atomic<std::size_t> zeros_taken{0};
@@ -311,8 +321,9 @@ TEST_P(InterruptedWhileReading, ALineWithoutEndKeepsTheRecipesBeforeIt) {
   feeder.join();
   ::close(writer);
 
-  EXPECT_EQ(FilesLeft(directory), SortedFilesHolding({{"OTHER", Joined(capture.other_recipes)},
-                                                      {"MRS-MAST", Joined(capture.mrs_recipes)}}));
+  EXPECT_EQ(FilesLeft(input.directory),
+            SortedFilesHolding({{"OTHER", Joined(capture.other_recipes)},
+                                {"MRS-MAST", Joined(capture.mrs_recipes)}}));
 }
 
 // The error screen's tone sounds only on a terminal; the sweep lasts about a second.
