@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -226,14 +227,32 @@ bool NothingUnreadIn(int fifo_writer) {
   return ::ioctl(fifo_writer, FIONREAD, &unread) == 0 && unread == 0;
 }
 
-// True when the process has the file at `path` open.
-bool HoldsOpen(pid_t pid, const std::string& path) {
+// The descriptor of the process that is open on the file at `path`, as its /proc name; empty
+// when there is none.
+std::string DescriptorOn(pid_t pid, const std::string& path) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
     std::error_code link_error;
-    if (fs::read_symlink(entry.path(), link_error) == path) return true;
+    if (fs::read_symlink(entry.path(), link_error) == path) return entry.path().filename();
   }
-  return false;
+  return {};
+}
+
+bool HoldsOpen(pid_t pid, const std::string& path) {
+  return !DescriptorOn(pid, path).empty();
+}
+
+// How far the process has read the file at `path` (0 when it has not opened it).
+std::uint64_t ReadOffset(pid_t pid, const std::string& path) {
+  const std::string descriptor = DescriptorOn(pid, path);
+  if (descriptor.empty()) return 0;
+  std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + descriptor);
+  std::string field;
+  std::uint64_t offset = 0;
+  while (info >> field) {
+    if (field == "pos:" && info >> offset) return offset;
+  }
+  return 0;
 }
 
 // Every sorted file that the run writes exists, and holds `expected` where given, else nothing.
@@ -324,6 +343,27 @@ TEST_P(InterruptedWhileReading, ALineWithoutEndKeepsTheRecipesBeforeIt) {
   EXPECT_EQ(FilesLeft(input.directory),
             SortedFilesHolding({{"OTHER", Joined(capture.other_recipes)},
                                 {"MRS-MAST", Joined(capture.mrs_recipes)}}));
+}
+
+// A regular file whose recipes are followed by gigabytes of bytes 0 (a hole, so it costs no
+// disk): one line that takes minutes to read in a debug build.
+TEST_P(InterruptedWhileReading, ALongLineOfARegularFileKeepsTheRecipesBeforeIt) {
+  const GeneratedCapture capture = MakeCapture(60);
+  const ScratchDirectory directory;
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+  directory.WriteFile(kCaptureName, capture.bytes);
+  const std::string path = directory.Path() + "/" + std::string(kCaptureName);
+  fs::resize_file(path, std::uintmax_t{8} << 30);
+
+  const std::unique_ptr<LiveProgram> program = Start(directory, kCaptureName);
+  EXPECT_TRUE(WaitUntil(*program, [&] {
+    return ReadOffset(program->Pid(), path) >= capture.bytes.size() + (std::size_t{4} << 20);
+  })) << "the program did not read on into the long line";
+  Interrupt(*program);
+  EXPECT_EQ(program->Wait(kEndLimit), GetParam().status) << program->Errors();
+
+  EXPECT_EQ(FilesLeft(directory), SortedFilesHolding({{"OTHER", Joined(capture.other_recipes)},
+                                                      {"MRS-MAST", Joined(capture.mrs_recipes)}}));
 }
 
 // The error screen's tone sounds only on a terminal; the sweep lasts about a second.
