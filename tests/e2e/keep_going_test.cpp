@@ -176,6 +176,26 @@ TEST(KeepGoingTest, RecipesThatTheEndCutsOffAreSetAside) {
   EXPECT_EQ(screens[0].Row(25), "Recipes set aside in REJECTS, to mend and run again: 2");
 }
 
+// A header line is read only in part while it is tested; one that is set aside goes to REJECTS
+// whole, whether its capture begins with the line itself or with a text of its own.
+TEST(KeepGoingTest, LongHeaderLinesAreSetAsideWhole) {
+  for (const std::size_t length : {std::size_t{10}, std::size_t{1'000'000}}) {
+    const std::string shifted = "     *********" + std::string(length, 'x');
+    const std::string vittles = "=====< RECIPE " + std::string(length, 'y');
+    ScratchDirectory dir;
+    const ProgramRun run = RunOn(dir, {"chatter", shifted, "  a", vittles, "  b"}, true);
+    EXPECT_EQ(run.exit_status, 1);
+    const std::string rejects = dir.ReadFile("REJECTS");
+    EXPECT_TRUE(rejects ==
+                CrLfLines({"> Line 2: CompChef recipe has an extra space in column 1 of each line",
+                           shifted, "  a",
+                           "> Line 4: Vittles recipe has no termination code before the end of "
+                           "the input",
+                           vittles, "  b"}))
+        << length << ": " << rejects.substr(0, 300);
+  }
+}
+
 // REJECTS is a capture: mended and run again, its "> " lines start nothing and its recipes sort.
 // It cannot be the input of a run that may write it.
 TEST(KeepGoingTest, RejectsMendedIsACaptureAgain) {
