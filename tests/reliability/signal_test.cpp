@@ -198,12 +198,14 @@ class InterruptedWhileReading : public ::testing::TestWithParam<Interruption> {
     const bool typed = GetParam().signal_number == 0;
     return Start(directory, input_name, typed ? Streams::kTerminal : Streams::kPipes);
   }
-  static void Interrupt(LiveProgram& program) {
+  // Interrupts the program and expects it to end with the interruption's status.
+  static void InterruptAndExpectTheEnd(LiveProgram& program) {
     if (GetParam().signal_number == 0) {
       program.Write("\x03");
     } else {
       program.Signal(GetParam().signal_number);
     }
+    EXPECT_EQ(program.Wait(kEndLimit), GetParam().status) << program.Errors();
   }
   // Starts the program on the FIFO of `input`; the FIFO's writer once the program has opened it,
   // or -1 when it does not.
@@ -271,6 +273,13 @@ std::string Joined(const std::vector<std::string>& recipes) {
   return all;
 }
 
+// The files of a run that sorted every recipe of `capture` and was then ended: the sorted files
+// without their closing lines.
+std::map<std::string, std::string> EveryRecipeSorted(const GeneratedCapture& capture) {
+  return SortedFilesHolding(
+      {{"OTHER", Joined(capture.other_recipes)}, {"MRS-MAST", Joined(capture.mrs_recipes)}});
+}
+
 TEST_P(InterruptedWhileReading, AFifoThatWaitsForItsWriterEndsTheRunWithNothingSorted) {
   const FifoInput input;
   ASSERT_TRUE(input.made);
@@ -281,8 +290,7 @@ TEST_P(InterruptedWhileReading, AFifoThatWaitsForItsWriterEndsTheRunWithNothingS
     return HoldsOpen(program->Pid(), input.fifo) && directory.Exists("IMPORT.MMF") &&
            ProgramSleeps(program->Pid());
   })) << "the program did not open the FIFO";
-  Interrupt(*program);
-  EXPECT_EQ(program->Wait(kEndLimit), GetParam().status) << program->Errors();
+  InterruptAndExpectTheEnd(*program);
 
   EXPECT_EQ(FilesLeft(directory), SortedFilesHolding({}));
 }
@@ -302,13 +310,10 @@ TEST_P(InterruptedWhileReading, ABlockedFifoReadWritesEveryRecipeReadSoFar) {
     steady = NothingUnreadIn(writer) && ProgramSleeps(program->Pid()) ? steady + 1 : 0;
     return steady >= 5;
   }));
-  Interrupt(*program);
-  EXPECT_EQ(program->Wait(kEndLimit), GetParam().status) << program->Errors();
+  InterruptAndExpectTheEnd(*program);
   ::close(writer);
 
-  EXPECT_EQ(FilesLeft(input.directory),
-            SortedFilesHolding({{"OTHER", Joined(capture.other_recipes)},
-                                {"MRS-MAST", Joined(capture.mrs_recipes)}}));
+  EXPECT_EQ(FilesLeft(input.directory), EveryRecipeSorted(capture));
 }
 
 TEST_P(InterruptedWhileReading, ALineWithoutEndKeepsTheRecipesBeforeIt) {
@@ -335,14 +340,11 @@ TEST_P(InterruptedWhileReading, ALineWithoutEndKeepsTheRecipesBeforeIt) {
     }
   });
   EXPECT_TRUE(WaitUntil(*program, [&] { return zeros_taken >= std::size_t{4} << 20; }));
-  Interrupt(*program);
-  EXPECT_EQ(program->Wait(kEndLimit), GetParam().status) << program->Errors();
+  InterruptAndExpectTheEnd(*program);
   feeder.join();
   ::close(writer);
 
-  EXPECT_EQ(FilesLeft(input.directory),
-            SortedFilesHolding({{"OTHER", Joined(capture.other_recipes)},
-                                {"MRS-MAST", Joined(capture.mrs_recipes)}}));
+  EXPECT_EQ(FilesLeft(input.directory), EveryRecipeSorted(capture));
 }
 
 // A regular file whose recipes are followed by gigabytes of bytes 0 (a hole, so it costs no
@@ -359,11 +361,9 @@ TEST_P(InterruptedWhileReading, ALongLineOfARegularFileKeepsTheRecipesBeforeIt) 
   EXPECT_TRUE(WaitUntil(*program, [&] {
     return ReadOffset(program->Pid(), path) >= capture.bytes.size() + (std::size_t{4} << 20);
   })) << "the program did not read on into the long line";
-  Interrupt(*program);
-  EXPECT_EQ(program->Wait(kEndLimit), GetParam().status) << program->Errors();
+  InterruptAndExpectTheEnd(*program);
 
-  EXPECT_EQ(FilesLeft(directory), SortedFilesHolding({{"OTHER", Joined(capture.other_recipes)},
-                                                      {"MRS-MAST", Joined(capture.mrs_recipes)}}));
+  EXPECT_EQ(FilesLeft(directory), EveryRecipeSorted(capture));
 }
 
 // The error screen's tone sounds only on a terminal; the sweep lasts about a second.
@@ -384,8 +384,7 @@ TEST_P(InterruptedWhileReading, TheErrorScreensToneEndsTheRunAsTheErrorScreenWou
 
   const std::unique_ptr<LiveProgram> program = Start(directory, kCaptureName, Streams::kTerminal);
   ASSERT_TRUE(program->WaitForOutput("\a", kSetUpLimit)) << "no tone";
-  Interrupt(*program);
-  EXPECT_EQ(program->Wait(kEndLimit), GetParam().status) << program->Errors();
+  InterruptAndExpectTheEnd(*program);
 
   EXPECT_EQ(FilesLeft(directory), reference);
 }
