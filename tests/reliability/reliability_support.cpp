@@ -120,7 +120,7 @@ std::string RepeatedEveryKindCapture(int copies) {
 }
 
 bool HoldsWholeCopies(std::string_view file, std::string_view reference, int copies) {
-  if (file == reference) return true;
+  if (file == reference || file.empty()) return true;
   if (!reference.starts_with(file) || !reference.ends_with(kClosingLine)) return false;
   const std::size_t copy_size =
       (reference.size() - kClosingLine.size()) / static_cast<std::size_t>(copies);

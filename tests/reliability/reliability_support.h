@@ -42,8 +42,8 @@ std::string EveryKindCapture();
 // file one record, per copy (MM2PLOUT two, from two converters).
 std::string RepeatedEveryKindCapture(int copies);
 
-// True when `file` holds whole recipes only: the first copies' recipes of `reference`, the sorted
-// file of a normal run of RepeatedEveryKindCapture(copies), or all of it.
+// True when `file` holds whole recipes only: nothing, the first copies' recipes of `reference`,
+// the sorted file of a normal run of RepeatedEveryKindCapture(copies), or all of it.
 bool HoldsWholeCopies(std::string_view file, std::string_view reference, int copies);
 
 // True when `file` holds whole records only: it is empty, or `reference` up to the end of one
