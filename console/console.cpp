@@ -76,7 +76,6 @@ TextItem ParseTextItem(std::string_view typed_line) {
 Console::Console(Device& device) : device_(device), files_(*this) {}
 
 void Console::ClearScreen() {
-  SettleCount();
   screen_.ClearScreen();
   Refresh();
 }
@@ -85,74 +84,36 @@ void Console::SetCursorShape(bool visible, int first_line, int last_line) {
   if (!InRange(first_line, 0, 31) || !InRange(last_line, 0, 31)) {
     FatalStop(Failure::kIllegalFunctionCall);
   }
-  SettleCount();
   screen_.SetCursorShape(CursorShape{visible, first_line, last_line});
 }
 
 void Console::SetCursorVisible(bool visible) {
-  SettleCount();
   CursorShape shape = screen_.Shape();
   shape.visible = visible;
   screen_.SetCursorShape(shape);
 }
 
 void Console::PrintText(std::string_view text, bool line_end) {
-  SettleCount();
   screen_.PrintText(text, line_end);
   Refresh();
 }
 
 void Console::PrintInteger(std::int64_t number, bool line_end) {
-  SettleCount();
   screen_.PrintInteger(number, line_end);
   Refresh();
 }
 
 void Console::PrintCount4(std::int64_t number) {
-  SettleCount();
   screen_.PrintCount4(number);
   Refresh();
 }
 
-void Console::ShowCountNow(int row, int column, std::string_view text, std::int64_t number) {
-  MoveCursor(row, column);  // settles a count held back elsewhere, and checks the place
-  screen_.PrintTextAndInteger(text, number);
-  Refresh();
-  HeldCount& held = held_count_;
-  // Only a count that stays in its row, with however many digits, is held back: one that
-  // reaches past the row end moves on to the next row (or scrolls) at every print.
-  held.active = static_cast<std::size_t>(column) + text.size() + kLongestFreeForm <=
-                static_cast<std::size_t>(kScreenColumns) + 1;
-  held.row = row;
-  held.column = column;
-  held.text.assign(text);
-  held.shown = number;
-  held.number = number;
-  held.calls_until_update = kCountCallsPerUpdate;
-}
-
-void Console::UpdateHeldCount() {
-  WriteHeldCount();
-  Refresh();
-  held_count_.calls_until_update = kCountCallsPerUpdate;
-}
-
-void Console::WriteHeldCount() {
-  HeldCount& held = held_count_;
-  if (held.number == held.shown) return;  // the cells hold it already
-  screen_.MoveCursor(held.row, held.column);
-  screen_.PrintTextAndInteger(held.text, held.number);
-  held.shown = held.number;
-}
-
 void Console::WaitForKey() {
-  SettleCount();
   device_.WaitForKey(screen_);
   PollSignals();
 }
 
 std::string Console::ReadTextItem(std::string_view prompt) {
-  SettleCount();
   std::string line;
   for (;;) {
     screen_.PrintText(prompt, false);
@@ -173,12 +134,10 @@ std::string Console::ReadTextItem(std::string_view prompt) {
 void Console::FatalStop(Failure failure) {
   // A failure met while the stop itself is under way (closing the files, say) ends at once.
   if (stopping_) {
-    SettleCount();
     device_.Restore(screen_);
     throw ProgramEnd{kExitFatal};
   }
   stopping_ = true;
-  SettleCount();
   screen_.LineEnd();
   screen_.PrintText(FatalMessageLine(failure), true);
   device_.Present(screen_, true);
@@ -202,7 +161,6 @@ void Console::PollSignals() {
 void Console::EndProgram(int status) {
   PollSignals();  // a signal that arrived on the way here is how the run ended
   files_.CloseAll();
-  SettleCount();
   device_.Restore(screen_);
   throw ProgramEnd{status};
 }
@@ -210,7 +168,6 @@ void Console::EndProgram(int status) {
 void Console::EndBySignal(int signal_number) {
   stopping_ = true;
   files_.CloseAllQuietly();
-  SettleCount();
   device_.Restore(screen_);
   throw ProgramEnd{StatusForSignal(signal_number)};
 }

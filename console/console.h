@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -23,33 +22,20 @@ class Console final : public Ending {
   ~Console() = default;
 
   ChannelTable& Files() { return files_; }
-  // The screen and the device, with a count that ShowCountAt held back brought to the cells.
-  const Screen& ScreenModel() {
-    SettleCount();
-    return screen_;
-  }
-  Device& Output() {
-    SettleCount();
-    return device_;
-  }
+  const Screen& ScreenModel() const { return screen_; }
+  Device& Output() { return device_; }
 
   // Foreground 0 to 31, background 0 to 15; anything else stops with "Illegal function call".
   void SetColours(int foreground, int background) {
     if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
       FatalStop(Failure::kIllegalFunctionCall);
     }
-    // The colours in force do not change the cells; a held-back count is written in the colours
-    // it was shown in, so it goes out before they change.
-    if (foreground != screen_.Foreground() || background != screen_.Background()) SettleCount();
     screen_.SetColours(foreground, background);
   }
   void ClearScreen();
   // Row 1 to 25, column 1 to 80.
   void MoveCursor(int row, int column) {
-    if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
-      FatalStop(Failure::kIllegalFunctionCall);
-    }
-    SettleCount();
+    CheckPlace(row, column);
     screen_.MoveCursor(row, column);
   }
   // Scan lines 0 to 31.
@@ -59,29 +45,13 @@ class Console final : public Ending {
   void PrintText(std::string_view text, bool line_end = false);
   void PrintInteger(std::int64_t number, bool line_end = false);
   void PrintCount4(std::int64_t number);
-  // PrintText of `text` and then PrintInteger of `number`, neither with a line end, brought to
-  // the device as one update.
-  void PrintTextAndInteger(std::string_view text, std::int64_t number) {
-    SettleCount();
-    screen_.PrintTextAndInteger(text, number);
-    Refresh();
-  }
-  // MoveCursor(row, column) and then PrintTextAndInteger(text, number): how the sorting pass
-  // shows its line count after every read. A call that repeats the last one with the number one
-  // more, when nothing else has reached the screen since and the count stays in its row, only
-  // notes the number. The cells get
-  // it at every kCountCallsPerUpdate-th call, when the device is given the screen, and before
-  // any other operation changes the screen or lets anything look at it; so everything sees the
-  // screen as if every call had printed.
+  // MoveCursor(row, column), PrintText(text) and PrintInteger(number): how the sorting pass shows
+  // its line count after every read. The screen holds the calls that only count on; the device
+  // decides how often it draws.
   void ShowCountAt(int row, int column, std::string_view text, std::int64_t number) {
-    HeldCount& held = held_count_;
-    if (held.active && row == held.row && column == held.column && held.number < kLargestCount &&
-        number == held.number + 1 && text == held.text) {
-      held.number = number;
-      if (--held.calls_until_update == 0) UpdateHeldCount();
-      return;
-    }
-    ShowCountNow(row, column, text, number);
+    CheckPlace(row, column);
+    screen_.ShowCountAt(row, column, text, number);
+    Refresh();
   }
   void WaitForKey();
   // Shows the prompt, "?" and a blank; returns the typed item ("Redo from start" on a comma or
@@ -97,47 +67,19 @@ class Console final : public Ending {
   // with its output written, the console restored, then ProgramEnd is thrown.
   [[noreturn]] void EndProgram(int status);
 
-  // A count held back by ShowCountAt goes to the device at least this often.
-  static constexpr int kCountCallsPerUpdate = 64;
-
  private:
-  static constexpr std::int64_t kLargestCount = std::numeric_limits<std::int64_t>::max();
-
-  // The last ShowCountAt while later ones may be held back: where and what it showed, the
-  // number the cells hold and the one the last call gave.
-  struct HeldCount {
-    bool active = false;
-    int row = 0;
-    int column = 0;
-    std::string text;
-    std::int64_t shown = 0;
-    std::int64_t number = 0;
-    int calls_until_update = 0;
-  };
-
-  [[noreturn]] void EndBySignal(int signal_number);
-  void Refresh() { device_.Present(screen_, false); }
-  // Prints the count, gives the screen to the device, and starts holding back the calls that
-  // repeat it.
-  void ShowCountNow(int row, int column, std::string_view text, std::int64_t number);
-  // Writes the held-back count into the cells and gives the screen to the device; the calls
-  // that follow are held back again.
-  void UpdateHeldCount();
-  // Writes a held-back count into the cells and ends the holding back; first thing in every
-  // operation that changes the screen or hands it out.
-  void SettleCount() {
-    if (held_count_.active) {
-      WriteHeldCount();
-      held_count_.active = false;
+  void CheckPlace(int row, int column) {
+    if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
+      FatalStop(Failure::kIllegalFunctionCall);
     }
   }
-  void WriteHeldCount();
+  [[noreturn]] void EndBySignal(int signal_number);
+  void Refresh() { device_.Present(screen_, false); }
 
   Device& device_;
   Screen screen_;
   ChannelTable files_;
   bool stopping_ = false;  // the ending path is under way (a failure there must not loop)
-  HeldCount held_count_;
 };
 
 // Parses a typed line into its item: leading blanks and tabs passed over; a quoted item up to

@@ -10,13 +10,11 @@
 #include "console/device.h"
 #include "platform/signals.h"
 #include "platform/write_all.h"
+#include "screen/line_editor.h"
 
 namespace recipesort {
 
 namespace {
-
-// A typed line longer than this keeps its first bytes; the rest of it is read and dropped.
-constexpr std::size_t kLongestTypedLine = std::size_t{64} * 1024;
 
 class TranscriptDevice final : public Device {
  public:
@@ -75,21 +73,24 @@ int TranscriptDevice::ReadByte() {
 
 bool TranscriptDevice::ReadTypedLine(Screen& screen, std::string& line) {
   WriteSnapshot(screen);
-  line.clear();
+  LineEditor editor(screen);
   int byte = ReadByte();
-  if (byte < 0) return false;
-  while (byte >= 0 && byte != '\n') {
-    if (line.size() < kLongestTypedLine) line.push_back(static_cast<char>(byte));
-    byte = ReadByte();
+  if (byte < 0) {
+    line.clear();
+    return false;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  // The echo shows control bytes (a tab, say) as blanks: the screen only ever gets printable
-  // characters.
-  std::string echo = line;
-  for (char& character : echo) {
-    if (static_cast<unsigned char>(character) < 32) character = ' ';
+  // The editor keeps what fits; the rest of a longer line is read and dropped, and so is a CR
+  // at its end.
+  std::string typed;
+  std::size_t length = 0;
+  int last = 0;
+  for (; byte >= 0 && byte != '\n'; byte = ReadByte(), ++length) {
+    if (typed.size() <= LineEditor::kLongestLine) typed.push_back(static_cast<char>(byte));
+    last = byte;
   }
-  screen.WriteCharacters(echo);
+  if (last == '\r' && typed.size() == length) typed.pop_back();
+  editor.Type(typed);
+  line = editor.Text();
   return true;
 }
 

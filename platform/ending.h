@@ -27,9 +27,9 @@ class Ending {
   // interactive, and ends with status 255.
   [[noreturn]] virtual void FatalStop(Failure failure) = 0;
 
-  // Called once a termination signal has been recorded: the file layer looks for one at every
-  // read, the console at every key wait. Closes every channel, restores the console and ends
-  // with status 128 + signal.
+  // Returns when no termination signal is pending; otherwise closes every channel, restores the
+  // console and ends with status 128 + signal. The file layer calls it at every read, the
+  // console at every key wait.
   virtual void PollSignals() = 0;
 
  protected:

@@ -1,5 +1,6 @@
 #include "screen/line_editor.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace recipesort {
@@ -9,6 +10,15 @@ namespace {
 // A UTF-8 continuation byte (10xxxxxx): part of the character before it.
 bool IsContinuationByte(char byte) {
   return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
+}
+
+// The text as shown: control bytes as blanks.
+std::string Echo(std::string_view text) {
+  std::string echo(text);
+  for (char& character : echo) {
+    if (static_cast<unsigned char>(character) < 32) character = ' ';
+  }
+  return echo;
 }
 
 }  // namespace
@@ -66,10 +76,17 @@ bool LineEditor::Apply(const Key& key) {
   return false;
 }
 
+void LineEditor::Type(std::string_view bytes) {
+  const std::size_t room = kLongestLine - text_.size();
+  text_.insert(position_, bytes.substr(0, room));
+  position_ += std::min(bytes.size(), room);
+  Show();
+}
+
 void LineEditor::Show() {
   const std::uint64_t scrolls_before = screen_.Scrolls();
   screen_.MoveCursor(start_row_, start_column_);
-  screen_.WriteCharacters(text_);
+  screen_.WriteCharacters(Echo(text_));
   const int end_row = screen_.CursorRow();
   const int end_column = screen_.CursorColumn();
   // Blanks over what is left of a longer text shown before; they never scroll, as those cells

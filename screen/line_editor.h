@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "screen/key_decoder.h"
 #include "screen/screen.h"
@@ -12,7 +13,8 @@ namespace recipesort {
 
 // One typed line on the screen model: the text is drawn from where the cursor stood when typing
 // began and drawn again after every change; the cursor follows the editing position. The text is
-// kept as the bytes typed (a UTF-8 character stays whole), each byte in one cell.
+// kept as the bytes typed (a UTF-8 character stays whole), each byte in one cell; a control byte
+// (a tab, say) shows as a blank, as the screen only ever gets printable characters.
 class LineEditor {
  public:
   static constexpr std::size_t kLongestLine = 255;
@@ -23,6 +25,10 @@ class LineEditor {
   // Backspace, Delete, Left, Right, Home and End edit and move; Escape empties the line. Returns
   // true for Enter, which leaves the cursor after the text.
   bool Apply(const Key& key);
+
+  // Inserts a whole typed line's bytes at the editing position, as far as kLongestLine allows
+  // (a device that reads lines, not keys, types this way).
+  void Type(std::string_view bytes);
 
   const std::string& Text() const { return text_; }
 

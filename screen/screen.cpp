@@ -256,6 +256,7 @@ Screen::Screen() {
 }
 
 void Screen::ClearScreen() {
+  EndHeldCount();
   glyphs_.fill(' ');
   colours_.fill(colours_in_force_);
   cursor_row_ = 1;
@@ -269,6 +270,7 @@ void Screen::SetCursorShape(const CursorShape& shape) {
 }
 
 void Screen::PrintText(std::string_view text, bool line_end) {
+  EndHeldCount();
   const auto length = static_cast<std::int64_t>(text.size());
   if (cursor_column_ != 1 && cursor_column_ + length - 1 > kScreenColumns) LineEnd();
   WriteCharacters(text);
@@ -276,30 +278,44 @@ void Screen::PrintText(std::string_view text, bool line_end) {
 }
 
 void Screen::PrintInteger(std::int64_t number, bool line_end) {
+  EndHeldCount();
   if (FitsBehindCursor(kLongestFreeForm)) {
     WriteFreeFormInRow(number);
+    ++generation_;
   } else {
     PrintText(FreeForm(number).Text(), false);
   }
   if (line_end) LineEnd();
 }
 
-void Screen::PrintTextAndInteger(std::string_view text, std::int64_t number) {
-  if (!FitsBehindCursor(text.size() + kLongestFreeForm)) {
+void Screen::ShowCountNow(int row, int column, std::string_view text, std::int64_t number) {
+  MoveCursor(row, column);
+  // Only a count that stays in its row, with however many digits, is held: one that reaches past
+  // the row end moves on to the next row (or scrolls) at every print.
+  const bool stays_in_row = FitsBehindCursor(text.size() + kLongestFreeForm);
+  if (stays_in_row) {
+    WriteCharacters(text);
+    WriteFreeFormInRow(number);
+    ++generation_;
+  } else {
     PrintText(text, false);
     PrintInteger(number, false);
-    return;
   }
-  // Both fit in the cursor's row: they go straight into their cells.
-  const std::size_t index = Index(cursor_row_, cursor_column_);
-  std::copy(text.begin(), text.end(), glyphs_.begin() + static_cast<std::ptrdiff_t>(index));
-  std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(index), text.size(),
-              colours_in_force_);
-  cursor_column_ += static_cast<int>(text.size());
-  WriteFreeFormInRow(number);
+  held_.active = stays_in_row;
+  held_.row = row;
+  held_.column = column;
+  held_.text.assign(text);
+  held_.shown = number;
+  held_.number = number;
 }
 
-void Screen::WriteFreeFormInRow(std::int64_t number) {
+void Screen::WriteHeldNumber() const {
+  cursor_column_ = held_.column + static_cast<int>(held_.text.size());
+  WriteFreeFormInRow(held_.number);
+  held_.shown = held_.number;
+}
+
+void Screen::WriteFreeFormInRow(std::int64_t number) const {
   const std::size_t index = Index(cursor_row_, cursor_column_);
   char* const sign = glyphs_.data() + index;
   *sign = number < 0 ? '-' : ' ';
@@ -308,7 +324,6 @@ void Screen::WriteFreeFormInRow(std::int64_t number) {
   const auto length = static_cast<std::size_t>(blank + 1 - sign);
   std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(index), length, colours_in_force_);
   cursor_column_ += static_cast<int>(length);
-  ++generation_;
 }
 
 void Screen::PrintCount4(std::int64_t number) {
@@ -316,6 +331,7 @@ void Screen::PrintCount4(std::int64_t number) {
 }
 
 void Screen::WriteCharacters(std::string_view text) {
+  EndHeldCount();
   if (FitsBehindCursor(text.size())) {
     // The whole text fits behind the cursor, so no character wraps (the usual case).
     const std::size_t index = Index(cursor_row_, cursor_column_);
@@ -330,6 +346,7 @@ void Screen::WriteCharacters(std::string_view text) {
 }
 
 void Screen::LineEnd() {
+  EndHeldCount();
   cursor_column_ = 1;
   if (cursor_row_ < kScrollRows) {
     ++cursor_row_;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -35,18 +36,27 @@ struct CursorShape {
 };
 
 // The screen model. Arguments are assumed to be in range; the Console checks them first.
+//
+// A count shown again and again at one place (the sorting pass shows its line number after every
+// line) is held: a ShowCountAt that repeats the last one with the number one more, when nothing
+// else has changed the screen since, only notes the number. Every accessor and mutator writes a
+// held number into the cells first, so the screen always reads as if every call had printed.
 class Screen {
  public:
   Screen();
 
   void SetColours(int foreground, int background) {
+    const std::uint8_t colours = PackedColours(foreground, background);
+    // A held count is written in the colours it was shown in.
+    if (colours != colours_in_force_) EndHeldCount();
     foreground_ = foreground;
     background_ = background;
-    colours_in_force_ = PackedColours(foreground, background);
+    colours_in_force_ = colours;
   }
   void ClearScreen();
   // Column 81 puts the cursor in the pending state (the line editor uses it).
   void MoveCursor(int row, int column) {
+    EndHeldCount();
     cursor_row_ = row;
     cursor_column_ = column;
     ++generation_;
@@ -58,9 +68,17 @@ class Screen {
   void PrintText(std::string_view text, bool line_end);
   // " 7 " / "-12 ": sign or blank, digits, one blank; placed as one item like PrintText.
   void PrintInteger(std::int64_t number, bool line_end);
-  // PrintText of `text` and then PrintInteger of `number`, neither with a line end; when both fit
-  // in the cursor's row they go straight into their cells.
-  void PrintTextAndInteger(std::string_view text, std::int64_t number);
+  // MoveCursor(row, column), PrintText(text) and PrintInteger(number), neither with a line end;
+  // a call that repeats the last one with the number one more is held (see above).
+  void ShowCountAt(int row, int column, std::string_view text, std::int64_t number) {
+    if (held_.active && held_.number < kLargestCount && number == held_.number + 1 &&
+        row == held_.row && column == held_.column && text == held_.text) {
+      held_.number = number;
+      ++generation_;
+      return;
+    }
+    ShowCountNow(row, column, text, number);
+  }
   // Right-aligned in four columns; a longer number whole after a percent sign. No line end.
   void PrintCount4(std::int64_t number);
   // Writes characters at the cursor with no item check (typing echo uses this).
@@ -70,12 +88,16 @@ class Screen {
   void LineEnd();
 
   Cell At(int row, int column) const {
+    WriteHeldCount();
     const std::size_t index = Index(row, column);
     return CellOf(glyphs_[index], colours_[index]);
   }
   int CursorRow() const { return cursor_row_; }
   // 1 to 81; 81 is the pending state after a character in column 80.
-  int CursorColumn() const { return cursor_column_; }
+  int CursorColumn() const {
+    WriteHeldCount();
+    return cursor_column_;
+  }
   const CursorShape& Shape() const { return cursor_shape_; }
   int Foreground() const { return foreground_; }
   int Background() const { return background_; }
@@ -85,12 +107,26 @@ class Screen {
   // The transcript form: 25 RowText lines, each ended by LF, then a line holding one form feed.
   std::string Snapshot() const;
 
-  // Raised by every change to the cells, the cursor or its shape; lets a device skip work.
+  // Raised by every change to the cells, the cursor or its shape (a held count too); lets a
+  // device skip work.
   std::uint64_t Generation() const { return generation_; }
   // How often rows 1 to 24 have scrolled; lets the line editor follow its text up the screen.
   std::uint64_t Scrolls() const { return scrolls_; }
 
  private:
+  static constexpr std::int64_t kLargestCount = std::numeric_limits<std::int64_t>::max();
+
+  // The last ShowCountAt while the calls that repeat it are held: where and what it showed, the
+  // number the cells hold and the number of the last call.
+  struct HeldCount {
+    bool active = false;
+    int row = 0;
+    int column = 0;
+    std::string text;
+    std::int64_t shown = 0;
+    std::int64_t number = 0;
+  };
+
   static std::size_t Index(int row, int column) {
     const int index = (row - 1) * kScreenColumns + (column - 1);
     return static_cast<std::size_t>(index);
@@ -106,8 +142,20 @@ class Screen {
                 static_cast<std::uint8_t>((colours >> 4) & 7), (colours & 0x80) != 0};
   }
   void PutCharacter(char glyph);
+  // Prints the count and starts holding the calls that repeat it.
+  void ShowCountNow(int row, int column, std::string_view text, std::int64_t number);
+  // Brings a held number into the cells; the holding goes on.
+  void WriteHeldCount() const {
+    if (held_.number != held_.shown) WriteHeldNumber();
+  }
+  void WriteHeldNumber() const;
+  // Brings a held number into the cells and stops holding: first thing in every mutator.
+  void EndHeldCount() {
+    WriteHeldCount();
+    held_.active = false;
+  }
   // The free form of `number` at the cursor, which has room for the longest one in its row.
-  void WriteFreeFormInRow(std::int64_t number);
+  void WriteFreeFormInRow(std::int64_t number) const;
   // True when `length` characters written at the cursor stay in its row.
   bool FitsBehindCursor(std::size_t length) const {
     return length > 0 && cursor_column_ + static_cast<std::int64_t>(length) - 1 <= kScreenColumns;
@@ -115,14 +163,16 @@ class Screen {
   void ScrollUp();
 
   // The cells as two planes, glyphs and packed colours, so that a text lands with one copy and
-  // one fill.
-  std::array<char, kScreenCells> glyphs_;
-  std::array<std::uint8_t, kScreenCells> colours_;
+  // one fill. Mutable, with the cursor column and the held count: the accessors write a held
+  // number out, which changes nothing that can be seen.
+  mutable std::array<char, kScreenCells> glyphs_;
+  mutable std::array<std::uint8_t, kScreenCells> colours_;
   int foreground_ = 7;
   int background_ = 0;
   std::uint8_t colours_in_force_ = PackedColours(7, 0);
   int cursor_row_ = 1;
-  int cursor_column_ = 1;
+  mutable int cursor_column_ = 1;
+  mutable HeldCount held_;
   CursorShape cursor_shape_;
   std::uint64_t generation_ = 0;
   std::uint64_t scrolls_ = 0;

@@ -232,96 +232,16 @@ TEST_F(ConsoleTest, PrintingPresentsWithoutUrgency) {
   EXPECT_EQ(device.urgent_presents, 0);
 }
 
-// ---- the line count, held back ----
+// ---- the line count ----
 
 constexpr std::string_view kCountText = "Input File Line #";
 
-// Every cell (glyph and colours) and the cursor of two screens.
-void ExpectSameScreens(const Screen& held, const Screen& printed, std::int64_t number) {
-  ASSERT_EQ(held.Snapshot(), printed.Snapshot()) << number;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      ASSERT_EQ(held.At(row, column), printed.At(row, column))
-          << number << " at " << row << "," << column;
-    }
-  }
-  ASSERT_EQ(held.CursorRow(), printed.CursorRow()) << number;
-  ASSERT_EQ(held.CursorColumn(), printed.CursorColumn()) << number;
-}
-
-// Runs of counts of every length around the update interval, with each kind of operation between
-// them: the screen looks as if every count had been printed in full.
-TEST(HeldCountTest, TheScreenIsAsIfEveryCountWerePrinted) {
-  struct Between {
-    const char* what;
-    std::function<void(Console&)> act;
-    std::int64_t step;  // added to the number before the next run
-  };
-  const std::vector<Between> steps = {
-      {"nothing", [](Console&) {}, 1},
-      {"the same colours again", [](Console& c) { c.SetColours(14, 1); }, 1},
-      {"other colours", [](Console& c) { c.SetColours(12, 1); }, 1},
-      {"a write over the last digit",
-       [](Console& c) {
-         c.MoveCursor(3, 44);
-         c.PrintText("X", false);
-       },
-       1},
-      {"a scroll",
-       [](Console& c) {
-         c.MoveCursor(24, 1);
-         c.PrintText("bottom", true);
-       },
-       1},
-      {"a cleared screen", [](Console& c) { c.ClearScreen(); }, 1},
-      {"the same number again", [](Console&) {}, 0},
-      {"a jump", [](Console&) {}, 7},
-      {"a step back", [](Console&) {}, -3},
-      {"a count elsewhere", [](Console& c) { c.ShowCountAt(5, 1, kCountText, 4); }, 1},
-      {"another text at the same place", [](Console& c) { c.ShowCountAt(3, 25, "Line", 1); }, 1},
-  };
-  struct Place {
-    int row;
-    int column;
-  };
-  // In its row; and where the text or the number reaches past the row end, so that every print
-  // moves on to the next row (and on row 24 scrolls the screen).
-  for (const Place place : {Place{3, 25}, Place{24, 60}, Place{12, 50}}) {
-    FakeDevice held_device;
-    FakeDevice printed_device;
-    Console held(held_device);
-    Console printed(printed_device);
-    std::int64_t number = 9999 - 70;  // the runs cross a carry into a fifth digit
-    for (const int run : {1, 2, Console::kCountCallsPerUpdate - 1, Console::kCountCallsPerUpdate,
-                          Console::kCountCallsPerUpdate + 1, 200}) {
-      for (const Between& step : steps) {
-        SCOPED_TRACE(std::string(step.what) + ", run of " + std::to_string(run) + " at " +
-                     std::to_string(place.row) + "," + std::to_string(place.column));
-        step.act(held);
-        step.act(printed);
-        number += step.step;
-        for (int call = 0; call < run; ++call, ++number) {
-          held.ShowCountAt(place.row, place.column, kCountText, number);
-          printed.MoveCursor(place.row, place.column);
-          printed.PrintText(kCountText, false);
-          printed.PrintInteger(number, false);
-        }
-        --number;
-        ExpectSameScreens(held.ScreenModel(), printed.ScreenModel(), number);
-      }
-    }
-  }
-}
-
-// What reaches the device: the count at least at every update interval, and the latest count
-// whenever the device is given the screen for a key wait, a fatal stop or the restore.
-TEST_F(ConsoleTest, AHeldCountReachesTheDeviceInTime) {
-  constexpr int kUpdates = 10;
-  for (int number = 1; number <= kUpdates * Console::kCountCallsPerUpdate + 1; ++number) {
-    console.ShowCountAt(1, 25, kCountText, number);
-  }
-  EXPECT_GE(device.presents, kUpdates + 1);
-  EXPECT_LE(device.presents, 2 * (kUpdates + 1));
+// Every count goes to the device, which decides how often it draws; whatever the device is given
+// for a key wait, a fatal stop or the restore shows the latest count.
+TEST_F(ConsoleTest, EveryCountReachesTheDevice) {
+  for (int number = 1; number <= 641; ++number) console.ShowCountAt(1, 25, kCountText, number);
+  EXPECT_EQ(device.presents, 641);
+  EXPECT_EQ(device.urgent_presents, 0);
   console.ShowCountAt(1, 25, kCountText, 642);
   console.WaitForKey();
   EXPECT_EQ(device.last_snapshot.substr(0, 45),
@@ -330,6 +250,10 @@ TEST_F(ConsoleTest, AHeldCountReachesTheDeviceInTime) {
   EXPECT_EQ(EndStatusOf([&] { console.FatalStop(Failure::kDiskFull); }), kExitFatal);
   EXPECT_NE(device.last_snapshot.find("Input File Line # 643\n"), std::string::npos)
       << device.last_snapshot;
+}
+
+TEST_F(ConsoleTest, ACountOutsideTheScreenIsAnIllegalFunctionCall) {
+  EXPECT_EQ(EndStatusOf([&] { console.ShowCountAt(26, 1, kCountText, 1); }), kExitFatal);
 }
 
 TEST_F(ConsoleTest, PrintingGoesThroughTheScreenModel) {

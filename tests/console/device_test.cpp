@@ -18,6 +18,7 @@
 
 #include "console/device.h"
 #include "platform/signals.h"
+#include "screen/line_editor.h"
 
 namespace recipesort {
 namespace {
@@ -101,6 +102,26 @@ TEST_F(TranscriptTest, EchoShowsControlBytesAsBlanks) {
   device->ReadTypedLine(screen, line);
   EXPECT_EQ(line, "\tNAME");
   EXPECT_EQ(screen.RowText(1), " NAME");
+}
+
+// The same editor as at a terminal takes the line: it keeps the first 255 bytes, and a CR ends
+// the line only right before its LF.
+TEST_F(TranscriptTest, ALongLineKeepsWhatTheLineEditorTakes) {
+  const std::string longest(LineEditor::kLongestLine, 'n');
+  Feed(longest + "\r\n" + longest + "xyz\r\n" + std::string(254, 'c') + "\r\r\n");
+  std::string line;
+  struct Expected {
+    std::string line;
+    std::string row_4;  // where the 241st to 255th bytes are shown
+  };
+  for (const Expected& expected :
+       {Expected{longest, std::string(15, 'n')}, Expected{longest, std::string(15, 'n')},
+        Expected{std::string(254, 'c') + "\r", std::string(14, 'c')}}) {
+    Screen fresh;
+    EXPECT_TRUE(device->ReadTypedLine(fresh, line));
+    EXPECT_EQ(line, expected.line);
+    EXPECT_EQ(fresh.RowText(4), expected.row_4);
+  }
 }
 
 TEST_F(TranscriptTest, OnlyUrgentPresentsAndTheFirstRestoreWriteSnapshots) {

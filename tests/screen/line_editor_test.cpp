@@ -111,6 +111,19 @@ TEST(LineEditor, AcceptsAtMost255Bytes) {
   EXPECT_EQ(screen.RowText(4), std::string(15, 'n'));
 }
 
+// A device that reads whole lines types them in one step, within the same limit; control bytes
+// stay in the text and show as blanks.
+TEST(LineEditor, TypesAWholeLineWithinTheLimit) {
+  Screen screen;
+  LineEditor editor(screen);
+  editor.Type("\tab");
+  EXPECT_EQ(editor.Text(), "\tab");
+  EXPECT_EQ(screen.RowText(1), " ab");
+  EXPECT_EQ(screen.CursorColumn(), 4);
+  editor.Type(std::string(300, 'n'));
+  EXPECT_EQ(editor.Text(), "\tab" + std::string(LineEditor::kLongestLine - 3, 'n'));
+}
+
 TEST(LineEditor, FollowsItsTextWhenTypingScrollsTheScreen) {
   Screen screen;
   screen.MoveCursor(25, 1);

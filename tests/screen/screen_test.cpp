@@ -242,18 +242,16 @@ TEST(ScreenNumberForms, EverySequenceOfNumbersGivesEachItsOwnFreeForm) {
   }
 }
 
-// The line count's way: a text and a number in one step lands as PrintText and PrintInteger do,
-// in the row (with the colours in force) and across the row end alike.
-TEST(ScreenNumberForms, TextAndIntegerLandAsTextThenInteger) {
+// The line count's way: a count shown at a place lands as MoveCursor, PrintText and PrintInteger
+// do, in the row (with the colours in force) and across the row end alike.
+TEST(ScreenNumberForms, ACountLandsAsTextThenInteger) {
   for (const int column : {1, 25, 57, 58, 59, 60, 61, 70, 78, 80}) {
     for (const std::int64_t number : {1, 42, 9999999, -3}) {
       Screen together;
       Screen apart;
-      for (Screen* screen : {&together, &apart}) {
-        screen->SetColours(14, 1);
-        screen->MoveCursor(3, column);
-      }
-      together.PrintTextAndInteger("Input File Line #", number);
+      for (Screen* screen : {&together, &apart}) screen->SetColours(14, 1);
+      together.ShowCountAt(3, column, "Input File Line #", number);
+      apart.MoveCursor(3, column);
       apart.PrintText("Input File Line #", false);
       apart.PrintInteger(number, false);
       for (int row = 3; row <= 4; ++row) {
@@ -305,8 +303,8 @@ TEST(ScreenNumberForms, ARepeatedCountLandsAsTextThenIntegerWhateverHappensBetwe
       SCOPED_TRACE(step.what);
       for (Screen* screen : {&together, &apart}) step.act(*screen);
       number += step.step;
-      for (Screen* screen : {&together, &apart}) screen->MoveCursor(24, 25);
-      together.PrintTextAndInteger(kText, number);
+      together.ShowCountAt(24, 25, kText, number);
+      apart.MoveCursor(24, 25);
       apart.PrintText(kText, false);
       apart.PrintInteger(number, false);
       ASSERT_EQ(together.Snapshot(), apart.Snapshot()) << number;
@@ -319,6 +317,83 @@ TEST(ScreenNumberForms, ARepeatedCountLandsAsTextThenIntegerWhateverHappensBetwe
       ASSERT_EQ(together.CursorColumn(), apart.CursorColumn()) << number;
     }
     number = 9999 - 3;  // the next rounds cross a carry into a fifth digit
+  }
+}
+
+constexpr std::string_view kCountText = "Input File Line #";
+
+// Every cell (glyph and colours) and the cursor of two screens.
+void ExpectSameScreens(const Screen& held, const Screen& printed, std::int64_t number) {
+  ASSERT_EQ(held.Snapshot(), printed.Snapshot()) << number;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      ASSERT_EQ(held.At(row, column), printed.At(row, column))
+          << number << " at " << row << "," << column;
+    }
+  }
+  ASSERT_EQ(held.CursorRow(), printed.CursorRow()) << number;
+  ASSERT_EQ(held.CursorColumn(), printed.CursorColumn()) << number;
+}
+
+// Runs of counts of several lengths, with each kind of operation between them: the screen looks as
+// if every count had been printed in full.
+TEST(ScreenHeldCount, TheScreenIsAsIfEveryCountWerePrinted) {
+  struct Between {
+    const char* what;
+    std::function<void(Screen&)> act;
+    std::int64_t step;  // added to the number before the next run
+  };
+  const std::vector<Between> steps = {
+      {"nothing", [](Screen&) {}, 1},
+      {"a look at the screen", [](Screen& c) { static_cast<void>(c.Snapshot()); }, 1},
+      {"the same colours again", [](Screen& c) { c.SetColours(14, 1); }, 1},
+      {"other colours", [](Screen& c) { c.SetColours(12, 1); }, 1},
+      {"a write over the last digit",
+       [](Screen& c) {
+         c.MoveCursor(3, 44);
+         c.PrintText("X", false);
+       },
+       1},
+      {"a scroll",
+       [](Screen& c) {
+         c.MoveCursor(24, 1);
+         c.PrintText("bottom", true);
+       },
+       1},
+      {"a cleared screen", [](Screen& c) { c.ClearScreen(); }, 1},
+      {"the same number again", [](Screen&) {}, 0},
+      {"a jump", [](Screen&) {}, 7},
+      {"a step back", [](Screen&) {}, -3},
+      {"a count elsewhere", [](Screen& c) { c.ShowCountAt(5, 1, kCountText, 4); }, 1},
+      {"another text at the same place", [](Screen& c) { c.ShowCountAt(3, 25, "Line", 1); }, 1},
+  };
+  struct Place {
+    int row;
+    int column;
+  };
+  // In its row; and where the text or the number reaches past the row end, so that every print
+  // moves on to the next row (and on row 24 scrolls the screen).
+  for (const Place place : {Place{3, 25}, Place{24, 60}, Place{12, 50}}) {
+    Screen held;
+    Screen printed;
+    std::int64_t number = 9999 - 70;  // the runs cross a carry into a fifth digit
+    for (const int run : {1, 2, 3, 64, 200}) {
+      for (const Between& step : steps) {
+        SCOPED_TRACE(std::string(step.what) + ", run of " + std::to_string(run) + " at " +
+                     std::to_string(place.row) + "," + std::to_string(place.column));
+        step.act(held);
+        step.act(printed);
+        number += step.step;
+        for (int call = 0; call < run; ++call, ++number) {
+          held.ShowCountAt(place.row, place.column, kCountText, number);
+          printed.MoveCursor(place.row, place.column);
+          printed.PrintText(kCountText, false);
+          printed.PrintInteger(number, false);
+        }
+        --number;
+        ExpectSameScreens(held, printed, number);
+      }
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/device.h"
+#include "screen/line_editor.h"
 
 namespace recipesort::testing {
 
@@ -43,9 +44,10 @@ class FakeDevice final : public Device {
       line.clear();
       return false;
     }
-    line = typed_lines.front();
+    LineEditor editor(screen);
+    editor.Type(typed_lines.front());
     typed_lines.pop_front();
-    screen.WriteCharacters(line);
+    line = editor.Text();
     return true;
   }
   void DiscardTypeAhead() override { ++discards; }
