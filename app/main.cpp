@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/run.h"
 #include "console/device.h"
+#include "console/outcome.h"
 #include "platform/ending.h"
 #include "platform/signals.h"
 #include "platform/standard_streams.h"
@@ -78,5 +79,10 @@ int main(int argc, char** argv) {
 
   recipesort::InstallSignalHandlers();
   auto device = recipesort::MakeDeviceForStandardStreams();
-  return recipesort::RunProgram(*device, command_line.options);
+  recipesort::RunOutcome outcome;
+  const int status = recipesort::RunProgram(*device, command_line.options, outcome);
+  // The console is given back by now: the outcome goes to the user's own screen. A finished
+  // run's report goes there only from a terminal; a transcript on stdout stays a transcript.
+  recipesort::PrintOutcome(outcome, outcome.finished && device->IsInteractive());
+  return status;
 }

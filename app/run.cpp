@@ -10,6 +10,11 @@
 namespace recipesort {
 
 int RunProgram(Device& device, const SortingOptions& options) {
+  RunOutcome outcome;
+  return RunProgram(device, options, outcome);
+}
+
+int RunProgram(Device& device, const SortingOptions& options, RunOutcome& outcome) {
   Console console(device);
   try {
     try {
@@ -24,6 +29,7 @@ int RunProgram(Device& device, const SortingOptions& options) {
       console.FatalStop(Failure::kOutOfMemory);
     }
   } catch (const ProgramEnd& end) {
+    outcome = console.Outcome();
     return end.status;
   } catch (...) {
     // The stop itself ran out of memory; the console and the files are put back as they are

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "console/device.h"
+#include "console/outcome.h"
 #include "sorter/sorting_pass.h"
 
 namespace recipesort {
@@ -9,5 +10,8 @@ namespace recipesort {
 // Runs both passes in the current directory and returns the exit status of the way the run
 // ended (0 normal, 1 error screen or recipes set aside, 255 fatal stop, 128 + signal).
 int RunProgram(Device& device, const SortingOptions& options = {});
+
+// The same, and what the run has to say in plain text afterwards.
+int RunProgram(Device& device, const SortingOptions& options, RunOutcome& outcome);
 
 }  // namespace recipesort

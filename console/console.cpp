@@ -138,6 +138,7 @@ void Console::FatalStop(Failure failure) {
     throw ProgramEnd{kExitFatal};
   }
   stopping_ = true;
+  outcome_.error = FailureText(failure, LastFailureCause());
   screen_.LineEnd();
   screen_.PrintText(FatalMessageLine(failure), true);
   device_.Present(screen_, true);
@@ -167,6 +168,7 @@ void Console::EndProgram(int status) {
 
 void Console::EndBySignal(int signal_number) {
   stopping_ = true;
+  outcome_.error = SignalText(signal_number);
   files_.CloseAllQuietly();
   device_.Restore(screen_);
   throw ProgramEnd{StatusForSignal(signal_number)};

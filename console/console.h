@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/device.h"
+#include "console/outcome.h"
 #include "platform/channels.h"
 #include "platform/ending.h"
 #include "screen/screen.h"
@@ -24,6 +25,9 @@ class Console final : public Ending {
   ChannelTable& Files() { return files_; }
   const Screen& ScreenModel() const { return screen_; }
   Device& Output() { return device_; }
+  // What the run has to say in plain text once the console is given back.
+  RunOutcome& Outcome() { return outcome_; }
+  const RunOutcome& Outcome() const { return outcome_; }
 
   // Foreground 0 to 31, background 0 to 15; anything else stops with "Illegal function call".
   void SetColours(int foreground, int background) {
@@ -80,6 +84,7 @@ class Console final : public Ending {
   Screen screen_;
   ChannelTable files_;
   bool stopping_ = false;  // the ending path is under way (a failure there must not loop)
+  RunOutcome outcome_;
 };
 
 // Parses a typed line into its item: leading blanks and tabs passed over; a quoted item up to

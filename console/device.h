@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "screen/painter.h"
 #include "screen/screen.h"
 
 namespace recipesort {
@@ -42,13 +43,14 @@ class Device {
   // True when both input and output are the console, so that a fatal stop waits for a key.
   virtual bool IsInteractive() const = 0;
 
-  // The program ends: a last present, then the console's modes, cursor shape and attributes put
-  // back as they were at start. The screen content stays. Safe to call more than once.
+  // The program ends: a last present, then the console given back as it was at start (its
+  // modes, cursor shape and attributes; a terminal's own screen and scrollback). Safe to call
+  // more than once.
   virtual void Restore(const Screen& screen) = 0;
 };
 
-// The terminal device when standard input and output are both terminals, the transcript
-// otherwise.
+// The terminal device when standard input and output are both terminals and TERM can address
+// the cursor (NO_COLOR and the locale's codeset choose its style), the transcript otherwise.
 std::unique_ptr<Device> MakeDeviceForStandardStreams();
 
 // The transcript: snapshots of the screen as text on `output`, typed lines and keys as lines and
@@ -57,6 +59,6 @@ std::unique_ptr<Device> MakeTranscriptDevice(int input, int output);
 
 // The terminal device on a terminal (`input` must be one: its modes are changed and put back);
 // nullptr when `input` is no terminal.
-std::unique_ptr<Device> MakeTerminalDevice(int input, int output);
+std::unique_ptr<Device> MakeTerminalDevice(int input, int output, PaintStyle style = {});
 
 }  // namespace recipesort

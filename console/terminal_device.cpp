@@ -1,6 +1,9 @@
-// The terminal device: draws the screen model on a terminal's main screen by difference, reads
-// keys in raw mode, lets the person type a line, rings the bell for the alert, and puts the
-// terminal back as it found it. Also picks the device for the standard streams.
+// The terminal device: draws the screen model on the terminal's alternate screen by difference,
+// reads keys in raw mode, lets the person type a line, rings the bell for the alert, gives the
+// terminal back as it found it at the end and while suspended, and shows a notice while the
+// window is too small. Also picks the device for the standard streams and their environment.
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -11,9 +14,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <functional>
+#include <cstdlib>
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "console/device.h"
 #include "platform/signals.h"
@@ -25,15 +28,21 @@ namespace recipesort {
 
 namespace {
 
-// Terminal sequences, named for what they do.
-constexpr std::string_view kResetAttributes = "\x1b[0m";
-constexpr std::string_view kShowCursor = "\x1b[?25h";
-constexpr std::string_view kDefaultCursorStyle = "\x1b[0 q";
+// Terminal sequences, named for what they do. Entering the alternate screen saves the cursor and
+// the attributes; leaving it shows the user's screen and scrollback again and restores them.
+constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
+constexpr std::string_view kLeaveAlternateScreen = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
+constexpr std::string_view kClearForNotice = "\x1b[0m\x1b[H\x1b[2J";
 constexpr std::string_view kBell = "\a";
 
 // The pause before type-ahead is dropped at a fatal stop: a key already on its way must not sweep
 // the message away unseen.
 constexpr double kPauseBeforeDiscard = 0.25;
+
+// Bytes of keys that stand for a signal when raw mode delivers them as bytes.
+constexpr char kCtrlC = '\x03';
+constexpr char kCtrlBackslash = '\x1c';
+constexpr char kCtrlZ = '\x1a';
 
 // Keys typed while a pass runs are kept up to this many bytes; the terminal holds the rest.
 constexpr std::size_t kLongestTypeAhead = 4096;
@@ -63,8 +72,11 @@ timespec CoarseNow() {
 
 class TerminalDevice final : public Device, public KeyboardWatch {
  public:
-  TerminalDevice(int input, int output, const termios& saved_modes);
-  ~TerminalDevice() override { Undo(); }
+  TerminalDevice(int input, int output, const termios& saved_modes, PaintStyle style);
+  ~TerminalDevice() override {
+    WatchKeyboard(nullptr);
+    GiveBack();
+  }
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
 
@@ -83,25 +95,38 @@ class TerminalDevice final : public Device, public KeyboardWatch {
   }
 
  private:
-  void EnterRawMode(const termios& saved_modes);
+  // Raw mode and the alternate screen; each step is noted, so that GiveBack undoes only what
+  // was done, and nothing twice.
+  void TakeOver();
+  void GiveBack();
+  // A stop asked for by Ctrl-Z or SIGTSTP: the terminal is given back, the process stops, and
+  // once continued the terminal is taken over and the screen drawn again. A SIGCONT alone (after
+  // a stop from outside) takes the terminal over again too.
+  void FollowStopsAndContinues(const Screen* screen);
+  void Suspend(const Screen* screen);
   void Draw(const Screen& screen);
   void ReadSize();
+  bool WindowTooSmall() const { return rows_ < kScreenRows || columns_ < kScreenColumns; }
+  void ShowSizeNotice();
   // The next key, or nothing when the input is closed or a termination signal has arrived.
   // Redraws the screen when the terminal's size changes meanwhile.
   std::optional<Key> NextKey(const Screen& screen);
   bool ReadMore();
   void TakeTypeAhead();
+  void DropTypeAhead();
   // Whether a frame's time has passed since the last draw; reads the clock only now and then.
   bool IsFrameDue();
-  void Undo();
 
   int input_;
   int output_;
+  termios saved_modes_;
+  bool raw_mode_on_ = false;
+  bool alternate_screen_on_ = false;
   int rows_ = kScreenRows;
   int columns_ = kScreenColumns;
+  bool notice_shown_ = false;
   TerminalPainter painter_;
-  std::vector<std::function<void()>> undo_steps_;  // run last first by Undo
-  std::string pending_;                            // bytes read but not yet decoded
+  std::string pending_;  // bytes read but not yet decoded
   std::chrono::steady_clock::time_point last_byte_time_{};
   bool input_closed_ = false;
   bool restored_ = false;
@@ -112,40 +137,59 @@ class TerminalDevice final : public Device, public KeyboardWatch {
   int presents_until_clock_read_ = 0;  // non-urgent presents left before the clock is read
 };
 
-TerminalDevice::TerminalDevice(int input, int output, const termios& saved_modes)
-    : input_(input), output_(output) {
-  EnterRawMode(saved_modes);
-  // The attributes, cursor style and visibility are put back whatever the program changed.
-  undo_steps_.emplace_back([this] {
-    std::string reset(kDefaultCursorStyle);
-    reset += kShowCursor;
-    reset += kResetAttributes;
-    WriteAll(output_, reset);
-  });
+TerminalDevice::TerminalDevice(int input, int output, const termios& saved_modes, PaintStyle style)
+    : input_(input), output_(output), saved_modes_(saved_modes), painter_(style) {
+  InstallSuspendHandlers();
+  TakeOver();
   // While a file is read, a Ctrl-C typed meanwhile must still end the run.
   WatchKeyboard(this);
-  undo_steps_.emplace_back([] { WatchKeyboard(nullptr); });
   ReadSize();
-  painter_.Invalidate();
 }
 
-void TerminalDevice::EnterRawMode(const termios& saved_modes) {
-  termios raw = saved_modes;
+void TerminalDevice::TakeOver() {
+  termios raw = saved_modes_;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(input_, TCSADRAIN, &raw) != 0) return;
-  undo_steps_.emplace_back([this, saved_modes] { tcsetattr(input_, TCSADRAIN, &saved_modes); });
+  // Set again after every continue: the shell may have changed the modes while stopped.
+  if (tcsetattr(input_, TCSADRAIN, &raw) == 0) raw_mode_on_ = true;
+  if (!alternate_screen_on_) {
+    WriteAll(output_, kEnterAlternateScreen);
+    alternate_screen_on_ = true;
+  }
+  painter_.Invalidate();
+  notice_shown_ = false;
 }
 
-void TerminalDevice::Undo() {
-  while (!undo_steps_.empty()) {
-    const std::function<void()> step = std::move(undo_steps_.back());
-    undo_steps_.pop_back();
-    step();
+void TerminalDevice::GiveBack() {
+  if (alternate_screen_on_) {
+    WriteAll(output_, kLeaveAlternateScreen);
+    alternate_screen_on_ = false;
   }
+  if (raw_mode_on_) {
+    tcsetattr(input_, TCSADRAIN, &saved_modes_);
+    raw_mode_on_ = false;
+  }
+}
+
+void TerminalDevice::FollowStopsAndContinues(const Screen* screen) {
+  if (TakeSuspendRequest()) Suspend(screen);
+  if (TakeContinued()) {
+    TakeOver();
+    ReadSize();
+    if (screen != nullptr) Draw(*screen);
+  }
+}
+
+void TerminalDevice::Suspend(const Screen* screen) {
+  GiveBack();
+  StopThisProcess();
+  TakeContinued();  // the continue that ended the stop: taken over here
+  TakeOver();
+  ReadSize();
+  if (screen != nullptr) Draw(*screen);
 }
 
 void TerminalDevice::ReadSize() {
@@ -156,9 +200,25 @@ void TerminalDevice::ReadSize() {
   }
 }
 
-void TerminalDevice::Draw(const Screen& screen) {
-  const std::string bytes = painter_.Paint(screen, rows_, columns_);
+void TerminalDevice::ShowSizeNotice() {
+  std::string notice = "recipesort needs " + std::to_string(kScreenColumns) + "x" +
+                       std::to_string(kScreenRows) + "; this window is " +
+                       std::to_string(columns_) + "x" + std::to_string(rows_);
+  notice.resize(std::min(notice.size(), static_cast<std::size_t>(columns_)));
+  std::string bytes(kClearForNotice);
+  bytes += notice;
   WriteAll(output_, bytes);
+  notice_shown_ = true;
+  painter_.Invalidate();  // once the window is large enough, everything is drawn again
+}
+
+void TerminalDevice::Draw(const Screen& screen) {
+  if (WindowTooSmall()) {
+    if (!notice_shown_) ShowSizeNotice();
+  } else {
+    notice_shown_ = false;
+    WriteAll(output_, painter_.Paint(screen, rows_, columns_));
+  }
   drawn_generation_ = screen.Generation();
   drawn_once_ = true;
   last_draw_ = CoarseNow();
@@ -166,9 +226,11 @@ void TerminalDevice::Draw(const Screen& screen) {
 
 void TerminalDevice::Present(const Screen& screen, bool urgent) {
   last_screen_ = &screen;
+  FollowStopsAndContinues(&screen);
   if (TakeWindowChange()) {
     ReadSize();
     painter_.Invalidate();
+    notice_shown_ = false;
     urgent = true;
   }
   if (!urgent) {
@@ -192,8 +254,20 @@ void TerminalDevice::TakeTypeAhead() {
          (wait.revents & POLLIN) != 0) {
     if (!ReadMore()) break;
   }
-  // The keys before it are kept for the next key wait; the Ctrl-C ends the program.
-  if (pending_.find('\x03') != std::string::npos) RecordSignal(SIGINT);
+  // The keys before them are kept for the next key wait or typed line; a Ctrl-C or Ctrl-\ ends
+  // the program, a Ctrl-Z suspends it now.
+  if (pending_.find(kCtrlC) != std::string::npos) RecordSignal(SIGINT);
+  if (pending_.find(kCtrlBackslash) != std::string::npos) RecordSignal(SIGQUIT);
+  if (const std::size_t stop = pending_.find(kCtrlZ); stop != std::string::npos) {
+    pending_.erase(stop, 1);
+    Suspend(last_screen_);
+  }
+}
+
+void TerminalDevice::DropTypeAhead() {
+  TakeTypeAhead();  // a Ctrl-C among the keys still counts
+  tcflush(input_, TCIFLUSH);
+  pending_.clear();
 }
 
 bool TerminalDevice::ReadMore() {
@@ -218,6 +292,11 @@ std::optional<Key> TerminalDevice::NextKey(const Screen& screen) {
       if (decoded.status != DecodeStatus::kNeedMore) {
         pending_.erase(0, decoded.length);
         if (decoded.key.name == KeyName::kInterrupt) RecordSignal(SIGINT);
+        if (decoded.key.name == KeyName::kQuit) RecordSignal(SIGQUIT);
+        if (decoded.key.name == KeyName::kSuspend) {
+          Suspend(&screen);
+          continue;
+        }
         return decoded.key;
       }
       timeout_ms = static_cast<int>((kEscapeTimeout - since_last_byte).count());
@@ -230,7 +309,7 @@ std::optional<Key> TerminalDevice::NextKey(const Screen& screen) {
         break;
       case InputWait::kSignal:
         if (PendingSignal() != 0) return std::nullopt;
-        Present(screen, true);  // a window change: draw again at the new size
+        Present(screen, true);  // a window change, a stop or a continue: draw again
         break;
       case InputWait::kTimeout:
         break;
@@ -239,6 +318,9 @@ std::optional<Key> TerminalDevice::NextKey(const Screen& screen) {
 }
 
 void TerminalDevice::WaitForKey(const Screen& screen) {
+  // Only a key pressed once the wait is shown ends it: keys typed ahead (a second Enter after
+  // the name, say) would skip the screen unseen.
+  DropTypeAhead();
   Present(screen, true);
   NextKey(screen);
 }
@@ -263,8 +345,7 @@ bool TerminalDevice::ReadTypedLine(Screen& screen, std::string& line) {
 
 void TerminalDevice::DiscardTypeAhead() {
   SleepUnlessSignalled(kPauseBeforeDiscard);
-  tcflush(input_, TCIFLUSH);
-  pending_.clear();
+  DropTypeAhead();
 }
 
 void TerminalDevice::PlayTones(std::span<const Tone> tones) {
@@ -284,20 +365,48 @@ void TerminalDevice::Restore(const Screen& screen) {
   if (restored_) return;
   restored_ = true;
   Draw(screen);
-  Undo();
+  GiveBack();
+}
+
+// A terminal that can address the cursor, as far as the environment tells without a terminal
+// database: TERM set, and neither empty nor one of the names for a terminal that cannot.
+bool TerminalCanAddressCursor() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr) return false;
+  const std::string_view name = term;
+  return !name.empty() && name != "dumb" && name != "unknown";
+}
+
+// NO_COLOR set and not empty: no colour at all.
+bool ColourWanted() {
+  const char* no_colour = std::getenv("NO_COLOR");
+  return no_colour == nullptr || *no_colour == '\0';
+}
+
+// The codeset of the user's locale (LC_ALL, LC_CTYPE, LANG) is UTF-8. The program's own
+// locale stays "C" afterwards.
+bool LocaleIsUtf8() {
+  if (setlocale(LC_CTYPE, "") == nullptr) return false;
+  std::string codeset = nl_langinfo(CODESET);
+  setlocale(LC_CTYPE, "C");
+  for (char& character : codeset) {
+    if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 'a' + 'A');
+  }
+  return codeset == "UTF-8" || codeset == "UTF8";
 }
 
 }  // namespace
 
-std::unique_ptr<Device> MakeTerminalDevice(int input, int output) {
+std::unique_ptr<Device> MakeTerminalDevice(int input, int output, PaintStyle style) {
   termios saved_modes{};
   if (tcgetattr(input, &saved_modes) != 0) return nullptr;
-  return std::make_unique<TerminalDevice>(input, output, saved_modes);
+  return std::make_unique<TerminalDevice>(input, output, saved_modes, style);
 }
 
 std::unique_ptr<Device> MakeDeviceForStandardStreams() {
-  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) {
-    if (std::unique_ptr<Device> terminal = MakeTerminalDevice(STDIN_FILENO, STDOUT_FILENO)) {
+  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && TerminalCanAddressCursor()) {
+    const PaintStyle style{.colour = ColourWanted(), .utf8 = LocaleIsUtf8()};
+    if (std::unique_ptr<Device> terminal = MakeTerminalDevice(STDIN_FILENO, STDOUT_FILENO, style)) {
       return terminal;
     }
   }

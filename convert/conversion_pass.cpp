@@ -6,6 +6,8 @@
 #include <cstddef>
 
 #include "common/frames.h"
+#include "common/recipe_files.h"
+#include "common/text.h"
 #include "convert/converters.h"
 #include "platform/ending.h"
 
@@ -38,6 +40,26 @@ constexpr std::array<Converter, 7> kConverters = {
     ConvertVittles,
 };
 
+// How many records a converted file holds, counted by their begin lines: the file that is only
+// appended to holds the records of earlier runs too.
+std::int64_t RecordsHeldBy(ChannelTable& files, std::string_view name) {
+  std::int64_t records = 0;
+  files.OpenForReading(kSortedChannel, name);
+  while (const LineOrEnd line = files.ReadLineViewIfAny(kSortedChannel)) {
+    if (BeginsWith(*line, kBeginLine)) ++records;
+  }
+  files.CloseAll();
+  return records;
+}
+
+// The report's line for the file that is appended to says how many records it holds in all.
+void NoteRecordsInAll(Console& console) {
+  const std::int64_t held = RecordsHeldBy(console.Files(), kMealMasterConvertedFile);
+  for (WrittenFile& file : console.Outcome().files) {
+    if (file.name == kMealMasterConvertedFile) file.held_in_all = held;
+  }
+}
+
 }  // namespace
 
 void RunConversionPass(Console& console, int exit_status) {
@@ -53,6 +75,9 @@ void RunConversionPass(Console& console, int exit_status) {
     if (index + 1 < kConverters.size()) files.CloseAll();
   }
 
+  files.CloseAll();
+  NoteRecordsInAll(console);
+
   console.MoveCursor(kPromptRow, kPromptColumn);
   console.PrintText(kExitPrompt, true);
   console.WaitForKey();
@@ -62,6 +87,7 @@ void RunConversionPass(Console& console, int exit_status) {
   console.ClearScreen();
   console.MoveCursor(1, 1);
   console.SetCursorVisible(true);
+  console.Outcome().finished = true;
   console.EndProgram(exit_status);
 }
 

@@ -164,6 +164,7 @@ struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
 
   Mode mode = Mode::kReading;
   int descriptor = -1;
+  std::string name;  // as opened, for the message when it fails
   dev_t device = 0;
   ino_t inode = 0;
   bool regular = false;
@@ -207,14 +208,17 @@ void ChannelTable::OpenForReading(Channel channel, std::string_view name, LineEn
   CheckChannelFree(channel);
   const std::string path = ExistingName(name);
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) Fail(FailureFromOpenErrno(errno, path));
+  if (::stat(path.c_str(), &info) != 0) Fail(FailureFromOpenErrno(errno, path), errno, path);
   // Directories and devices are refused before they are opened: opening some devices acts.
-  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) Fail(Failure::kPathFileAccessError);
+  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
+    Fail(Failure::kPathFileAccessError, S_ISDIR(info.st_mode) ? EISDIR : 0, path);
+  }
   // Not blocking: a FIFO opens at once, and its reads wait for a writer where a signal or a
   // Ctrl-C can end the wait (see Refill).
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path));
+  if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path), errno, path);
   std::unique_ptr<OpenFile> file = Describe(descriptor, true);
+  file->name = path;
   file->mode = Mode::kReading;
   file->line_feed_may_end = line_ends == LineEnds::kFirstLineEndDecides;
   CheckNotOpenElsewhere(*file);
@@ -229,6 +233,7 @@ void ChannelTable::OpenForWriting(Channel channel, std::string_view name) {
   CheckChannelFree(channel);
   // Not O_TRUNC: the file must not lose a byte before it is known not to be open already.
   std::unique_ptr<OpenFile> file = Describe(OpenOutput(name, O_WRONLY), false);
+  file->name = name;
   file->mode = Mode::kWriting;
   CheckNotOpenElsewhere(*file);
   // An empty file has nothing to lose. Leaving it uncut also spares the file system the flush
@@ -244,6 +249,8 @@ void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
   CheckChannelFree(channel);
   // Read access as well: the last bytes are searched for SUB.
   std::unique_ptr<OpenFile> file = Describe(OpenOutput(name, O_RDWR), false);
+  file->name = name;
+  const std::string& path = file->name;
   const int descriptor = file->descriptor;
   file->mode = Mode::kAppending;
   CheckNotOpenElsewhere(*file);
@@ -255,7 +262,7 @@ void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
     if (tail_size > 0) {
       const int error =
           ReadAllAt(descriptor, tail.data(), static_cast<std::size_t>(tail_size), size - tail_size);
-      if (error != 0) Fail(FailureFromErrno(error));
+      if (error != 0) Fail(FailureFromErrno(error), error, path);
       const auto* sub = static_cast<const char*>(
           std::memchr(tail.data(), kSub, static_cast<std::size_t>(tail_size)));
       if (sub != nullptr) {
@@ -264,7 +271,7 @@ void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
         file->cut_length = start;
       }
     }
-    if (::lseek(descriptor, start, SEEK_SET) < 0) Fail(FailureFromErrno(errno));
+    if (::lseek(descriptor, start, SEEK_SET) < 0) Fail(FailureFromErrno(errno), errno, path);
     file->whole_length = start;
   }
   PrepareOutput(*file);
@@ -305,7 +312,7 @@ void ChannelTable::PassOverRestOfLine(OpenFile& file) {
 
 void ChannelTable::ReadLineInPieces(OpenFile& file, std::string& line, std::size_t head) {
   char byte = 0;
-  if (!PeekByte(file, byte) || byte == kSub) Fail(Failure::kInputPastEndOfFile);
+  if (!PeekByte(file, byte) || byte == kSub) Fail(Failure::kInputPastEndOfFile, 0, file.name);
   line.clear();
   GatherLine(file, &line, head);
 }
@@ -378,7 +385,7 @@ std::int16_t ChannelTable::ReadInteger(Channel channel) {
   PassOverRestOfLine(file);
   SkipBlanks(file);
   char byte = 0;
-  if (!PeekByte(file, byte) || byte == kSub) Fail(Failure::kInputPastEndOfFile);
+  if (!PeekByte(file, byte) || byte == kSub) Fail(Failure::kInputPastEndOfFile, 0, file.name);
   ItemNumber item;
   while (PeekByte(file, byte)) {
     if (byte == kSub) {
@@ -439,8 +446,9 @@ void ChannelTable::CloseAll() {
     std::unique_ptr<OpenFile>& slot = files_[static_cast<std::size_t>(channel)];
     if (slot == nullptr) continue;
     const int error = slot->Close();
+    const std::string name = std::move(slot->name);
     SetSlot(channel, nullptr);
-    if (error != 0) FailWithErrno(error);
+    if (error != 0) FailWithErrno(error, name);
   }
 }
 
@@ -472,10 +480,20 @@ bool ChannelTable::IsSameFile(Channel channel, std::string_view name) const {
 }
 
 void ChannelTable::CheckOutputName(Channel input, std::string_view name) {
-  if (IsSameFile(input, name)) Fail(Failure::kFileAlreadyOpen);
+  if (IsSameFile(input, name)) Fail(Failure::kFileAlreadyOpen, 0, FileName(input));
   struct stat info {};
   if (::lstat(std::string(name).c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-    Fail(Failure::kPathFileAccessError);
+    Fail(Failure::kPathFileAccessError, 0, name);
+}
+
+std::string_view ChannelTable::FileName(Channel channel) const {
+  return IsOpen(channel) ? std::string_view(files_[static_cast<std::size_t>(channel)]->name)
+                         : std::string_view();
+}
+
+void ChannelTable::Fail(Failure failure, int error_number, std::string_view file) {
+  ending_.NoteFailureCause(FailureCause{error_number, std::string(file)});
+  Fail(failure);
 }
 
 void ChannelTable::Fail(Failure failure) {
@@ -484,19 +502,20 @@ void ChannelTable::Fail(Failure failure) {
   std::abort();  // FatalStop never returns; the compiler cannot see that through the call
 }
 
-void ChannelTable::FailWithErrno(int error_number) {
+void ChannelTable::FailWithErrno(int error_number, std::string_view file) {
   // A write that waited for a reader was given up for a termination signal: end by the signal.
   if (error_number == EINTR) NoticeSignal();
-  Fail(FailureFromErrno(error_number));
+  Fail(FailureFromErrno(error_number), error_number, file);
 }
 
 void ChannelTable::FailWriting(Channel channel, int error_number) {
+  const std::string name = files_[static_cast<std::size_t>(channel)]->name;
   SetSlot(channel, nullptr);  // closes the descriptor, writes nothing
-  FailWithErrno(error_number);
+  FailWithErrno(error_number, name);
 }
 
 int ChannelTable::OpenOutput(std::string_view name, int access) {
-  if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault);
+  if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault, 0, name);
   const std::string path(name);
   // O_NOFOLLOW: an output is written where it is named, never through a symbolic link.
   const int flags = access | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
@@ -504,7 +523,7 @@ int ChannelTable::OpenOutput(std::string_view name, int access) {
   while ((descriptor = ::open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) {
     NoticeSignal();  // a FIFO waiting for its reader, interrupted by a termination signal
   }
-  if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path));
+  if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path), errno, path);
   return descriptor;
 }
 
@@ -556,12 +575,12 @@ void ChannelTable::CheckNotOpenElsewhere(const OpenFile& file) {
 }
 
 std::string ChannelTable::ExistingName(std::string_view name) {
-  if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault);
+  if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault, 0, name);
   std::string exact(name);
   struct stat info {};
   if (::stat(exact.c_str(), &info) == 0) return exact;
   const int error = errno;
-  if (error != ENOENT) Fail(FailureFromOpenErrno(error, exact));
+  if (error != ENOENT) Fail(FailureFromOpenErrno(error, exact), error, exact);
 
   // No such entry: look for the one entry of the same directory that differs only in case.
   const std::size_t slash = name.rfind('/');
@@ -570,12 +589,13 @@ std::string ChannelTable::ExistingName(std::string_view name) {
   const std::string directory = slash == std::string_view::npos ? std::string(".")
                                 : slash == 0                    ? std::string("/")
                                              : std::string(name.substr(0, slash));
-  if (entry_name.empty()) Fail(FailureFromOpenErrno(ENOENT, exact));
+  if (entry_name.empty()) Fail(FailureFromOpenErrno(ENOENT, exact), ENOENT, exact);
   DIR* listing = ::opendir(directory.c_str());
   if (listing == nullptr) {
     const int list_error = errno;
-    if (list_error == EMFILE || list_error == ENFILE) Fail(Failure::kTooManyFiles);
-    Fail(FailureFromOpenErrno(ENOENT, exact));
+    if (list_error == EMFILE || list_error == ENFILE)
+      Fail(Failure::kTooManyFiles, list_error, exact);
+    Fail(FailureFromOpenErrno(ENOENT, exact), ENOENT, exact);
   }
   std::string match;
   int matches = 0;
@@ -586,7 +606,7 @@ std::string ChannelTable::ExistingName(std::string_view name) {
     }
   }
   ::closedir(listing);
-  if (matches != 1) Fail(Failure::kFileNotFound);
+  if (matches != 1) Fail(Failure::kFileNotFound, ENOENT, exact);
   return slash == std::string_view::npos ? match : std::string(name.substr(0, slash + 1)) + match;
 }
 
@@ -633,7 +653,7 @@ bool ChannelTable::Refill(OpenFile& file) {
       return false;
     }
     // EINTR: a signal, noticed above; EAGAIN: another reader of the FIFO took the bytes.
-    if (errno != EINTR && errno != EAGAIN) Fail(FailureFromErrno(errno));
+    if (errno != EINTR && errno != EAGAIN) Fail(FailureFromErrno(errno), errno, file.name);
   }
 }
 

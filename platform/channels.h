@@ -120,6 +120,9 @@ class ChannelTable {
   static constexpr std::size_t kWholeLine = static_cast<std::size_t>(-1);
 
   // True when nothing is left to read (physical end or SUB next); reads nothing away.
+  // The name the file open on `channel` was opened by; empty when the channel is closed.
+  std::string_view FileName(Channel channel) const;
+
   bool AtEndOfFile(Channel channel) {
     if (const ReadWindow* window = QuietWindow(channel); window != nullptr && HasByteAhead(*window))
       return false;
@@ -235,7 +238,9 @@ class ChannelTable {
   [[noreturn]] void Fail(Failure failure);
   // Fails as the errno of a write or close says; EINTR (a write given up for a termination
   // signal) ends by the signal instead.
-  [[noreturn]] void FailWithErrno(int error_number);
+  [[noreturn]] void FailWithErrno(int error_number, std::string_view file);
+  // The same, with the system's error and the file it concerns noted for the message.
+  [[noreturn]] void Fail(Failure failure, int error_number, std::string_view file);
   // Closes the file on `channel` without writing more, then fails as `error_number` says.
   [[noreturn]] void FailWriting(Channel channel, int error_number);
   // Opens an output file (`access`: O_WRONLY or O_RDWR), created when missing; a descriptor.

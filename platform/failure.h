@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace recipesort {
@@ -20,6 +21,12 @@ enum class Failure {
   kDiskFull,
   kIllegalFunctionCall,
   kOutOfMemory,
+};
+
+// What a failure concerns, kept for the plain-text message printed once the screen is given back.
+struct FailureCause {
+  int error_number = 0;  // errno of the failed call; 0 when the program refused on its own
+  std::string file;      // the file's name as given; empty when the failure concerns none
 };
 
 // The message text, for example "File not found".

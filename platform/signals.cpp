@@ -23,6 +23,8 @@ namespace {
 // The state a signal handler may touch: only lock-free flags (signal_flags::pending_signal and
 // this one) and the pipe's descriptors.
 volatile std::sig_atomic_t g_window_changed = 0;
+volatile std::sig_atomic_t g_suspend_requested = 0;
+volatile std::sig_atomic_t g_continued = 0;
 int g_wake_read = -1;
 int g_wake_write = -1;
 KeyboardWatch* g_keyboard = nullptr;  // touched outside the handler only
@@ -38,6 +40,10 @@ extern "C" void OnSignal(int signal_number) {
   const int saved_errno = errno;
   if (signal_number == SIGWINCH) {
     g_window_changed = 1;
+  } else if (signal_number == SIGTSTP) {
+    g_suspend_requested = 1;
+  } else if (signal_number == SIGCONT) {
+    g_continued = 1;
   } else if (signal_flags::pending_signal == 0) {
     signal_flags::pending_signal = signal_number;
   }
@@ -75,13 +81,41 @@ void Handle(int signal_number) {
 
 void InstallSignalHandlers() {
   if (g_wake_read < 0) MakeWakePipe();
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) Handle(signal_number);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH}) {
+    Handle(signal_number);
+  }
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
   // Past a file-size limit a write then fails with EFBIG, which the file layer reports.
   sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+void InstallSuspendHandlers() {
+  if (g_wake_read < 0) MakeWakePipe();
+  for (const int signal_number : {SIGTSTP, SIGCONT}) Handle(signal_number);
+}
+
+bool TakeSuspendRequest() {
+  if (g_suspend_requested == 0) return false;
+  g_suspend_requested = 0;
+  return true;
+}
+
+bool TakeContinued() {
+  if (g_continued == 0) return false;
+  g_continued = 0;
+  return true;
+}
+
+void StopThisProcess() {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(SIGTSTP, &standard, nullptr);
+  raise(SIGTSTP);  // the process stops here until it is continued
+  Handle(SIGTSTP);
 }
 
 void RecordSignal(int signal_number) {
@@ -105,11 +139,13 @@ int StatusForSignal(int signal_number) {
 
 namespace {
 
-// Waits for `events` on the descriptor or for the wake pipe. A window change not yet taken ends
-// only a wait for input: a writer waiting for room has nothing to redraw.
+// Waits for `events` on the descriptor or for the wake pipe. A window change, a stop or a
+// continue not yet taken ends only a wait for input: a writer waiting for room has nothing to
+// redraw.
 InputWait WaitFor(int descriptor, short events, int timeout_ms) {
-  const bool window_changed = events == POLLIN && g_window_changed != 0;
-  if (signal_flags::pending_signal != 0 || window_changed) return InputWait::kSignal;
+  const bool terminal_event =
+      events == POLLIN && (g_window_changed != 0 || g_suspend_requested != 0 || g_continued != 0);
+  if (signal_flags::pending_signal != 0 || terminal_event) return InputWait::kSignal;
   std::array<pollfd, 2> waits{};
   waits[0] = {descriptor, events, 0};
   waits[1] = {g_wake_read, POLLIN, 0};  // a negative descriptor is passed over by poll

@@ -11,10 +11,23 @@ namespace signal_flags {
 extern volatile std::sig_atomic_t pending_signal;
 }  // namespace signal_flags
 
-// Installs handlers for SIGINT, SIGTERM and SIGHUP (without SA_RESTART, so a blocked read
-// returns) and for SIGWINCH, and ignores SIGPIPE (a closed transcript reader must not cost the
-// files their output) and SIGXFSZ (a file-size limit must not either).
+// Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT (without SA_RESTART, so a blocked
+// read returns) and for SIGWINCH, and ignores SIGPIPE (a closed transcript reader must not cost
+// the files their output) and SIGXFSZ (a file-size limit must not either).
 void InstallSignalHandlers();
+
+// Installs handlers for SIGTSTP and SIGCONT, for a program that owns a terminal: a stop request
+// is only recorded, so that the terminal can be given back before the program stops.
+void InstallSuspendHandlers();
+
+// True once after every SIGTSTP: give the terminal back, then StopThisProcess.
+bool TakeSuspendRequest();
+
+// True once after every SIGCONT: the terminal's modes and screen may have been changed meanwhile.
+bool TakeContinued();
+
+// Stops the process as SIGTSTP does by default; returns once it is continued.
+void StopThisProcess();
 
 // The termination signal recorded so far, or 0. Inline: the file layer asks at every line read.
 inline int PendingSignal() {
@@ -30,13 +43,14 @@ void ClearPendingSignal();
 // True once after every SIGWINCH: the terminal should draw the whole screen again.
 bool TakeWindowChange();
 
-// Exit status for a termination signal: 128 + its number (130, 143, 129).
+// Exit status for a termination signal: 128 + its number (130, 143, 129, 131).
 int StatusForSignal(int signal_number);
 
 // What waiting for input on a descriptor ended with.
 enum class InputWait {
   kReadable,  // a read will not block
-  kSignal,    // a signal arrived (termination or window change); look at what was recorded
+  kSignal,    // a signal arrived (termination, window change, stop or continue); look at what
+              // was recorded
   kTimeout,
 };
 

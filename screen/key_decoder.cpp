@@ -64,6 +64,28 @@ constexpr std::array kKeySequences = {
     KeySequence{"\x1b[24~", KeyName::kFunction, 12},
 };
 
+struct ControlKey {
+  std::uint8_t byte;
+  KeyName name;
+};
+
+// The control bytes that name a key; the editing ones as line editors of shells have them.
+constexpr std::array kControlKeys = {
+    ControlKey{1, KeyName::kHome},  // Ctrl-A
+    ControlKey{3, KeyName::kInterrupt},
+    ControlKey{5, KeyName::kEnd},  // Ctrl-E
+    ControlKey{'\b', KeyName::kBackspace},
+    ControlKey{'\t', KeyName::kTab},
+    ControlKey{'\n', KeyName::kEnter},
+    ControlKey{11, KeyName::kDeleteToEnd},  // Ctrl-K
+    ControlKey{'\r', KeyName::kEnter},
+    ControlKey{21, KeyName::kDeleteToStart},   // Ctrl-U
+    ControlKey{23, KeyName::kDeleteWordBack},  // Ctrl-W
+    ControlKey{26, KeyName::kSuspend},         // Ctrl-Z
+    ControlKey{28, KeyName::kQuit},            // Ctrl-backslash
+    ControlKey{127, KeyName::kBackspace},
+};
+
 DecodedKey Known(KeyName name, std::size_t length, int function_number = 0) {
   DecodedKey decoded;
   decoded.status = DecodeStatus::kKey;
@@ -149,11 +171,9 @@ DecodedKey DecodeEscape(std::string_view bytes, std::chrono::milliseconds since_
     if (bytes.size() < 3) return Incomplete(bytes, since_last_byte);
     return LookUp(bytes.substr(0, 3));
   }
-  // Escape typed twice, or Escape followed by a non-ASCII byte: the first is a key of its own.
-  if (second == kEscape || static_cast<std::uint8_t>(second) >= 0x80) {
-    return Known(KeyName::kEscape, 1);
-  }
-  return Unknown(2);  // Alt with a key
+  // Any other byte after it (Escape typed twice, or Escape and then a key typed quickly): the
+  // Escape is a key of its own, and the next byte begins the next key.
+  return Known(KeyName::kEscape, 1);
 }
 
 // The length of the UTF-8 sequence that a lead byte begins, or 1 for a byte that begins none.
@@ -182,21 +202,9 @@ DecodedKey DecodeUtf8(std::string_view bytes, std::chrono::milliseconds since_la
 
 DecodedKey DecodeKey(std::string_view bytes, std::chrono::milliseconds since_last_byte) {
   const auto first = static_cast<std::uint8_t>(bytes[0]);
-  switch (first) {
-    case 0x1b:
-      return DecodeEscape(bytes, since_last_byte);
-    case 3:
-      return Known(KeyName::kInterrupt, 1);
-    case '\r':
-    case '\n':
-      return Known(KeyName::kEnter, 1);
-    case 127:
-    case '\b':
-      return Known(KeyName::kBackspace, 1);
-    case '\t':
-      return Known(KeyName::kTab, 1);
-    default:
-      break;
+  if (first == 0x1b) return DecodeEscape(bytes, since_last_byte);
+  for (const ControlKey& control : kControlKeys) {
+    if (control.byte == first) return Known(control.name, 1);
   }
   if (first < 32) return Known(KeyName::kControl, 1);
   if (first < 128) return Character(bytes.substr(0, 1));

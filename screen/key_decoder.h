@@ -26,10 +26,15 @@ enum class KeyName {
   kPageDown,
   kTab,
   kEscape,
-  kInterrupt,  // Ctrl-C, which raw mode delivers as a byte
-  kFunction,   // F1 to F12; the number is in `function_number`
-  kControl,    // any other control byte
-  kOther,      // a complete sequence that names no key of the table
+  kDeleteToStart,   // Ctrl-U
+  kDeleteToEnd,     // Ctrl-K
+  kDeleteWordBack,  // Ctrl-W
+  kInterrupt,       // Ctrl-C, which raw mode delivers as a byte
+  kQuit,            // Ctrl-\, likewise
+  kSuspend,         // Ctrl-Z, likewise
+  kFunction,        // F1 to F12; the number is in `function_number`
+  kControl,         // any other control byte
+  kOther,           // a complete sequence that names no key of the table
 };
 
 struct Key {

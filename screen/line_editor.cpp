@@ -65,6 +65,19 @@ bool LineEditor::Apply(const Key& key) {
       text_.clear();
       position_ = 0;
       break;
+    case KeyName::kDeleteToStart:
+      text_.erase(0, position_);
+      position_ = 0;
+      break;
+    case KeyName::kDeleteToEnd:
+      text_.erase(position_);
+      break;
+    case KeyName::kDeleteWordBack: {
+      const std::size_t word_start = WordStartBefore();
+      text_.erase(word_start, position_ - word_start);
+      position_ = word_start;
+      break;
+    }
     case KeyName::kEnter:
       position_ = text_.size();
       Show();
@@ -103,6 +116,13 @@ void LineEditor::Show() {
   }
   const int offset = start_column_ - 1 + static_cast<int>(position_);
   screen_.MoveCursor(start_row_ + offset / kScreenColumns, offset % kScreenColumns + 1);
+}
+
+std::size_t LineEditor::WordStartBefore() const {
+  std::size_t start = position_;
+  while (start > 0 && text_[start - 1] == ' ') --start;
+  while (start > 0 && text_[start - 1] != ' ') --start;
+  return start;
 }
 
 std::size_t LineEditor::PreviousCharacter() const {

@@ -22,8 +22,9 @@ class LineEditor {
   explicit LineEditor(Screen& screen);
 
   // Applies one key: characters are inserted at the editing position (up to kLongestLine bytes);
-  // Backspace, Delete, Left, Right, Home and End edit and move; Escape empties the line. Returns
-  // true for Enter, which leaves the cursor after the text.
+  // Backspace, Delete, Left, Right, Home and End (also Ctrl-A and Ctrl-E) edit and move; Ctrl-U
+  // and Ctrl-K delete to the start and to the end, Ctrl-W the word before the position; Escape
+  // empties the line. Returns true for Enter, which leaves the cursor after the text.
   bool Apply(const Key& key);
 
   // Inserts a whole typed line's bytes at the editing position, as far as kLongestLine allows
@@ -36,6 +37,9 @@ class LineEditor {
   void Show();
   std::size_t PreviousCharacter() const;
   std::size_t NextCharacter() const;
+  // Where the word before the editing position begins (blanks before the position are passed
+  // over first), as Ctrl-W deletes it.
+  std::size_t WordStartBefore() const;
 
   Screen& screen_;
   std::string text_;

@@ -25,8 +25,13 @@ void AppendNumber(std::string& out, int number) {
 
 }  // namespace
 
-std::string ColourSequence(const Cell& cell) {
+std::string ColourSequence(const Cell& cell, bool colour) {
   const int foreground = cell.foreground & 15;
+  if (!colour) {
+    std::string sequence = foreground >= 8 ? "\x1b[0;1" : "\x1b[0";
+    if (cell.blink) sequence += ";5";
+    return sequence + 'm';
+  }
   const int ansi_foreground = kAnsiColourOfPc[static_cast<std::size_t>(foreground & 7)];
   std::string sequence = "\x1b[0;";
   AppendNumber(sequence, (foreground >= 8 ? 90 : 30) + ansi_foreground);
@@ -85,11 +90,15 @@ void TerminalPainter::PaintCell(std::string& out, const Cell& cell, int row, int
   Cell colours = cell;
   colours.glyph = ' ';
   if (!colours_known_ || !(colours == colours_)) {
-    out += ColourSequence(cell);
+    out += ColourSequence(cell, style_.colour);
     colours_ = colours;
     colours_known_ = true;
   }
-  out += Cp437ToUtf8(cell.glyph);
+  if (style_.utf8) {
+    out += Cp437ToUtf8(cell.glyph);
+  } else {
+    out += Cp437ToAscii(cell.glyph);
+  }
   // After the terminal's last column the cursor waits to wrap: its place is not known.
   if (column >= columns) {
     cursor_row_ = 0;

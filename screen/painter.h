@@ -9,9 +9,17 @@
 
 namespace recipesort {
 
+// What the terminal can take: colours (none when the user has set NO_COLOR) and UTF-8 (else
+// ASCII look-alikes of the glyphs).
+struct PaintStyle {
+  bool colour = true;
+  bool utf8 = true;
+};
+
 // The SGR sequence that selects a cell's colours: PC colour numbers mapped to the ANSI colours
-// they mean, foregrounds 8 to 15 as the bright ones, blink as attribute 5.
-std::string ColourSequence(const Cell& cell);
+// they mean, foregrounds 8 to 15 as the bright ones, blink as attribute 5. Without colour, a
+// bright foreground is bold and the rest plain.
+std::string ColourSequence(const Cell& cell, bool colour = true);
 
 // True when a cursor shape is shown as the terminal's block cursor (it covers at least half the
 // cell, as scan lines 0 to 7 do); the others are shown as its underline cursor.
@@ -23,6 +31,8 @@ bool IsBlockCursor(const CursorShape& shape);
 // they change.
 class TerminalPainter {
  public:
+  explicit TerminalPainter(PaintStyle style = {}) : style_(style) {}
+
   // Forgets what the terminal shows: the next paint clears it and draws every cell.
   void Invalidate() { shown_valid_ = false; }
 
@@ -35,6 +45,7 @@ class TerminalPainter {
   void PaintCell(std::string& out, const Cell& cell, int row, int column, int columns);
   void PaintCursor(std::string& out, const Screen& screen, int rows, int columns);
 
+  PaintStyle style_;
   std::array<Cell, kScreenCells> shown_{};
   bool shown_valid_ = false;
   int cursor_row_ = 0;  // where the terminal's cursor stands; 0 when not known

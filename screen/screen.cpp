@@ -243,11 +243,52 @@ NumberForm Count4Form(std::int64_t number) {
   return form;
 }
 
+// Look-alikes of the glyphs outside ASCII that the program's own screens show.
+struct AsciiLookAlike {
+  std::uint8_t glyph;
+  char ascii;
+};
+constexpr std::array kAsciiLookAlikes = {
+    AsciiLookAlike{155, 'c'},  // cent sign
+    AsciiLookAlike{157, 'Y'},  // yen sign
+    AsciiLookAlike{179, '|'}, AsciiLookAlike{186, '|'}, AsciiLookAlike{196, '-'},
+    AsciiLookAlike{205, '-'}, AsciiLookAlike{228, 'S'},  // capital sigma
+    AsciiLookAlike{232, 'F'},                            // capital phi
+    AsciiLookAlike{234, 'O'},                            // capital omega
+    AsciiLookAlike{238, 'e'},                            // small epsilon
+    AsciiLookAlike{251, 'v'},                            // square root
+};
+
+constexpr std::array<char, 256> kAsciiGlyphs = [] {
+  std::array<char, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    char ascii = '?';
+    if (byte == 0) {
+      ascii = ' ';
+    } else if (byte >= 32 && byte < 127) {
+      ascii = static_cast<char>(byte);
+    } else if ((byte >= 176 && byte <= 178) || (byte >= 219 && byte <= 223)) {
+      ascii = '#';  // shades and blocks
+    } else if (byte >= 179 && byte <= 218) {
+      ascii = '+';  // corners and junctions of frames; the straight lines follow
+    }
+    table[static_cast<std::size_t>(byte)] = ascii;
+  }
+  for (const AsciiLookAlike& look_alike : kAsciiLookAlikes) {
+    table[look_alike.glyph] = look_alike.ascii;
+  }
+  return table;
+}();
+
 }  // namespace
 
 std::string_view Cp437ToUtf8(std::uint8_t glyph) {
   const Utf8Glyph& utf8 = kUtf8Glyphs[glyph];
   return {utf8.bytes.data(), utf8.size};
+}
+
+char Cp437ToAscii(std::uint8_t glyph) {
+  return kAsciiGlyphs[glyph];
 }
 
 Screen::Screen() {

@@ -182,4 +182,9 @@ class Screen {
 // (U+263A and so on), byte 0 a blank, byte 255 a no-break space.
 std::string_view Cp437ToUtf8(std::uint8_t glyph);
 
+// An ASCII look-alike of one code page 437 byte, for a terminal that cannot show UTF-8: lines
+// and corners of frames as '|', '-' and '+', blocks as '#', the marks as letters, '?' for every
+// other byte outside printable ASCII (byte 0 a blank).
+char Cp437ToAscii(std::uint8_t glyph);
+
 }  // namespace recipesort

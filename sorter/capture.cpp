@@ -48,7 +48,7 @@ void CloseRecipeWith(SortingPass& pass, RecipeKind kind, Channel channel, bool e
   buffer.ReplaceLast(" ");
   buffer.Store(terminator);
   if (empty_line_after) buffer.StoreText("");
-  buffer.WriteTo(pass.console.Files(), channel);
+  WriteRecipe(pass, buffer, channel);
   MarkRecipeSorted(pass, kind);
 }
 

@@ -3,9 +3,11 @@
 #include "sorter/error_screens.h"
 
 #include <array>
+#include <string>
 
 #include "common/frames.h"
 #include "platform/ending.h"
+#include "sorter/recipe_kinds.h"
 
 namespace recipesort {
 namespace {
@@ -139,6 +141,9 @@ const ErrorScreen kCompuChefError = {
     .number_row = 18,
     .before_number = kRecipeStartsOn,
     .after_number = kInYour,
+    .problem =
+        "a CompuChef recipe is longer than 200 lines, has no '    *** Recipe ' end line, or has an "
+        "extra blank in column 1",
 };
 
 const ErrorScreen kMealMasterColumnError = {
@@ -154,6 +159,7 @@ const ErrorScreen kMealMasterColumnError = {
     .number_row = 14,
     .before_number = "first two characters of LINE",
     .after_number = ", these two must be",
+    .problem = "a Meal-Master recipe has text in columns 1 and 2, where it must have blanks",
 };
 
 const ErrorScreen kMealMasterEndError = {
@@ -169,6 +175,7 @@ const ErrorScreen kMealMasterEndError = {
     .number_row = 20,
     .before_number = kRecipeStartsOn,
     .after_number = kInYour,
+    .problem = "a Meal-Master recipe is longer than 200 lines or has no end line of dashes",
 };
 
 const ErrorScreen kMrsError = {
@@ -184,6 +191,7 @@ const ErrorScreen kMrsError = {
     .number_row = 18,
     .before_number = kRecipeStartsOn,
     .after_number = kInYour,
+    .problem = "an MRS recipe is longer than 200 lines or has no '--- ' end line",
 };
 
 const ErrorScreen kOtherError = {
@@ -199,6 +207,7 @@ const ErrorScreen kOtherError = {
     .number_row = 16,
     .before_number = kRecipeStartsOn,
     .after_number = kInYour,
+    .problem = "an OTHER recipe is longer than 200 lines or has no '---End' line",
 };
 
 const ErrorScreen kPlatteroError = {
@@ -214,6 +223,7 @@ const ErrorScreen kPlatteroError = {
     .number_row = 16,
     .before_number = kRecipeStartsOn,
     .after_number = kInYour,
+    .problem = "a Plattero recipe is longer than 200 lines or has no '-End' line",
 };
 
 const ErrorScreen kStevensError = {
@@ -229,6 +239,7 @@ const ErrorScreen kStevensError = {
     .number_row = 16,
     .before_number = kRecipeStartsOn,
     .after_number = kInYour,
+    .problem = "a Stevens recipe is longer than 200 lines or has no '--- ' end line",
 };
 
 const ErrorScreen kVittlesError = {
@@ -244,6 +255,7 @@ const ErrorScreen kVittlesError = {
     .number_row = 18,
     .before_number = kRecipeStartsOn,
     .after_number = kInYour,
+    .problem = "a Vittles recipe is longer than 200 lines or has no '--- ' end line",
 };
 void DrawRecipeError(Console& console, const ErrorScreen& screen, std::int64_t line_number) {
   console.SetColours(kErrorForeground, kErrorBackground);
@@ -263,6 +275,12 @@ void DrawRecipeError(Console& console, const ErrorScreen& screen, std::int64_t l
 }
 
 void ShowRecipeError(Console& console, const ErrorScreen& screen, std::int64_t line_number) {
+  const std::string place = std::string(console.Files().FileName(kInputChannel)) + ":" +
+                            std::to_string(line_number) + ": ";
+  console.Outcome().error = "recipesort: " + place + std::string(screen.problem) +
+                            "\nrecipesort: mend the recipe at line " + std::to_string(line_number) +
+                            " in a text editor and run again, or run with --keep-going to set "
+                            "it aside\n";
   SoundAlert(console);
   DrawRecipeError(console, screen, line_number);
   console.EndProgram(kExitRecipeError);

@@ -28,6 +28,7 @@ struct ErrorScreen {
   int number_row;                          // the line-number line
   std::string_view before_number;
   std::string_view after_number;
+  std::string_view problem;  // the plain-text message printed after the screen is given back
 };
 
 extern const ErrorScreen kCompuChefError;

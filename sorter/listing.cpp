@@ -7,9 +7,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace recipesort {
 
@@ -81,18 +83,29 @@ void ListDirectory(Console& console) {
   const std::unique_ptr<DIR, DirectoryCloser> directory(opendir("."));
   if (directory == nullptr) {
     const int error_number = errno;
+    console.NoteFailureCause(FailureCause{error_number, "."});
     console.FatalStop(FailureFromErrno(error_number));
   }
-  bool any_entry = false;
+  // The order the file system gives means nothing to a person: the entries go by name, bytewise.
+  std::vector<DirectoryEntry> entries;
   while (const dirent* entry = readdir(directory.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    any_entry = true;
-    console.PrintText(ListingCell(DirectoryEntry{std::string(name), IsDirectory(*entry)}));
+    entries.push_back(DirectoryEntry{std::string(name), IsDirectory(*entry)});
+  }
+  if (entries.empty()) {
+    console.NoteFailureCause(FailureCause{ENOENT, "."});
+    console.FatalStop(Failure::kFileNotFound);
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry& left, const DirectoryEntry& right) {
+              return left.name < right.name;
+            });
+  for (const DirectoryEntry& entry : entries) {
+    console.PrintText(ListingCell(entry));
     const int column = console.ScreenModel().CursorColumn();
     if (column - 1 + static_cast<int>(kCellWidth) >= kScreenColumns) EndLine(console);
   }
-  if (!any_entry) console.FatalStop(Failure::kFileNotFound);
   EndLine(console);
   console.PrintInteger(FreeBytes());
   console.PrintText(kBytesFree, true);

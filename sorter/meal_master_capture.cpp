@@ -33,7 +33,7 @@ void CloseMealMaster(SortingPass& pass, std::size_t end_line_length, Channel cha
   RecipeBuffer& buffer = pass.BufferOf(RecipeKind::kMealMast);
   pass.line.assign(end_line_length, '-');
   buffer.Store(pass.line);
-  buffer.WriteTo(pass.console.Files(), channel);
+  WriteRecipe(pass, buffer, channel);
   MarkRecipeSorted(pass, RecipeKind::kMealMast);
 }
 

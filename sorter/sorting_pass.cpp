@@ -167,6 +167,16 @@ void ShowSummary(SortingPass& pass) {
     console.PrintInteger(RecipesSorted(pass, kind), true);
   }
   for (const SortBin& bin : kSortBins) console.Files().WriteLine(bin.channel, kClosingLine);
+  for (std::size_t bin = 0; bin < kSortBins.size(); ++bin) {
+    NoteFileWritten(console.Outcome(), kSortBins[bin].name, pass.recipes_in_bin[bin], "recipes");
+  }
+  if (pass.recipes_set_aside > 0) {
+    NoteFileWritten(console.Outcome(), kRejectsFile, pass.recipes_set_aside, "recipes");
+    console.Outcome().error = "recipesort: " + std::to_string(pass.recipes_set_aside) +
+                              (pass.recipes_set_aside == 1 ? " recipe" : " recipes") +
+                              " set aside in " + std::string(kRejectsFile) +
+                              ", each after a line that says why; mend them and run again\n";
+  }
   console.MoveCursor(23, 17);
   console.PrintText(kPressAnyKey, true);
   ShowLineFeedNote(console);

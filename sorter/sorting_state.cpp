@@ -37,4 +37,11 @@ void TakeRestOfHeaderLine(SortingPass& pass, bool capture_begins_with_it) {
   if (capture_begins_with_it) pass.line.append(kept, head);
 }
 
+void WriteRecipe(SortingPass& pass, RecipeBuffer& buffer, Channel channel) {
+  buffer.WriteTo(pass.console.Files(), channel);
+  for (std::size_t bin = 0; bin < kSortBins.size(); ++bin) {
+    if (kSortBins[bin].channel == channel) ++pass.recipes_in_bin[bin];
+  }
+}
+
 }  // namespace recipesort

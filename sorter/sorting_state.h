@@ -94,6 +94,7 @@ struct SortingPass {
   std::string scratch;  // room for building a repaired line without allocating
   std::array<RecipeBuffer, kRecipeKindCount> buffers;
   std::array<std::int64_t, kRecipeKindCount> progress_counters;
+  std::array<std::int64_t, kSortBins.size()> recipes_in_bin{};  // in kSortBins' order
   MealMasterVariant meal_master_variant = MealMasterVariant::kNone;
   CaseStyle case_style;
 
@@ -133,6 +134,9 @@ inline void CountInputLine(SortingPass& pass) {
 // ReadInputLineView with --keep-going: the lines to be read again come first, and every line is
 // kept in `lines_as_read` (as far as it was read).
 LineOrEnd ReadInputLineKeepingIt(SortingPass& pass, std::size_t head);
+
+// Writes the buffer's recipe to the sorted file on `channel` and counts it for the report.
+void WriteRecipe(SortingPass& pass, RecipeBuffer& buffer, Channel channel);
 
 // Reads the next input line, counts it and shows the count at row 1, column 25. The line is a
 // view into the input's buffer, valid until the next read: most lines are only looked at, or

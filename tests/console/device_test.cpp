@@ -1,6 +1,8 @@
 // Tests of the devices: the transcript's format and input rules, and the terminal device on a
 // pseudo-terminal.
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -185,6 +187,21 @@ class PseudoTerminalTest : public ::testing::Test {
     std::lock_guard lock(output_mutex);
     return output;
   }
+  // Types `bytes` from a thread once the device has drawn more than `drawn` bytes: a key wait
+  // drops what was typed before it began, and then draws its screen.
+  std::thread TypeOnceDrawn(std::string bytes, std::size_t drawn) {
+    return std::thread([this, bytes = std::move(bytes), drawn] {
+      for (int attempt = 0; attempt < 500 && Output().size() <= drawn; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      Type(bytes);
+    });
+  }
+  // Waits until typed bytes have reached the terminal's input (bounded).
+  bool TypedBytesArrived() const {
+    pollfd wait{terminal, POLLIN, 0};
+    return poll(&wait, 1, 5000) == 1;
+  }
   // Waits until the terminal has passed on what the device wrote (bounded).
   bool OutputEndsWith(std::string_view tail) {
     for (int attempt = 0; attempt < 200; ++attempt) {
@@ -222,19 +239,29 @@ TEST_F(PseudoTerminalTest, TypedLineWithEditingKeys) {
 }
 
 TEST_F(PseudoTerminalTest, EscapeSequenceIsOneKeyAndCtrlCIsTheInterrupt) {
-  Type(
-      "\x1b[A"
-      "\x03");
+  std::thread typist = TypeOnceDrawn("\x1b[A", Output().size());
   device->WaitForKey(screen);  // the arrow
+  typist.join();
   EXPECT_EQ(PendingSignal(), 0);
+  screen.PrintText("x", false);  // the next wait draws again
+  typist = TypeOnceDrawn("\x03", Output().size());
   device->WaitForKey(screen);  // Ctrl-C: recorded as SIGINT
+  typist.join();
   EXPECT_EQ(PendingSignal(), SIGINT);
 }
 
 TEST_F(PseudoTerminalTest, LoneEscapeEndsAKeyWait) {
-  Type("\x1b");
+  std::thread typist = TypeOnceDrawn("\x1b", Output().size());
   device->WaitForKey(screen);
+  typist.join();
   EXPECT_EQ(PendingSignal(), 0);
+}
+
+TEST_F(PseudoTerminalTest, CtrlBackslashIsTheQuitSignal) {
+  Type("AB\x1c");
+  std::string line;
+  device->ReadTypedLine(screen, line);
+  EXPECT_EQ(PendingSignal(), SIGQUIT);
 }
 
 TEST_F(PseudoTerminalTest, RawModeWhileRunningAndEverythingPutBackAtTheEnd) {
@@ -253,11 +280,40 @@ TEST_F(PseudoTerminalTest, RawModeWhileRunningAndEverythingPutBackAtTheEnd) {
   ASSERT_EQ(tcgetattr(terminal, &after), 0);
   EXPECT_EQ(after.c_lflag, modes_at_start.c_lflag);
   EXPECT_EQ(after.c_iflag, modes_at_start.c_iflag);
-  ASSERT_TRUE(OutputEndsWith("\x1b[0 q\x1b[?25h\x1b[0m"));
+  // Attributes, cursor style and visibility reset, and the user's screen shown again.
+  ASSERT_TRUE(OutputEndsWith("\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l"));
   const std::string out = Output();
+  EXPECT_EQ(out.rfind("\x1b[?1049h", 0), 0U);               // drawn on the alternate screen
   EXPECT_NE(out.find("\x1b[0;97;44m"), std::string::npos);  // the blue screen was drawn
   EXPECT_NE(out.find("\x1b[12;30H"), std::string::npos);    // the cursor left where the model's is
-  EXPECT_EQ(out.find("\x1b[?1049h"), std::string::npos);    // never the alternate screen
+  EXPECT_EQ(out.find("\x1b[?1049l"), out.size() - 8);       // left once, at the very end
+}
+
+// A window smaller than 80x25 shows one notice with both sizes; once it is large enough again,
+// the whole screen is drawn.
+TEST_F(PseudoTerminalTest, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
+  winsize small{};
+  small.ws_row = 20;
+  small.ws_col = 60;
+  ASSERT_EQ(ioctl(controller, TIOCSWINSZ, &small), 0);
+  raise(SIGWINCH);  // the pseudo-terminal is no controlling terminal here: the test tells
+  screen.PrintText("Input File Line # 1", false);
+  device->Present(screen, false);
+  ASSERT_TRUE(OutputEndsWith("recipesort needs 80x25; this window is 60x20"));
+  const std::size_t notice_end = Output().size();
+  screen.PrintText("more", false);
+  device->Present(screen, true);  // the pass goes on; the notice stays as it is
+  EXPECT_EQ(Output().size(), notice_end);
+  winsize large{};
+  large.ws_row = 25;
+  large.ws_col = 80;
+  ASSERT_EQ(ioctl(controller, TIOCSWINSZ, &large), 0);
+  raise(SIGWINCH);
+  device->Present(screen, false);
+  ASSERT_TRUE(OutputEndsWith("\x1b[1;24H"));  // the cursor after "more", once all is drawn
+  const std::string redraw = Output().substr(notice_end);
+  EXPECT_NE(redraw.find("\x1b[H\x1b[2J"), std::string::npos);
+  EXPECT_NE(redraw.find("Input File Line # 1more"), std::string::npos);
 }
 
 TEST_F(PseudoTerminalTest, CtrlCTypedWhileAPassDrawsIsTheInterrupt) {
@@ -268,15 +324,22 @@ TEST_F(PseudoTerminalTest, CtrlCTypedWhileAPassDrawsIsTheInterrupt) {
   EXPECT_EQ(PendingSignal(), SIGINT);
 }
 
-TEST_F(PseudoTerminalTest, KeysTypedWhileAPassDrawsAreKeptForTheKeyWait) {
-  Type("\x1b[B");
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// Keys typed while a pass draws are kept for a typed line, but a key wait drops them: only a key
+// pressed once its screen is shown ends it.
+TEST_F(PseudoTerminalTest, KeysTypedBeforeAKeyWaitAreDropped) {
+  Type("\x1b[BN\r");
+  ASSERT_TRUE(TypedBytesArrived());
   device->Present(screen, false);
   EXPECT_EQ(PendingSignal(), 0);
-  Type("\x03");                // the next byte after the arrow
-  device->WaitForKey(screen);  // takes the arrow typed before
-  EXPECT_EQ(PendingSignal(), 0);
-  device->WaitForKey(screen);
+  std::string line;
+  ASSERT_TRUE(device->ReadTypedLine(screen, line));  // the arrow did nothing; N and Enter
+  EXPECT_EQ(line, "N");
+  Type("\r\r");  // Enter typed twice, ahead of the key wait
+  ASSERT_TRUE(TypedBytesArrived());
+  screen.PrintText(" Press any key", false);  // what the wait draws
+  std::thread typist = TypeOnceDrawn("\x03", Output().size());
+  device->WaitForKey(screen);  // ended by the Ctrl-C typed once the wait showed, not an Enter
+  typist.join();
   EXPECT_EQ(PendingSignal(), SIGINT);
 }
 

@@ -278,5 +278,39 @@ TEST(ProgramRun, CaptureWithoutRecipesLeavesEmptyConvertedFiles) {
   }
 }
 
+// A failure says on standard error which file it concerns, the system's reason, the program's
+// own message and what to do; the transcript on standard output stays as it was.
+TEST(ProgramRun, AFailureIsExplainedOnStandardError) {
+  struct FailureCase {
+    const char* what;
+    bool with_settings;
+    std::string_view typed;
+    std::string_view error;
+  };
+  const FailureCase cases[] = {
+      {"a missing capture", true, "MISSING.TXT\n",
+       "recipesort: MISSING.TXT: No such file or directory (File not found)\n"
+       "recipesort: MISSING.TXT must be in the current directory; see recipesort(1)\n"},
+      {"no settings file", false, "CAPTURE.TXT\n\n\n",
+       "recipesort: DELP.CFG: No such file or directory (File not found)\n"
+       "recipesort: DELP.CFG must be in the current directory; see recipesort(1)\n"},
+      {"a converted file as the capture", true, "CC2PLOUT\n",
+       "recipesort: CC2PLOUT: File already open\n"
+       "recipesort: the capture must not be one of the sorted or converted files; copy it to "
+       "another name\n"},
+  };
+  for (const FailureCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    ScratchDirectory directory;
+    if (test.with_settings) directory.WriteFile("DELP.CFG", CrLfLines({"0", "0", "0"}));
+    directory.WriteFile("CAPTURE.TXT", CrLfLines({"chatter", "more"}));
+    directory.WriteFile("CC2PLOUT", "");
+    const ProgramRun run = RunRecipesort(directory, test.typed);
+    EXPECT_EQ(run.exit_status, 255);
+    EXPECT_EQ(run.standard_error, test.error);
+    EXPECT_EQ(run.standard_output.find("recipesort: "), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace recipesort::testing

@@ -68,7 +68,8 @@ SortingRun Sort(const ScratchDirectory& dir, const std::string& capture,
   SortingRun sorting;
   sorting.run = RunRecipesort(dir, "CAPTURE.TXT\n\n\n");
   EXPECT_FALSE(sorting.run.timed_out);
-  EXPECT_EQ(sorting.run.standard_error, "");  // also catches a sanitizer's report
+  // The program's own messages may stand there; anything else (a sanitizer's report) may not.
+  EXPECT_EQ(ForeignErrorLines(sorting.run.standard_error), "");
   sorting.screens = SplitSnapshots(sorting.run.standard_output);
   if (sorting.screens.empty()) sorting.screens.emplace_back(Lines{});
   return sorting;
@@ -830,6 +831,12 @@ TEST(SortingErrorTest, MealMasterColumnErrorNamesTheLine) {
   ExpectTextAt(screen, 14, 13, "first two characters of LINE 7 , these two must be");
   ExpectTextAt(screen, 15, 13, "blank characters.  Use your text editor to correct");
   ExpectFilesAfterError(dir, "MEALMAST", {kV614Header, " a", Hyphens(77)});
+  // After the screen, in plain text: the capture, the line, the fault and what to do.
+  EXPECT_EQ(sorting.run.standard_error,
+            "recipesort: CAPTURE.TXT:7: a Meal-Master recipe has text in columns 1 and 2, where "
+            "it must have blanks\n"
+            "recipesort: mend the recipe at line 7 in a text editor and run again, or run with "
+            "--keep-going to set it aside\n");
 }
 
 TEST(SortingLargeCaptureTest, ErrorScreensNameLinesBeyond40000) {

@@ -27,7 +27,8 @@ Outcome RunOn(const ScratchDirectory& directory, const std::string& capture) {
   Outcome outcome;
   outcome.run = RunRecipesort(directory, "CAPTURE.TXT\n\n\n", kRunLimit);
   EXPECT_FALSE(outcome.run.timed_out);
-  EXPECT_EQ(outcome.run.standard_error, "");  // also catches a sanitizer's report
+  // The program's own messages may stand there; anything else (a sanitizer's report) may not.
+  EXPECT_EQ(ForeignErrorLines(outcome.run.standard_error), "");
   EXPECT_EQ(directory.ReadFile(kCaptureName), capture) << "the capture was changed";
   outcome.screens = SplitSnapshots(outcome.run.standard_output);
   return outcome;

@@ -58,9 +58,15 @@ const std::vector<KeyCase> kKeyCases = {
     {"\x7f", KeyName::kBackspace},
     {"\b", KeyName::kBackspace},
     {"\t", KeyName::kTab},
+    {"\x01", KeyName::kHome},  // Ctrl-A
+    {"\x05", KeyName::kEnd},   // Ctrl-E
+    {"\x15", KeyName::kDeleteToStart},
+    {"\x0b", KeyName::kDeleteToEnd},
+    {"\x17", KeyName::kDeleteWordBack},
     {"\x03", KeyName::kInterrupt},
-    {"\x01", KeyName::kControl},
-    {"\x1a", KeyName::kControl},
+    {"\x1c", KeyName::kQuit},
+    {"\x1a", KeyName::kSuspend},
+    {"\x02", KeyName::kControl},
 };
 
 TEST(KeyDecoder, KnowsEverySequenceOfTheTable) {
@@ -98,6 +104,25 @@ TEST(KeyDecoder, TakesOnlyTheFirstKeyOfWhatWaits) {
   EXPECT_EQ(twice.length, 1U);
 }
 
+// Escape and then a key typed within the timeout: both keys, one after the other.
+TEST(KeyDecoder, EscapeFollowedQuicklyByAKeyGivesBoth) {
+  struct EscapeThen {
+    std::string_view bytes;
+    KeyName second;
+  };
+  for (const EscapeThen& test : std::vector<EscapeThen>{{"\x1bx", KeyName::kCharacter},
+                                                        {"\x1b\r", KeyName::kEnter},
+                                                        {"\x1b\x7f", KeyName::kBackspace},
+                                                        {"\x1b\xC3\xA9", KeyName::kCharacter},
+                                                        {"\x1b\x1b", KeyName::kEscape}}) {
+    const DecodedKey escape = DecodeKey(test.bytes, milliseconds{1});
+    EXPECT_EQ(escape.key.name, KeyName::kEscape) << testing::PrintToString(test.bytes);
+    ASSERT_EQ(escape.length, 1U) << testing::PrintToString(test.bytes);
+    const DecodedKey next = DecodeKey(test.bytes.substr(1), milliseconds{50});
+    EXPECT_EQ(next.key.name, test.second) << testing::PrintToString(test.bytes);
+  }
+}
+
 TEST(KeyDecoder, LoneEscapeWaitsUntilTheTimeout) {
   EXPECT_EQ(DecodeKey("\x1b", milliseconds{0}).status, DecodeStatus::kNeedMore);
   EXPECT_EQ(DecodeKey("\x1b", milliseconds{49}).status, DecodeStatus::kNeedMore);
@@ -123,7 +148,6 @@ TEST(KeyDecoder, UnknownSequencesAreOneKeyOfTheirWholeLength) {
       "\x1b[?1;2c",  // a terminal's answer to a query
       "\x1b[200~",   // start of a bracketed paste
       "\x1bOZ",      // an application-mode key of no meaning here
-      "\x1bx",       // Alt-x
   };
   for (const std::string_view bytes : unknown) {
     const DecodedKey decoded = DecodeKey(bytes, kJustArrived);

@@ -92,6 +92,17 @@ bool ScratchDirectory::Exists(std::string_view name) const {
   return fs::exists(fs::path(path_) / name);
 }
 
+std::string ForeignErrorLines(std::string_view standard_error) {
+  std::string foreign;
+  while (!standard_error.empty()) {
+    const std::size_t end = std::min(standard_error.find('\n'), standard_error.size() - 1);
+    const std::string_view line = standard_error.substr(0, end + 1);
+    if (line.substr(0, 12) != "recipesort: ") foreign += line;
+    standard_error.remove_prefix(line.size());
+  }
+  return foreign;
+}
+
 std::string CrLfLines(std::initializer_list<std::string_view> lines) {
   std::string text;
   for (const std::string_view line : lines) text.append(line).append("\r\n");

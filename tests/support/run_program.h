@@ -59,6 +59,10 @@ struct ProgramRun {
 
 inline constexpr std::chrono::milliseconds kDefaultRunTimeLimit{60000};
 
+// The lines of a run's standard error that are not the program's own ("recipesort: ..."), such
+// as a sanitizer's report; empty when there are none.
+std::string ForeignErrorLines(std::string_view standard_error);
+
 // Runs in the child once its standard streams are the pipes, just before exec: it may close one
 // of them, open something else on its number, or set a resource limit. Only async-signal-safe
 // calls.

@@ -1,0 +1,131 @@
+// The plain-text outcome of a run: the report of the files written and the failure messages, in
+// the form command-line tools use ("recipesort: FILE: reason").
+#include "console/outcome.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+
+#include "platform/write_all.h"
+
+namespace recipesort {
+namespace {
+
+constexpr std::string_view kProgram = "recipesort: ";
+
+struct Advice {
+  Failure failure;
+  std::string_view text;  // "%s" stands for the file's name
+};
+
+// What the user can do about each failure; one row per failure, in the order of the enumeration.
+constexpr Advice kAdvice[] = {
+    {Failure::kFileNotFound, "%s must be in the current directory; see recipesort(1)"},
+    {Failure::kPathNotFound, "type the name of a file in an existing directory"},
+    {Failure::kBadFileNameOrNumber, "this is a fault of recipesort; please report it"},
+    {Failure::kBadFileName, "type a plain file name, without wildcards or control characters"},
+    {Failure::kPermissionDenied, "%s is busy or locked; close what uses it and run again"},
+    {Failure::kPathFileAccessError,
+     "check the permissions of %s and of the current directory; the sorted and converted files "
+     "are written there and must not be links"},
+    {Failure::kTooManyFiles, "close some files or raise the limit (ulimit -n) and run again"},
+    {Failure::kFileAlreadyOpen,
+     "the capture must not be one of the sorted or converted files; copy it to another name"},
+    {Failure::kInputPastEndOfFile, "%s is empty or ends too early; see recipesort(1)"},
+    {Failure::kDiskFull, "free some space on the disk and run again"},
+    {Failure::kIllegalFunctionCall, "this is a fault of recipesort; please report it"},
+};
+
+constexpr bool AdviceFollowsEnumeration() {
+  for (std::size_t index = 0; index < std::size(kAdvice); ++index) {
+    if (static_cast<std::size_t>(kAdvice[index].failure) != index) return false;
+  }
+  return true;
+}
+static_assert(AdviceFollowsEnumeration(), "kAdvice must list the failures in their order");
+
+std::string AdviceFor(Failure failure, std::string_view file) {
+  const auto index = static_cast<std::size_t>(failure);
+  std::string advice(index < std::size(kAdvice) ? kAdvice[index].text : "see recipesort(1)");
+  const std::string_view name = file.empty() ? std::string_view("the file") : file;
+  if (const std::size_t slot = advice.find("%s"); slot != std::string::npos) {
+    advice.replace(slot, 2, name);
+  }
+  return advice;
+}
+
+}  // namespace
+
+void NoteFileWritten(RunOutcome& outcome, std::string_view name, std::int64_t count,
+                     std::string_view unit) {
+  const auto found = std::find_if(outcome.files.begin(), outcome.files.end(),
+                                  [&](const WrittenFile& file) { return file.name == name; });
+  if (found != outcome.files.end()) {
+    found->count += count;
+    return;
+  }
+  outcome.files.push_back(WrittenFile{std::string(name), count, unit, -1});
+}
+
+std::string ReportText(const RunOutcome& outcome) {
+  std::string text;
+  for (const WrittenFile& file : outcome.files) {
+    std::string name = file.name;
+    name.resize(std::max<std::size_t>(name.size(), 10), ' ');
+    std::string count = std::to_string(file.count);
+    count.insert(0, count.size() < 6 ? 6 - count.size() : 0, ' ');
+    text += name + count + " " + std::string(file.unit);
+    if (file.held_in_all >= 0) {
+      text += " (" + std::to_string(file.held_in_all) + " in all)";
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::string FailureText(Failure failure, const FailureCause& cause) {
+  std::string first(kProgram);
+  if (!cause.file.empty()) first += cause.file + ": ";
+  if (cause.error_number != 0) {
+    first += std::strerror(cause.error_number);
+    first += " (";
+    first += FailureMessage(failure);
+    first += ")";
+  } else {
+    first += FailureMessage(failure);
+  }
+  return first + "\n" + std::string(kProgram) + AdviceFor(failure, cause.file) + "\n";
+}
+
+std::string SignalText(int signal_number) {
+  struct SignalName {
+    int number;
+    std::string_view name;
+  };
+  constexpr SignalName kNames[] = {
+      {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
+  std::string text(kProgram);
+  text += "ended by ";
+  const auto* known =
+      std::find_if(std::begin(kNames), std::end(kNames),
+                   [&](const SignalName& row) { return row.number == signal_number; });
+  text += known != std::end(kNames) ? std::string(known->name)
+                                    : "signal " + std::to_string(signal_number);
+  if (const char* description = strsignal(signal_number); description != nullptr) {
+    text += " (";
+    text += description;
+    text += ")";
+  }
+  return text + "; the files written so far are closed\n";
+}
+
+void PrintOutcome(const RunOutcome& outcome, bool report_on_standard_output) {
+  // A failed write of the outcome has nowhere left to be reported.
+  if (report_on_standard_output) static_cast<void>(WriteAll(STDOUT_FILENO, ReportText(outcome)));
+  static_cast<void>(WriteAll(STDERR_FILENO, outcome.error));
+}
+
+}  // namespace recipesort
