@@ -3,7 +3,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_DIR ?= $(CURDIR)/build/demo
 
-.PHONY: all release test dev asan demo install bench fuzz lint clean
+.PHONY: all release test dev asan demo install uninstall bench fuzz lint clean
 
 all: release
 
@@ -65,6 +65,10 @@ lint:
 
 install: release
 	cmake --install build/release --prefix $(PREFIX)
+
+# Removes what `make install` put under PREFIX: the program and its man page.
+uninstall:
+	rm -f $(PREFIX)/bin/recipesort $(PREFIX)/share/man/man1/recipesort.1
 
 clean:
 	rm -rf build

@@ -37,8 +37,8 @@ constexpr std::string_view kHelp =
     "                 VT2PLOUT\n"
     "\n"
     "Exit status: 0 done, 1 a malformed recipe stopped the run or was set aside,\n"
-    "2 bad arguments, 255 a file failure or out of memory, 129/130/143 ended by\n"
-    "a signal.\n";
+    "2 bad arguments, 255 a file failure or out of memory, 129/130/131/143 ended\n"
+    "by a signal.\n";
 
 // A help or version text that cannot be written (a full disk, say) is a failed run.
 constexpr int kExitWriteError = 1;

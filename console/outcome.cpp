@@ -77,7 +77,7 @@ std::string ReportText(const RunOutcome& outcome) {
     name.resize(std::max<std::size_t>(name.size(), 10), ' ');
     std::string count = std::to_string(file.count);
     count.insert(0, count.size() < 6 ? 6 - count.size() : 0, ' ');
-    text += name + count + " " + std::string(file.unit);
+    text += name + count + " " + std::string(file.unit) + (file.count == 1 ? "" : "s");
     if (file.held_in_all >= 0) {
       text += " (" + std::to_string(file.held_in_all) + " in all)";
     }

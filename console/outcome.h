@@ -15,7 +15,7 @@ namespace recipesort {
 struct WrittenFile {
   std::string name;
   std::int64_t count = 0;
-  std::string_view unit;          // "recipes" or "records"
+  std::string_view unit;          // "recipe" or "record", given an "s" for any count but 1
   std::int64_t held_in_all = -1;  // for a file that is appended to: the records it now holds
 };
 

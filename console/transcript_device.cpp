@@ -1,6 +1,7 @@
-// The transcript device, used when the standard streams are not both terminals: every screen a
-// person would have looked at is written as plain text, and typed lines and keys come from the
-// input one line or one byte at a time. It never waits on a closed input.
+// The transcript device, used when the standard streams are not both terminals (or the terminal
+// cannot address the cursor): every screen a person would have looked at is written as plain
+// text, and typed lines and keys come from the input one line or one byte at a time. It never
+// waits on a closed input.
 #include <unistd.h>
 
 #include <array>
@@ -18,7 +19,10 @@ namespace {
 
 class TranscriptDevice final : public Device {
  public:
-  TranscriptDevice(int input, int output) : input_(input), output_(output) {}
+  // From a terminal (TERM=dumb, say) a key is a whole line: the terminal passes on nothing
+  // before Enter, and the Enter must not answer the next wait.
+  TranscriptDevice(int input, int output)
+      : input_(input), output_(output), keys_as_lines_(isatty(input) == 1) {}
 
   // Only urgent presents (the fatal stop's message) make a snapshot; the others would flood
   // the transcript with every line count.
@@ -27,7 +31,8 @@ class TranscriptDevice final : public Device {
   }
   void WaitForKey(const Screen& screen) override {
     WriteSnapshot(screen);
-    ReadByte();
+    for (int byte = ReadByte(); keys_as_lines_ && byte >= 0 && byte != '\n'; byte = ReadByte()) {
+    }
   }
   bool ReadTypedLine(Screen& screen, std::string& line) override;
   void PlayTones(std::span<const Tone>) override {}
@@ -48,6 +53,7 @@ class TranscriptDevice final : public Device {
   std::array<char, 4096> buffer_{};
   std::size_t buffer_position_ = 0;
   std::size_t buffer_length_ = 0;
+  bool keys_as_lines_;
   bool input_closed_ = false;
   bool output_broken_ = false;
   bool restored_ = false;

@@ -144,7 +144,7 @@ template <typename LineHandler>
 void RunRecordCycle(Console& console, const ConverterPlace& place, LineHandler&& handler) {
   RecordCycle cycle(console, place);
   cycle.Run(handler);
-  NoteFileWritten(console.Outcome(), place.converted_file, cycle.RecordCount(), "records");
+  NoteFileWritten(console.Outcome(), place.converted_file, cycle.RecordCount(), "record");
 }
 
 }  // namespace recipesort

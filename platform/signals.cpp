@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -114,7 +115,9 @@ void StopThisProcess() {
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
   sigaction(SIGTSTP, &standard, nullptr);
-  raise(SIGTSTP);  // the process stops here until it is continued
+  // The whole process group stops, as at a Ctrl-Z the terminal itself turned into a signal, so
+  // that the shell sees its job stopped.
+  kill(0, SIGTSTP);
   Handle(SIGTSTP);
 }
 

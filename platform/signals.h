@@ -26,7 +26,7 @@ bool TakeSuspendRequest();
 // True once after every SIGCONT: the terminal's modes and screen may have been changed meanwhile.
 bool TakeContinued();
 
-// Stops the process as SIGTSTP does by default; returns once it is continued.
+// Stops the process group as SIGTSTP does by default; returns once it is continued.
 void StopThisProcess();
 
 // The termination signal recorded so far, or 0. Inline: the file layer asks at every line read.

@@ -168,7 +168,7 @@ void ShowSummary(SortingPass& pass) {
   }
   for (const SortBin& bin : kSortBins) console.Files().WriteLine(bin.channel, kClosingLine);
   for (std::size_t bin = 0; bin < kSortBins.size(); ++bin) {
-    NoteFileWritten(console.Outcome(), kSortBins[bin].name, pass.recipes_in_bin[bin], "recipes");
+    NoteFileWritten(console.Outcome(), kSortBins[bin].name, pass.recipes_in_bin[bin], "recipe");
   }
   if (pass.recipes_set_aside > 0) {
     NoteFileWritten(console.Outcome(), kRejectsFile, pass.recipes_set_aside, "recipes");

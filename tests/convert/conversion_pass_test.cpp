@@ -137,6 +137,15 @@ TEST_F(ConversionPass, Mm2ploutKeepsTheRecordsOfEarlierRuns) {
     KeyWaitDevice device;
     Console console(device);
     ASSERT_EQ(RunPass(console), kExitNormal);
+    // The report: this run's records per file, and for MM2PLOUT the records of both runs.
+    std::vector<std::string> report;
+    for (const WrittenFile& file : console.Outcome().files) {
+      report.push_back(file.name + " " + std::to_string(file.count) + " " +
+                       std::to_string(file.held_in_all));
+    }
+    EXPECT_EQ(report,
+              (std::vector<std::string>{"CC2PLOUT 1 -1", "MM2PLOUT 2 4", "MR2PLOUT 1 -1",
+                                        "OT2PLOUT 1 -1", "SS2PLOUT 1 -1", "VT2PLOUT 1 -1"}));
   }
 
   EXPECT_EQ(ReadFile("MM2PLOUT"),

@@ -23,4 +23,7 @@ for file in PLATTERO CC2PLOUT MM2PLOUT MR2PLOUT OT2PLOUT SS2PLOUT VT2PLOUT; do
   [ -s "$scratch/run/$file" ] || { echo "$file is missing or empty"; exit 1; }
 done
 grep -q 'Press any key to Exit to DOS' "$scratch/run/transcript.log" || { echo "no closing prompt"; exit 1; }
+make -s -C "$source_dir" uninstall PREFIX="$scratch/prefix"
+[ ! -e "$binary" ] || { echo "make uninstall left the binary"; exit 1; }
+[ ! -e "$scratch/prefix/share/man/man1/recipesort.1" ] || { echo "make uninstall left the man page"; exit 1; }
 echo "installed program ran the example"

@@ -1,6 +1,8 @@
 // Runs the program in a real terminal under tmux and checks what a person sees: the listing, the
-// prompt in its colours, typing with the editing keys, the fatal stop's key wait, and a terminal
-// put back in order after the program has ended, also after Ctrl-C.
+// prompt in its colours, typing with the editing keys, the fatal stop's key wait, the alternate
+// screen and the user's screen given back after every way out with the outcome in plain text,
+// Ctrl-Z and fg, a small window, and the bytes sent under NO_COLOR, LC_ALL=C and TERM=dumb.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -147,6 +150,8 @@ class TmuxPane {
   void Type(std::string_view text) const { Tmux("send-keys -t pane -l " + Quote(text)); }
   std::vector<PaneRow> Capture() const { return ParseCapture(Tmux("capture-pane -p -e -t pane")); }
   std::string Screen() const { return Tmux("capture-pane -p -t pane"); }
+  // The pane's text with the lines that the terminal wrapped joined again, for long messages.
+  std::string JoinedScreen() const { return Tmux("capture-pane -p -J -t pane"); }
   std::string Format(std::string_view format) const {
     std::string value = Tmux("display-message -p -t pane " + Quote(format));
     while (!value.empty() && value.back() == '\n') value.pop_back();
@@ -187,39 +192,95 @@ bool Locate(const std::vector<PaneRow>& rows, std::string_view text, std::size_t
   return false;
 }
 
+// Text that the shell writes before the program starts; it must be there again once the program
+// has given the terminal back. Typed as printf 'BEFORE%sRUN\n' -, so that only the output shows
+// it whole.
+constexpr std::string_view kBeforeRun = "BEFORE-RUN";
+
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+    if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "bash is missing";
     std::string pattern = (fs::temp_directory_path() / "recipesort-terminal-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     directory_ = pattern;
     run_directory_ = directory_ / "run";
     fs::create_directory(run_directory_);
     std::ofstream(run_directory_ / "DELP.CFG", std::ios::binary) << "0\r\n0\r\n0\r\n";
-    std::ofstream(run_directory_ / "CAPTURE.TXT", std::ios::binary) << "Hello\r\nWorld\r\n";
-    setenv("LC_ALL", "C.UTF-8", 1);
+    std::ofstream(run_directory_ / "CAPTURE.TXT", std::ios::binary)
+        << "Hello\r\n---Start\r\nSoup\r\n---End\r\nWorld\r\n";
+    std::ofstream unended(run_directory_ / "UNENDED.TXT", std::ios::binary);
+    unended << "---Start\r\n";
+    for (int line = 0; line < 210; ++line) unended << "never ended\r\n";
+    unended.close();
+    std::ofstream(directory_ / "inputrc") << "set enable-bracketed-paste off\n";
     pane_ = std::make_unique<TmuxPane>(directory_ / "tmux.socket");
-    // After the program the shell writes its status uncoloured (if the terminal's attributes
-    // were reset) on a fresh line, and keeps the pane open.
-    pane_->Start("cd " + Quote(run_directory_.string()) + " && TERM=screen LC_ALL=C.UTF-8 " +
-                 Quote(RECIPESORT_BINARY) + "; printf '\\nstatus=%s\\n' $?; exec sleep 600");
-    // The capture drops trailing blanks: the prompt's last blank is not in it.
-    ASSERT_TRUE(pane_->WaitForText(kPrompt.substr(0, kPrompt.size() - 1))) << pane_->Screen();
+    // A shell of its own with job control, for Ctrl-Z and fg.
+    pane_->Start("env INPUTRC=" + Quote((directory_ / "inputrc").string()) +
+                 " PS1='$ ' bash --norc --noprofile -i");
+    ASSERT_TRUE(pane_->WaitForText("$")) << pane_->Screen();
+    pane_->Tmux("pipe-pane -t pane -o " + Quote("cat >> " + Quote(RawPath().string())));
   }
   void TearDown() override {
     pane_.reset();
     if (!directory_.empty()) fs::remove_all(directory_);
   }
 
-  // Waits for the shell's status line and checks that the terminal is back in order.
+  fs::path RawPath() const { return directory_ / "raw.bytes"; }
+
+  // Clears the pane, writes kBeforeRun, then runs the program with `environment` and prints its
+  // status when it ends. The subshell makes one job of the run, which Ctrl-Z stops as a whole.
+  void StartProgram(const std::string& environment = "TERM=screen LC_ALL=C.UTF-8") {
+    pane_->Type("clear; printf 'BEFORE%sRUN\\n' -; (cd " + Quote(run_directory_.string()) + " && " +
+                environment + " " + Quote(RECIPESORT_BINARY) + "; printf 'status=%s\\n' $?)");
+    pane_->Keys({"Enter"});
+  }
+  void StartAndWaitForPrompt(const std::string& environment = "TERM=screen LC_ALL=C.UTF-8") {
+    StartProgram(environment);
+    // The capture drops trailing blanks: the prompt's last blank is not in it.
+    ASSERT_TRUE(pane_->WaitForText(kPrompt.substr(0, kPrompt.size() - 1))) << pane_->Screen();
+  }
+  bool WaitForAlternateScreen(bool on) const {
+    const std::string wanted = on ? "1" : "0";
+    const auto give_up = std::chrono::steady_clock::now() + kDeadline;
+    while (std::chrono::steady_clock::now() < give_up) {
+      if (pane_->Format("#{alternate_on}") == wanted) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // What the program wrote to the terminal, from the shell's kBeforeRun to its status line.
+  std::string ProgramBytes() const {
+    std::ifstream file(RawPath(), std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t start = raw.rfind(std::string(kBeforeRun) + "\r\n");
+    const std::size_t end = raw.rfind("status=");
+    if (start == std::string::npos || end == std::string::npos || end < start) return {};
+    return raw.substr(start + kBeforeRun.size() + 2, end - start - kBeforeRun.size() - 2);
+  }
+  // Runs the whole program: the name, the key after the summary, the key at the end.
+  void FinishARun() {
+    pane_->Type("CAPTURE.TXT");
+    pane_->Keys({"Enter"});
+    ASSERT_TRUE(pane_->WaitForText("Press ANY key to begin conversion")) << pane_->Screen();
+    pane_->Keys({"Enter"});
+    ASSERT_TRUE(pane_->WaitForText("Press any key to Exit")) << pane_->Screen();
+    pane_->Keys({"Enter"});
+  }
+
+  // Waits for the status line and checks that the terminal is back as it was: the normal screen
+  // with what the shell wrote before the run, default attributes, a visible cursor.
   void ExpectEndedWithTerminalRestored(int status) {
     const std::string status_line = "status=" + std::to_string(status);
     ASSERT_TRUE(pane_->WaitForText("status=")) << pane_->Screen();
+    EXPECT_EQ(pane_->Format("#{alternate_on}"), "0");
+    const std::string screen = pane_->Screen();
+    EXPECT_EQ(screen.find(kBeforeRun), 0U) << screen;  // the first row, as before the run
     const std::vector<PaneRow> rows = pane_->Capture();
     std::size_t row = 0;
     std::size_t cell = 0;
-    ASSERT_TRUE(Locate(rows, status_line, row, cell)) << pane_->Screen();
+    ASSERT_TRUE(Locate(rows, status_line, row, cell)) << screen;
     // The shell's text comes out in the terminal's default colours: attributes were reset.
     EXPECT_EQ(rows[row][cell].foreground, -1);
     EXPECT_EQ(rows[row][cell].background, -1);
@@ -232,14 +293,16 @@ class TerminalTest : public ::testing::Test {
 };
 
 TEST_F(TerminalTest, ListingPromptColoursEditingAndFatalStop) {
+  StartAndWaitForPrompt();
+  EXPECT_TRUE(WaitForAlternateScreen(true));
   std::vector<PaneRow> rows = pane_->Capture();
   ASSERT_GE(rows.size(), 4U);
   EXPECT_EQ(RowText(rows[0]).substr(0, run_directory_.string().size()), run_directory_.string());
-  // Two 18-column cells, in the order the directory gives them.
+  // 18-column cells, by name.
   const std::string entries = RowText(rows[1]);
-  const std::size_t delp = entries.find("DELP    .CFG");
-  const std::size_t capture = entries.find("CAPTURE .TXT");
-  EXPECT_TRUE((delp == 0 && capture == 18) || (delp == 18 && capture == 0)) << entries;
+  EXPECT_EQ(entries.find("CAPTURE .TXT"), 0U) << entries;
+  EXPECT_EQ(entries.find("DELP    .CFG"), 18U) << entries;
+  EXPECT_EQ(entries.find("UNENDED .TXT"), 36U) << entries;
   EXPECT_NE(RowText(rows[2]).find(" Bytes free"), std::string::npos) << RowText(rows[2]);
 
   // Bright white on blue, the whole screen through.
@@ -269,29 +332,211 @@ TEST_F(TerminalTest, ListingPromptColoursEditingAndFatalStop) {
   const std::string screen = pane_->Screen();
   EXPECT_NE(screen.find("File not found in module recipesort at address "), std::string::npos)
       << screen;
-  EXPECT_EQ(screen.find("status="), std::string::npos);         // still waiting for the key
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // past the pause before the wait
-  pane_->Type("x");
+  EXPECT_EQ(screen.find("status="), std::string::npos);  // still waiting for the key
+  // Keys typed ahead are dropped: press until the wait is over.
+  for (int press = 0; press < 100 && pane_->Format("#{alternate_on}") == "1"; ++press) {
+    pane_->Type("x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   ExpectEndedWithTerminalRestored(255);
+  EXPECT_NE(
+      pane_->JoinedScreen().find("recipesort: MISSING.TXT: No such file or directory (File not "
+                                 "found)\nrecipesort: MISSING.TXT must be in the current "
+                                 "directory; see recipesort(1)\n"),
+      std::string::npos)
+      << pane_->Screen();
+}
+
+// A finished run: drawn on the alternate screen, then the user's screen back with the report.
+TEST_F(TerminalTest, AFinishedRunLeavesItsReportOnTheUsersScreen) {
+  StartAndWaitForPrompt();
+  EXPECT_TRUE(WaitForAlternateScreen(true));
+  FinishARun();
+  ExpectEndedWithTerminalRestored(0);
+  const std::string screen = pane_->Screen();
+  EXPECT_NE(screen.find("OTHER          1 recipe\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("PLATTERO       0 recipes\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("OT2PLOUT       1 record\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("MM2PLOUT       0 records (0 in all)\n"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Exit to DOS"), std::string::npos) << screen;  // the run's screens are gone
+}
+
+TEST_F(TerminalTest, AnErrorScreenEndsWithItsMessageInPlainText) {
+  StartAndWaitForPrompt();
+  pane_->Type("UNENDED.TXT");
+  pane_->Keys({"Enter"});
+  ExpectEndedWithTerminalRestored(1);
+  EXPECT_NE(
+      pane_->JoinedScreen().find("recipesort: UNENDED.TXT:1: an OTHER recipe is longer than 200 "
+                                 "lines or has no '---End' line"),
+      std::string::npos)
+      << pane_->Screen();
 }
 
 TEST_F(TerminalTest, CtrlCAtThePromptEndsWithStatus130) {
+  StartAndWaitForPrompt();
   pane_->Type("HALF");
   ASSERT_TRUE(pane_->WaitForText(std::string(kPrompt) + "HALF")) << pane_->Screen();
   pane_->Keys({"C-c"});
   ExpectEndedWithTerminalRestored(130);
-  EXPECT_NE(pane_->Screen().find(std::string(kPrompt) + "HALF"), std::string::npos);
+  EXPECT_EQ(pane_->Screen().find("HALF"), std::string::npos);  // the run's screen is gone
+  EXPECT_NE(pane_->Screen().find("recipesort: ended by SIGINT"), std::string::npos);
 }
 
-TEST_F(TerminalTest, EscapeEmptiesTheTypedName) {
+TEST_F(TerminalTest, CtrlBackslashEndsAsQuitWithStatus131) {
+  StartAndWaitForPrompt();
+  pane_->Keys({"C-\\"});
+  ExpectEndedWithTerminalRestored(131);
+  EXPECT_NE(pane_->Screen().find("recipesort: ended by SIGQUIT"), std::string::npos);
+  EXPECT_FALSE(fs::exists(run_directory_ / "core"));
+}
+
+// Ctrl-Z gives the terminal back to the shell; fg takes it again and draws the screen again, and
+// the run goes on to its end.
+TEST_F(TerminalTest, CtrlZSuspendsAndFgResumes) {
+  StartAndWaitForPrompt();
+  pane_->Type("CAP");
+  ASSERT_TRUE(pane_->WaitForText(std::string(kPrompt) + "CAP")) << pane_->Screen();
+  pane_->Keys({"C-z"});
+  ASSERT_TRUE(WaitForAlternateScreen(false));
+  ASSERT_TRUE(pane_->WaitForText("Stopped")) << pane_->Screen();
+  EXPECT_EQ(pane_->Screen().find(kBeforeRun), 0U) << pane_->Screen();
+  EXPECT_EQ(pane_->Format("#{cursor_flag}"), "1");
+  pane_->Type("fg");
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(WaitForAlternateScreen(true));
+  ASSERT_TRUE(pane_->WaitForText(std::string(kPrompt) + "CAP")) << pane_->Screen();
+  pane_->Type("TURE.TXT");
+  ASSERT_TRUE(pane_->WaitForText(std::string(kPrompt) + "CAPTURE.TXT")) << pane_->Screen();
+  pane_->Keys({"C-u"});
+  ASSERT_TRUE(pane_->WaitFor([](const std::string& screen) {
+    return screen.find("CAPTURE.TXT") == std::string::npos;
+  })) << pane_->Screen();
+  FinishARun();
+  ExpectEndedWithTerminalRestored(0);
+  EXPECT_NE(pane_->Screen().find("OT2PLOUT       1 record\n"), std::string::npos);
+}
+
+// SIGTSTP from outside, then fg: the terminal was given back meanwhile, and afterwards the
+// program is in raw mode again (Home moves in the name instead of echoing its bytes).
+TEST_F(TerminalTest, SigtstpFromOutsideThenFgRedrawsInRawMode) {
+  StartAndWaitForPrompt();
+  pane_->Type("APTURE.TXT");
+  ASSERT_TRUE(pane_->WaitForText(std::string(kPrompt) + "APTURE.TXT")) << pane_->Screen();
+  // The shell, its subshell, the program: each the only child of the one before.
+  const std::string shell = pane_->Format("#{pane_pid}");
+  std::string subshell = Output("pgrep -P " + shell);
+  std::string program = Output("pgrep -P " + std::to_string(std::atoi(subshell.c_str())));
+  ASSERT_GT(std::atoi(program.c_str()), 0) << shell << " " << subshell;
+  ASSERT_EQ(kill(std::atoi(program.c_str()), SIGTSTP), 0);
+  ASSERT_TRUE(WaitForAlternateScreen(false));
+  ASSERT_TRUE(pane_->WaitForText("Stopped")) << pane_->Screen();
+  EXPECT_EQ(pane_->Screen().find(kBeforeRun), 0U) << pane_->Screen();
+  pane_->Type("fg");
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(WaitForAlternateScreen(true));
+  ASSERT_TRUE(pane_->WaitForText(std::string(kPrompt) + "APTURE.TXT")) << pane_->Screen();
+  pane_->Keys({"Home"});
+  pane_->Type("C");
+  ASSERT_TRUE(pane_->WaitForText(std::string(kPrompt) + "CAPTURE.TXT")) << pane_->Screen();
+  pane_->Keys({"C-c"});
+  ExpectEndedWithTerminalRestored(130);
+}
+
+// Enter typed twice after the name: the second one does not skip the summary.
+TEST_F(TerminalTest, KeysTypedAheadDoNotSkipTheSummary) {
+  StartAndWaitForPrompt();
+  pane_->Type("CAPTURE.TXT");
+  pane_->Keys({"Enter", "Enter"});
+  ASSERT_TRUE(pane_->WaitForText("Press ANY key to begin conversion")) << pane_->Screen();
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("Press any key to Exit")) << pane_->Screen();
+  EXPECT_EQ(pane_->Screen().find("status="), std::string::npos);  // still waiting for a key
+  pane_->Keys({"Enter"});
+  ExpectEndedWithTerminalRestored(0);
+}
+
+TEST_F(TerminalTest, ASmallWindowShowsANoticeAndTheScreenComesBack) {
+  StartAndWaitForPrompt();
+  pane_->Type("CAP");
+  ASSERT_TRUE(pane_->WaitForText(std::string(kPrompt) + "CAP")) << pane_->Screen();
+  const std::string before = pane_->Screen();
+  pane_->Tmux("resize-window -t pane -x 60 -y 20");
+  ASSERT_TRUE(pane_->WaitForText("recipesort needs 80x25; this window is 60x20"))
+      << pane_->Screen();
+  pane_->Tmux("resize-window -t pane -x 80 -y 25");
+  // The whole screen drawn again, as it was.
+  ASSERT_TRUE(pane_->WaitFor([&](const std::string& screen) { return screen == before; }))
+      << pane_->Screen();
+  pane_->Keys({"C-c"});
+  ExpectEndedWithTerminalRestored(130);
+}
+
+TEST_F(TerminalTest, EscapeEmptiesTheTypedNameAndAKeyRightAfterItIsTyped) {
+  StartAndWaitForPrompt();
   pane_->Type("WRONG");
   ASSERT_TRUE(pane_->WaitForText(std::string(kPrompt) + "WRONG")) << pane_->Screen();
   pane_->Keys({"Escape"});
   ASSERT_TRUE(pane_->WaitFor([](const std::string& screen) {
     return screen.find("WRONG") == std::string::npos;
   })) << pane_->Screen();
+  pane_->Type(
+      "\x1b"
+      "R");  // Escape and a key in one go
+  ASSERT_TRUE(pane_->WaitForText(std::string(kPrompt) + "R\n")) << pane_->Screen();
   pane_->Keys({"C-c"});
   ExpectEndedWithTerminalRestored(130);
+}
+
+// Under NO_COLOR not one colour sequence reaches the terminal; bright text is bold.
+TEST_F(TerminalTest, NoColourSendsNoColourSequences) {
+  StartAndWaitForPrompt("NO_COLOR=1 TERM=screen LC_ALL=C.UTF-8");
+  pane_->Keys({"C-c"});
+  ExpectEndedWithTerminalRestored(130);
+  const std::string bytes = ProgramBytes();
+  ASSERT_NE(bytes.find("What is the name"), std::string::npos);
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < bytes.size() && (std::isdigit(bytes[end]) || bytes[end] == ';')) ++end;
+    if (end == bytes.size() || bytes[end] != 'm') continue;
+    const std::string parameters = bytes.substr(at + 2, end - at - 2);
+    EXPECT_TRUE(parameters == "0" || parameters == "0;1") << parameters;
+  }
+  EXPECT_NE(bytes.find("\x1b[0;1m"), std::string::npos);
+}
+
+// In a locale that is not UTF-8 the frame is drawn in ASCII, and not one byte above 127 is sent.
+TEST_F(TerminalTest, ANonUtf8LocaleGetsAsciiLookAlikes) {
+  StartAndWaitForPrompt("TERM=screen LC_ALL=C");
+  pane_->Type("CAPTURE.TXT");
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("Press ANY key to begin conversion")) << pane_->Screen();
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("Press any key to Exit")) << pane_->Screen();
+  EXPECT_NE(pane_->Screen().find("+----"), std::string::npos) << pane_->Screen();
+  pane_->Keys({"Enter"});
+  ExpectEndedWithTerminalRestored(0);
+  const std::string bytes = ProgramBytes();
+  ASSERT_NE(bytes.find("What is the name"), std::string::npos);
+  for (const char byte : bytes) ASSERT_LT(static_cast<unsigned char>(byte), 128U);
+}
+
+// TERM=dumb gets the transcript: no escape sequence at all, and keys read as lines.
+TEST_F(TerminalTest, ADumbTerminalGetsTheTranscript) {
+  StartProgram("TERM=dumb LC_ALL=C.UTF-8");
+  ASSERT_TRUE(pane_->WaitForText("What is the name of the Input File?")) << pane_->Screen();
+  pane_->Type("CAPTURE.TXT");
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("Press ANY key to begin conversion")) << pane_->Screen();
+  pane_->Type("xy");  // one key is a line: "xy" and Enter end one wait
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("Press any key to Exit")) << pane_->Screen();
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("status=0")) << pane_->Screen();
+  const std::string bytes = ProgramBytes();
+  ASSERT_NE(bytes.find("What is the name"), std::string::npos);
+  EXPECT_EQ(bytes.find('\x1b'), std::string::npos);
 }
 
 }  // namespace

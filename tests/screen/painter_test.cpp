@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace recipesort {
 namespace {
@@ -34,6 +36,45 @@ TEST(ColourSequence, MapsPcColoursToTheAnsiColoursTheyMean) {
                     static_cast<std::uint8_t>(test.background), test.blink};
     EXPECT_EQ(ColourSequence(cell), test.expected) << test.foreground << " on " << test.background;
   }
+}
+
+// Without colour (NO_COLOR) a bright foreground is bold and every other cell plain.
+TEST(ColourSequence, WithoutColourOnlyBoldAndBlinkRemain) {
+  EXPECT_EQ(ColourSequence(Cell{'x', 15, 1, false}, false), "\x1b[0;1m");
+  EXPECT_EQ(ColourSequence(Cell{'x', 14, 1, false}, false), "\x1b[0;1m");
+  EXPECT_EQ(ColourSequence(Cell{'x', 3, 1, false}, false), "\x1b[0m");
+  EXPECT_EQ(ColourSequence(Cell{'x', 7, 0, true}, false), "\x1b[0;5m");
+}
+
+TEST(AsciiGlyphs, LookAlikesForTheProgramsGlyphsAndAQuestionMarkForTheRest) {
+  struct GlyphCase {
+    std::uint8_t glyph;
+    char ascii;
+  };
+  const std::vector<GlyphCase> cases = {
+      {'A', 'A'}, {' ', ' '}, {0, ' '},   {179, '|'}, {196, '-'}, {218, '+'},
+      {191, '+'}, {192, '+'}, {217, '+'}, {220, '#'}, {219, '#'}, {155, 'c'},
+      {157, 'Y'}, {228, 'S'}, {232, 'F'}, {234, 'O'}, {238, 'e'}, {251, 'v'},
+      {130, '?'}, {255, '?'}, {1, '?'},   {127, '?'},
+  };
+  for (const GlyphCase& test : cases) {
+    EXPECT_EQ(Cp437ToAscii(test.glyph), test.ascii) << static_cast<int>(test.glyph);
+  }
+}
+
+// The style reaches every cell: an ASCII terminal gets no byte above 127, and one without colour
+// no colour number.
+TEST(PaintStyle, AsciiAndNoColourReachEveryCell) {
+  Screen screen;
+  screen.SetColours(14, 1);
+  screen.ClearScreen();
+  screen.PrintText("\xda\xc4\xbf \xfb \xdc caf\x82", false);
+  TerminalPainter plain(PaintStyle{.colour = false, .utf8 = false});
+  const std::string out = plain.Paint(screen, kScreenRows, kScreenColumns);
+  EXPECT_NE(out.find("+-+ v # caf?"), std::string::npos);
+  for (const char byte : out) ASSERT_LT(static_cast<unsigned char>(byte), 128U);
+  EXPECT_EQ(out.find("\x1b[0;9"), std::string::npos);
+  EXPECT_EQ(out.find(";44m"), std::string::npos);
 }
 
 TEST(CursorStyle, BlockForTheFullCellUnderlineForTheBottomLine) {

@@ -1,0 +1,74 @@
+// Tests of the plain-text outcome: the report of a finished run and the failure messages.
+#include "console/outcome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace recipesort {
+namespace {
+
+TEST(RunOutcome, TheReportListsEachFileWithItsCount) {
+  RunOutcome outcome;
+  NoteFileWritten(outcome, "PLATTERO", 1, "recipe");
+  NoteFileWritten(outcome, "OTHER", 0, "recipe");
+  NoteFileWritten(outcome, "MM2PLOUT", 2, "record");
+  NoteFileWritten(outcome, "MM2PLOUT", 3, "record");  // a second converter writes there too
+  outcome.files.back().held_in_all = 12;
+  NoteFileWritten(outcome, "IMPORT.MMF", 123456, "recipe");
+  EXPECT_EQ(ReportText(outcome),
+            "PLATTERO       1 recipe\n"
+            "OTHER          0 recipes\n"
+            "MM2PLOUT       5 records (12 in all)\n"
+            "IMPORT.MMF123456 recipes\n");
+}
+
+TEST(RunOutcome, AFailureNamesTheFileTheReasonTheMessageAndWhatToDo) {
+  struct FailureCase {
+    Failure failure;
+    FailureCause cause;
+    std::string text;
+  };
+  const std::vector<FailureCase> cases = {
+      {Failure::kFileNotFound,
+       {ENOENT, "DELP.CFG"},
+       "recipesort: DELP.CFG: No such file or directory (File not found)\n"
+       "recipesort: DELP.CFG must be in the current directory; see recipesort(1)\n"},
+      {Failure::kDiskFull,
+       {ENOSPC, "MEALMAST"},
+       "recipesort: MEALMAST: No space left on device (Disk full)\n"
+       "recipesort: free some space on the disk and run again\n"},
+      {Failure::kInputPastEndOfFile,
+       {0, "DELP.CFG"},
+       "recipesort: DELP.CFG: Input past end of file\n"
+       "recipesort: DELP.CFG is empty or ends too early; see recipesort(1)\n"},
+      {Failure::kIllegalFunctionCall,
+       {},
+       "recipesort: Illegal function call\n"
+       "recipesort: this is a fault of recipesort; please report it\n"},
+  };
+  for (const FailureCase& test : cases) {
+    EXPECT_EQ(FailureText(test.failure, test.cause), test.text);
+  }
+}
+
+TEST(RunOutcome, EveryFailureHasAdviceWithTheFileFilledIn) {
+  for (int failure = 0; failure <= static_cast<int>(Failure::kIllegalFunctionCall); ++failure) {
+    const std::string text = FailureText(static_cast<Failure>(failure), {EACCES, "NAME"});
+    EXPECT_EQ(text.find("%s"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("recipesort: NAME: "), 0U) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+  }
+}
+
+TEST(RunOutcome, ASignalIsNamed) {
+  EXPECT_EQ(SignalText(SIGQUIT).rfind("recipesort: ended by SIGQUIT (", 0), 0U);
+  EXPECT_EQ(SignalText(SIGINT).rfind("recipesort: ended by SIGINT (", 0), 0U);
+}
+
+}  // namespace
+}  // namespace recipesort
