@@ -138,7 +138,7 @@ void Console::FatalStop(Failure failure) {
     throw ProgramEnd{kExitFatal};
   }
   stopping_ = true;
-  outcome_.error = FailureText(failure, LastFailureCause());
+  outcome_.error = FailureText(failure, files_.LastFailureCause());
   screen_.LineEnd();
   screen_.PrintText(FatalMessageLine(failure), true);
   device_.Present(screen_, true);

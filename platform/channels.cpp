@@ -492,7 +492,7 @@ std::string_view ChannelTable::FileName(Channel channel) const {
 }
 
 void ChannelTable::Fail(Failure failure, int error_number, std::string_view file) {
-  ending_.NoteFailureCause(FailureCause{error_number, std::string(file)});
+  failure_cause_ = FailureCause{error_number, std::string(file)};
   Fail(failure);
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/ending.h"
 #include "platform/line_scan.h"
@@ -120,6 +121,11 @@ class ChannelTable {
   static constexpr std::size_t kWholeLine = static_cast<std::size_t>(-1);
 
   // True when nothing is left to read (physical end or SUB next); reads nothing away.
+  // What the last failure concerns (the system's error and the file), for the plain-text
+  // message after the screen; a stop for another reason notes its cause here first.
+  void NoteFailureCause(FailureCause cause) { failure_cause_ = std::move(cause); }
+  const FailureCause& LastFailureCause() const { return failure_cause_; }
+
   // The name the file open on `channel` was opened by; empty when the channel is closed.
   std::string_view FileName(Channel channel) const;
 
@@ -288,6 +294,7 @@ class ChannelTable {
   bool TakeByteIf(OpenFile& file, char wanted);
 
   Ending& ending_;
+  FailureCause failure_cause_;
   std::size_t read_buffer_size_;
   std::size_t write_buffer_size_;
   std::unique_ptr<std::unique_ptr<OpenFile>[]> files_;  // index 0 to 255; 0 unused

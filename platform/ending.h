@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string_view>
-#include <utility>
 
 #include "platform/failure.h"
 
@@ -33,18 +32,11 @@ class Ending {
   // console at every key wait.
   virtual void PollSignals() = 0;
 
-  // The file layer notes what the next FatalStop concerns just before it stops.
-  void NoteFailureCause(FailureCause cause) { failure_cause_ = std::move(cause); }
-  const FailureCause& LastFailureCause() const { return failure_cause_; }
-
  protected:
   Ending() = default;
   ~Ending() = default;
   Ending(const Ending&) = default;
   Ending& operator=(const Ending&) = default;
-
- private:
-  FailureCause failure_cause_;
 };
 
 }  // namespace recipesort

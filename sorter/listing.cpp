@@ -83,7 +83,7 @@ void ListDirectory(Console& console) {
   const std::unique_ptr<DIR, DirectoryCloser> directory(opendir("."));
   if (directory == nullptr) {
     const int error_number = errno;
-    console.NoteFailureCause(FailureCause{error_number, "."});
+    console.Files().NoteFailureCause(FailureCause{error_number, "."});
     console.FatalStop(FailureFromErrno(error_number));
   }
   // The order the file system gives means nothing to a person: the entries go by name, bytewise.
@@ -94,7 +94,7 @@ void ListDirectory(Console& console) {
     entries.push_back(DirectoryEntry{std::string(name), IsDirectory(*entry)});
   }
   if (entries.empty()) {
-    console.NoteFailureCause(FailureCause{ENOENT, "."});
+    console.Files().NoteFailureCause(FailureCause{ENOENT, "."});
     console.FatalStop(Failure::kFileNotFound);
   }
   std::sort(entries.begin(), entries.end(),
