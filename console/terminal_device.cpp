@@ -387,12 +387,12 @@ bool ColourWanted() {
 // locale stays "C" afterwards.
 bool LocaleIsUtf8() {
   if (setlocale(LC_CTYPE, "") == nullptr) return false;
-  std::string codeset = nl_langinfo(CODESET);
-  setlocale(LC_CTYPE, "C");
-  for (char& character : codeset) {
-    if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 'a' + 'A');
-  }
-  return codeset == "UTF-8" || codeset == "UTF8";
+  // glibc names the codeset "UTF-8"; other C libraries may spell it without the hyphen.
+  const std::string_view codeset = nl_langinfo(CODESET);
+  const bool utf8 =
+      codeset == "UTF-8" || codeset == "UTF8" || codeset == "utf-8" || codeset == "utf8";
+  static_cast<void>(setlocale(LC_CTYPE, "C"));
+  return utf8;
 }
 
 }  // namespace
