@@ -266,16 +266,32 @@ TEST(ScreenNumberForms, ACountLandsAsTextThenInteger) {
   }
 }
 
+constexpr std::string_view kCountText = "Input File Line #";
+
+// What happens to a screen between two counts, and the step of the number after it.
+struct Between {
+  const char* what;
+  std::function<void(Screen&)> act;
+  std::int64_t step;  // added to the number before the next count
+};
+
+// Every cell (glyph and colours) and the cursor of two screens.
+void ExpectSameScreens(const Screen& held, const Screen& printed, std::int64_t number) {
+  ASSERT_EQ(held.Snapshot(), printed.Snapshot()) << number;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      ASSERT_EQ(held.At(row, column), printed.At(row, column))
+          << number << " at " << row << "," << column;
+    }
+  }
+  ASSERT_EQ(held.CursorRow(), printed.CursorRow()) << number;
+  ASSERT_EQ(held.CursorColumn(), printed.CursorColumn()) << number;
+}
+
 // The line count is printed again and again at one place. Whatever happens between two prints
 // (another write over its digits, a colour change, a scroll, a cleared screen, another text or
 // number), each print leaves the cells and cursor as PrintText and PrintInteger would.
 TEST(ScreenNumberForms, ARepeatedCountLandsAsTextThenIntegerWhateverHappensBetween) {
-  constexpr std::string_view kText = "Input File Line #";
-  struct Between {
-    const char* what;
-    std::function<void(Screen&)> act;
-    std::int64_t step;  // added to the number before the next print
-  };
   const std::vector<Between> steps = {
       {"nothing", [](Screen&) {}, 1},
       {"a write over the last digit",
@@ -303,46 +319,19 @@ TEST(ScreenNumberForms, ARepeatedCountLandsAsTextThenIntegerWhateverHappensBetwe
       SCOPED_TRACE(step.what);
       for (Screen* screen : {&together, &apart}) step.act(*screen);
       number += step.step;
-      together.ShowCountAt(24, 25, kText, number);
+      together.ShowCountAt(24, 25, kCountText, number);
       apart.MoveCursor(24, 25);
-      apart.PrintText(kText, false);
+      apart.PrintText(kCountText, false);
       apart.PrintInteger(number, false);
-      ASSERT_EQ(together.Snapshot(), apart.Snapshot()) << number;
-      for (int row = 1; row <= kScreenRows; ++row) {
-        for (int column = 1; column <= kScreenColumns; ++column) {
-          ASSERT_EQ(together.At(row, column), apart.At(row, column))
-              << number << " at " << row << "," << column;
-        }
-      }
-      ASSERT_EQ(together.CursorColumn(), apart.CursorColumn()) << number;
+      ExpectSameScreens(together, apart, number);
     }
     number = 9999 - 3;  // the next rounds cross a carry into a fifth digit
   }
 }
 
-constexpr std::string_view kCountText = "Input File Line #";
-
-// Every cell (glyph and colours) and the cursor of two screens.
-void ExpectSameScreens(const Screen& held, const Screen& printed, std::int64_t number) {
-  ASSERT_EQ(held.Snapshot(), printed.Snapshot()) << number;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      ASSERT_EQ(held.At(row, column), printed.At(row, column))
-          << number << " at " << row << "," << column;
-    }
-  }
-  ASSERT_EQ(held.CursorRow(), printed.CursorRow()) << number;
-  ASSERT_EQ(held.CursorColumn(), printed.CursorColumn()) << number;
-}
-
 // Runs of counts of several lengths, with each kind of operation between them: the screen looks as
 // if every count had been printed in full.
 TEST(ScreenHeldCount, TheScreenIsAsIfEveryCountWerePrinted) {
-  struct Between {
-    const char* what;
-    std::function<void(Screen&)> act;
-    std::int64_t step;  // added to the number before the next run
-  };
   const std::vector<Between> steps = {
       {"nothing", [](Screen&) {}, 1},
       {"a look at the screen", [](Screen& c) { static_cast<void>(c.Snapshot()); }, 1},
