@@ -112,8 +112,23 @@ tmux_command() { tmux -L "$tmux_socket" -f "$work/tmux.conf" "$@"; }
 
 stop_tmux() { tmux_command kill-server >/dev/null 2>&1 || true; }
 
+# Waits until the bench pane shows $1, then presses Enter; gives up after $2 seconds.
+press_when_shown() {
+  local text=$1 limit_seconds=$2 polls=0
+  until [[ $(tmux_command capture-pane -p -t bench 2>/dev/null) == *"$text"* ]]; do
+    sleep 0.01
+    polls=$((polls + 1))
+    if ((polls > limit_seconds * 100)); then
+      tmux_command capture-pane -p -t bench >&2
+      stop_tmux
+      fail "the program in tmux never showed \"$text\""
+    fi
+  done
+  tmux_command send-keys -t bench Enter
+}
+
 # One run in a detached 80x25 tmux pane in directory $1: waits for the question for the file
-# name, types the name and the two keys the run waits for, and sets terminal_seconds_once to the
+# name, types the name, presses a key at each of the two waits, and sets terminal_seconds_once to the
 # seconds from the typing to the program's exit. Gives up after $2 seconds.
 time_terminal_run() {
   local dir=$1 limit_seconds=$2
@@ -137,11 +152,15 @@ time_terminal_run() {
       fail "the program in tmux never asked for the file name"
     fi
   done
-  # The clock starts once the keys are in the terminal: the tmux client that types them takes
-  # a few milliseconds to start, which are not the program's. It stops in the pane's shell, by
-  # a builtin, as the program ends.
-  tmux_command send-keys -t bench 'CAPTURE.TXT' Enter Enter Enter
+  # The clock starts once the name is in the terminal: the tmux client that types it takes a
+  # few milliseconds to start, which are not the program's. It stops in the pane's shell, by a
+  # builtin, as the program ends. The program drops keys typed ahead of a key wait, so each of
+  # the two keys is pressed once its wait shows; the figure includes that reaction (a poll of
+  # the pane every 10 ms and a tmux client's start, twice).
+  tmux_command send-keys -t bench 'CAPTURE.TXT' Enter
   local start=$EPOCHREALTIME
+  press_when_shown "Press ANY key to begin conversion" "$limit_seconds"
+  press_when_shown "Press any key to Exit" "$limit_seconds"
   if ! timeout "$limit_seconds" tmux -L "$tmux_socket" -f "$work/tmux.conf" wait-for bench-done; then
     tmux_command capture-pane -p -t bench >&2
     stop_tmux
