@@ -137,7 +137,7 @@ time_terminal_run() {
   clean_run_dir "$dir" && sync  # as before every transcript run
   printf 'set -g status off\nset -g default-size 80x25\n' >"$work/tmux.conf"
   tmux_command new-session -d -s bench -x 80 -y 25 \
-    "bash -c \"cd '$dir' && '$program'; echo \\\$? \\\$EPOCHREALTIME > '$done_file'\"; tmux -L '$tmux_socket' wait-for -S bench-done" ||
+    "bash -c \"cd '$dir' && '$program'; echo \\\$? \\\$EPOCHREALTIME > '$done_file'\"; tmux -L '$tmux_socket' wait-for -S bench-done; sleep 600" ||
     fail "cannot start tmux"
   local size
   size=$(tmux_command display-message -p -t bench '#{pane_width}x#{pane_height}')
@@ -156,7 +156,8 @@ time_terminal_run() {
   # few milliseconds to start, which are not the program's. It stops in the pane's shell, by a
   # builtin, as the program ends. The program drops keys typed ahead of a key wait, so each of
   # the two keys is pressed once its wait shows; the figure includes that reaction (a poll of
-  # the pane every 10 ms and a tmux client's start, twice).
+  # the pane every 10 ms and a tmux client's start, twice). The pane stays open after the run
+  # (the sleep), so that its signal waits for the bench's wait-for even when that comes later.
   tmux_command send-keys -t bench 'CAPTURE.TXT' Enter
   local start=$EPOCHREALTIME
   press_when_shown "Press ANY key to begin conversion" "$limit_seconds"

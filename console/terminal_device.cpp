@@ -226,19 +226,19 @@ void TerminalDevice::Draw(const Screen& screen) {
 
 void TerminalDevice::Present(const Screen& screen, bool urgent) {
   last_screen_ = &screen;
+  // A pass presents after every line: between frames nothing else is looked at. A resize, a stop
+  // or a continue is noticed at the next frame, or at once in a key wait.
+  if (!urgent && drawn_once_ && (screen.Generation() == drawn_generation_ || !IsFrameDue())) {
+    return;
+  }
   FollowStopsAndContinues(&screen);
   if (TakeWindowChange()) {
     ReadSize();
     painter_.Invalidate();
     notice_shown_ = false;
-    urgent = true;
   }
-  if (!urgent) {
-    if (drawn_once_ && screen.Generation() == drawn_generation_) return;
-    if (drawn_once_ && !IsFrameDue()) return;
-    // While a pass runs nothing else reads the keyboard: look for a Ctrl-C at each frame.
-    TakeTypeAhead();
-  }
+  // While a pass runs nothing else reads the keyboard: look for a Ctrl-C at each frame.
+  if (!urgent) TakeTypeAhead();
   Draw(screen);
 }
 

@@ -41,8 +41,10 @@ constexpr std::array<Converter, 7> kConverters = {
 };
 
 // How many records a converted file holds, counted by their begin lines: the file that is only
-// appended to holds the records of earlier runs too.
+// appended to holds the records of earlier runs too. -1 for a FIFO or device, which cannot be
+// read back.
 std::int64_t RecordsHeldBy(ChannelTable& files, std::string_view name) {
+  if (!ChannelTable::IsRegularFile(name)) return -1;
   std::int64_t records = 0;
   files.OpenForReading(kSortedChannel, name);
   while (const LineOrEnd line = files.ReadLineViewIfAny(kSortedChannel)) {

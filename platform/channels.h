@@ -178,6 +178,8 @@ class ChannelTable {
   // True when `name` names an existing file that is the very file open on `channel` (same device
   // and inode), however it is spelt.
   bool IsSameFile(Channel channel, std::string_view name) const;
+  // True when `name` is a regular file (reading a FIFO would wait for a writer).
+  static bool IsRegularFile(std::string_view name);
 
  private:
   // The reading state of a file: input[begin, end) holds bytes read from the system and not yet
