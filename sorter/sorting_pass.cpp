@@ -171,7 +171,7 @@ void ShowSummary(SortingPass& pass) {
     NoteFileWritten(console.Outcome(), kSortBins[bin].name, pass.recipes_in_bin[bin], "recipe");
   }
   if (pass.recipes_set_aside > 0) {
-    NoteFileWritten(console.Outcome(), kRejectsFile, pass.recipes_set_aside, "recipes");
+    NoteFileWritten(console.Outcome(), kRejectsFile, pass.recipes_set_aside, "recipe");
     console.Outcome().error = "recipesort: " + std::to_string(pass.recipes_set_aside) +
                               (pass.recipes_set_aside == 1 ? " recipe" : " recipes") +
                               " set aside in " + std::string(kRejectsFile) +
