@@ -309,7 +309,7 @@ TEST_F(PseudoTerminalTest, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
   large.ws_col = 80;
   ASSERT_EQ(ioctl(controller, TIOCSWINSZ, &large), 0);
   raise(SIGWINCH);
-  device->Present(screen, true);  // as a key wait does when the window changes
+  device->Present(screen, true);              // as a key wait does when the window changes
   ASSERT_TRUE(OutputEndsWith("\x1b[1;24H"));  // the cursor after "more", once all is drawn
   const std::string redraw = Output().substr(notice_end);
   EXPECT_NE(redraw.find("\x1b[H\x1b[2J"), std::string::npos);
