@@ -37,6 +37,7 @@ constexpr Advice kAdvice[] = {
     {Failure::kInputPastEndOfFile, "%s is empty or ends too early; see recipesort(1)"},
     {Failure::kDiskFull, "free some space on the disk and run again"},
     {Failure::kIllegalFunctionCall, "this is a fault of recipesort; please report it"},
+    {Failure::kOutOfMemory, "close other programs or raise the memory limit, and run again"},
 };
 
 constexpr bool AdviceFollowsEnumeration() {
@@ -46,6 +47,8 @@ constexpr bool AdviceFollowsEnumeration() {
   return true;
 }
 static_assert(AdviceFollowsEnumeration(), "kAdvice must list the failures in their order");
+static_assert(std::size(kAdvice) == static_cast<std::size_t>(Failure::kOutOfMemory) + 1,
+              "kAdvice must hold a row for every failure");
 
 std::string AdviceFor(Failure failure, std::string_view file) {
   const auto index = static_cast<std::size_t>(failure);

@@ -57,7 +57,7 @@ TEST(RunOutcome, AFailureNamesTheFileTheReasonTheMessageAndWhatToDo) {
 }
 
 TEST(RunOutcome, EveryFailureHasAdviceWithTheFileFilledIn) {
-  for (int failure = 0; failure <= static_cast<int>(Failure::kIllegalFunctionCall); ++failure) {
+  for (int failure = 0; failure <= static_cast<int>(Failure::kOutOfMemory); ++failure) {
     const std::string text = FailureText(static_cast<Failure>(failure), {EACCES, "NAME"});
     EXPECT_EQ(text.find("%s"), std::string::npos) << text;
     EXPECT_EQ(text.rfind("recipesort: NAME: "), 0U) << text;
