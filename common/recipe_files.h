@@ -1,9 +1,13 @@
-// The files that pass from the sorting pass to the conversion pass, and the fixed lines that
-// both passes know: the names of the sorted files and the stored Meal-Master header lines.
+// The files that pass from the sorting pass to the conversion pass, with their channels: the
+// eight sorted files, the converted file that each of them becomes, and the channels that both
+// passes read and write them on. Every channel number of the two passes stands in this file.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
+
+#include "platform/channels.h"
 
 namespace recipesort {
 
@@ -27,13 +31,54 @@ inline constexpr std::array<std::string_view, 6> kConvertedFiles = {
     kCompuChefConvertedFile, kMealMasterConvertedFile, kMrsConvertedFile,
     kOtherConvertedFile,     kStevensConvertedFile,    kVittlesConvertedFile};
 
-// The header lines that the sorting pass stores for Meal-Master recipes and that the
-// conversion pass recognises as start lines.
-inline constexpr std::string_view kMealMasterV614Header =
-    "------------- Recipe Extracted from Meal-Master (tm) v6.14 ------------------";
-inline constexpr std::string_view kMealMasterV615Header =
-    "------------- Recipe Extracted from Meal-Master (tm) v6.15 --------------------";
-inline constexpr std::string_view kMealMasterImportableHeader =
-    "----- Recipe in Meal-Master v6.2 and above Importable Format from DELP 4.4";
+// The sorting pass reads the capture on channel 1. A converter reads its sorted file back on
+// channel 1 and writes its converted file on channel 2.
+inline constexpr Channel kInputChannel = 1;
+inline constexpr Channel kSortedChannel = 1;
+inline constexpr Channel kConvertedChannel = 2;
+
+// The sorted files, in the order of their channels.
+enum class SortedFile {
+  kPlattero,
+  kCompuChef,
+  kMealMaster,
+  kMrs,
+  kVittles,
+  kOther,
+  kStevens,
+  kImportableMealMaster,
+};
+
+struct SortBin {
+  SortedFile file;
+  std::string_view name;
+  Channel channel;                  // the sorting pass writes the file on it
+  std::string_view converted_file;  // what its converter writes; none for PLATTERO
+};
+
+// In channel order, 2 to 9, and in the order of SortedFile.
+inline constexpr std::array<SortBin, 8> kSortBins = {{
+    {SortedFile::kPlattero, kPlatteroFile, 2, {}},
+    {SortedFile::kCompuChef, kCompuChefFile, 3, kCompuChefConvertedFile},
+    {SortedFile::kMealMaster, kMealMasterFile, 4, kMealMasterConvertedFile},
+    {SortedFile::kMrs, kMrsFile, 5, kMrsConvertedFile},
+    {SortedFile::kVittles, kVittlesFile, 6, kVittlesConvertedFile},
+    {SortedFile::kOther, kOtherFile, 7, kOtherConvertedFile},
+    {SortedFile::kStevens, kStevensFile, 8, kStevensConvertedFile},
+    {SortedFile::kImportableMealMaster, kImportableMealMasterFile, 9, kMealMasterConvertedFile},
+}};
+
+constexpr const SortBin& BinOf(SortedFile file) {
+  return kSortBins[static_cast<std::size_t>(file)];
+}
+
+static_assert(
+    [] {
+      for (std::size_t index = 0; index < kSortBins.size(); ++index) {
+        if (static_cast<std::size_t>(kSortBins[index].file) != index) return false;
+      }
+      return true;
+    }(),
+    "kSortBins in the order of SortedFile");
 
 }  // namespace recipesort

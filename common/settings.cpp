@@ -5,6 +5,10 @@
 #include <array>
 #include <span>
 
+#include "common/recipe_lines.h"
+#include "common/text.h"
+#include "platform/names.h"
+
 namespace recipesort {
 namespace {
 
@@ -24,32 +28,32 @@ using enum LetterCase;
 // Each rule is a list of rows; the first row whose patterns match the CaseStyle gives the
 // letter case, and every list ends with a row that matches anything.
 
-// T1: titles of Plattero-kind recipes and of OTHER, Stevens and Vittles records.
-constexpr CaseRow kTitleAnyOtherRows[] = {
+// Titles of Plattero-kind recipes and of OTHER, Stevens and Vittles records.
+constexpr CaseRow kTitleRows[] = {
     {k1, kAny, kAny, kUpper},
     {kAny, kAny, kAny, kWords},
 };
-// T2: titles of CompuChef, Meal-Master and MRS records.
-constexpr CaseRow kTitleRecordRows[] = {
+// Titles of CompuChef, Meal-Master and MRS records.
+constexpr CaseRow kRecordTitleRows[] = {
     {k1, k0, kAny, kUpper},
     {k1, k1, kAny, kUpper},
     {kAny, kAny, kAny, kWords},
 };
-// K1: keywords of Plattero-kind recipes. D1, the keyword of OTHER records, follows it.
+// Keywords of Plattero-kind recipes; the keyword of OTHER records follows it.
 constexpr CaseRow kPlatteroKeywordRows[] = {
     {k1, k1, k0, kUpper},
     {k0, k1, k0, kWords},
     {k1, k0, k1, kWords},
     {kAny, kAny, kAny, kLower},
 };
-// K2: keywords of Meal-Master, MRS and Vittles records. D2, the default keyword, follows it.
+// Keywords of Meal-Master, MRS and Vittles records; the default keyword follows it.
 constexpr CaseRow kRecordKeywordRows[] = {
     {k1, k1, kAny, kUpper},
     {k0, k1, k0, kWords},
     {k1, k0, k1, kWords},
     {kAny, kAny, kAny, kLower},
 };
-// K3: each CompuChef category.
+// Each CompuChef category.
 constexpr CaseRow kCategoryRows[] = {
     {k1, k1, kAny, kUpper},
     {k1, k0, k0, kLower},
@@ -57,17 +61,16 @@ constexpr CaseRow kCategoryRows[] = {
     {kAny, kAny, kAny, kFirst},
 };
 
-// The rows of each CaseRule, in the order of the enumeration. The default keywords follow the
-// keyword rules of the same places: D1 those of K1, D2 those of K2.
+// The rows of each CaseRule, in the order of the enumeration. The two default keywords follow the
+// keyword rules of the same places: OTHER's that of Plattero-kind recipes, the other that of
+// records.
 constexpr std::array<std::span<const CaseRow>, 7> kRuleRows = {
-    kTitleAnyOtherRows, kTitleRecordRows,     kPlatteroKeywordRows, kRecordKeywordRows,
-    kCategoryRows,      kPlatteroKeywordRows, kRecordKeywordRows,
+    kTitleRows,    kRecordTitleRows,     kPlatteroKeywordRows, kRecordKeywordRows,
+    kCategoryRows, kPlatteroKeywordRows, kRecordKeywordRows,
 };
 
-static_assert(kRuleRows.size() == static_cast<std::size_t>(CaseRule::kD2) + 1,
+static_assert(kRuleRows.size() == static_cast<std::size_t>(CaseRule::kDefaultKeyword) + 1,
               "one list of rows for every CaseRule");
-
-constexpr std::string_view kDefaultKeyword = "misc";
 
 bool Matches(Value pattern, std::int16_t value) {
   switch (pattern) {
@@ -84,14 +87,6 @@ bool Matches(Value pattern, std::int16_t value) {
 bool Matches(const CaseRow& row, const CaseStyle& style) {
   return Matches(row.first, style.first) && Matches(row.second, style.second) &&
          Matches(row.third, style.third);
-}
-
-char CapitalOf(char byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
-}
-
-char SmallOf(char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
 }
 
 bool IsWordSeparator(char byte) {
@@ -138,6 +133,10 @@ std::string WordCapitals(std::string_view text) {
   return result;
 }
 
+std::string SmallText(std::string_view text) {
+  return LowerCase(TrimBlanks(text));
+}
+
 LetterCase CaseFor(CaseRule rule, const CaseStyle& style) {
   for (const CaseRow& row : kRuleRows[static_cast<std::size_t>(rule)]) {
     if (Matches(row, style)) return row.letter_case;
@@ -164,7 +163,7 @@ std::string ApplyRule(CaseRule rule, const CaseStyle& style, std::string_view te
 }
 
 std::string DefaultKeyword(CaseRule rule, const CaseStyle& style) {
-  return ApplyRule(rule, style, kDefaultKeyword);
+  return ApplyRule(rule, style, kMiscKeyword);
 }
 
 }  // namespace recipesort

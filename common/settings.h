@@ -33,21 +33,25 @@ std::string LowerCase(std::string_view text);
 std::string FirstCapital(std::string_view text);
 // Made small, then the first byte and every byte after a blank, "-" or "(" made a capital.
 std::string WordCapitals(std::string_view text);
+// The text without blanks at either end, made small: how titles and keywords are taken from
+// their lines before a case rule is applied.
+std::string SmallText(std::string_view text);
 
 // The places where the program chooses a letter case from the CaseStyle.
 enum class CaseRule {
-  kT1,  // title of Plattero-kind recipes; OTHER, Stevens and Vittles titles
-  kT2,  // title of CompuChef, Meal-Master and MRS records
-  kK1,  // keywords of Plattero-kind recipes
-  kK2,  // keywords of Meal-Master, MRS and Vittles records
-  kK3,  // each CompuChef category
-  kD1,  // the one keyword of every OTHER record
-  kD2,  // the default keyword of CompuChef, Stevens and Vittles records
+  kTitle,             // titles of Plattero-kind recipes and of OTHER, Stevens and Vittles records
+  kRecordTitle,       // titles of CompuChef, Meal-Master and MRS records
+  kPlatteroKeywords,  // the keywords line of Plattero-kind recipes
+  kRecordKeywords,    // keywords of Meal-Master, MRS and Vittles records
+  kCategory,          // each CompuChef category
+  kOtherKeyword,      // the one keyword of every OTHER record
+  kDefaultKeyword,    // the keyword of CompuChef, Stevens and Vittles records that have none
 };
 
 enum class LetterCase { kUpper, kLower, kFirst, kWords };
 
-// The letter case that `rule` gives for `style`. For D1 and D2 it is the case of "misc".
+// The letter case that `rule` gives for `style`. For the two keyword rules of records without
+// keywords it is the case of "misc".
 LetterCase CaseFor(CaseRule rule, const CaseStyle& style);
 
 // The transformation of a LetterCase applied to `text`.
@@ -56,7 +60,7 @@ std::string ApplyCase(LetterCase letter_case, std::string_view text);
 // ApplyCase(CaseFor(rule, style), text).
 std::string ApplyRule(CaseRule rule, const CaseStyle& style, std::string_view text);
 
-// The default keyword of rule D1 or D2: "MISC", "Misc" or "misc".
+// "misc" in the case of kOtherKeyword or kDefaultKeyword: "MISC", "Misc" or "misc".
 std::string DefaultKeyword(CaseRule rule, const CaseStyle& style);
 
 }  // namespace recipesort

@@ -7,9 +7,8 @@
 
 namespace recipesort {
 
-// True when `piece` is exactly `literal`. Compared a character at a time from the first: most
-// lines differ from a literal early, and a literal's length is known where it is written, so
-// the comparison is a few inline steps rather than a call.
+// True when `piece` is exactly `literal`, compared from the first character: most lines differ
+// from a literal at once.
 inline bool SameText(std::string_view piece, std::string_view literal) {
   if (piece.size() != literal.size()) return false;
   for (std::size_t index = 0; index < literal.size(); ++index) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/recipe_files.h"
+#include "common/recipe_lines.h"
 #include "common/text.h"
 #include "convert/converters.h"
 #include "convert/line_rules.h"
@@ -33,8 +34,7 @@ constexpr std::array<CategoryField, 3> kCategoryFields = {{{17, 16}, {33, 16}, {
 constexpr int kLinesDroppedAfterTitle = 2;
 
 constexpr ConverterPlace kCompuChefPlace = {
-    kCompuChefFile,
-    kCompuChefConvertedFile,
+    SortedFile::kCompuChef,
     ConvertedMode::kWrite,
     5,
     "CompuChef recipes converted",
@@ -55,7 +55,7 @@ std::string CompuChefTitle(std::string_view title_line, const CaseStyle& style) 
   if (title_line.size() < kTitleFront + kTitleBack) return {};
   const std::string_view text =
       title_line.substr(kTitleFront, title_line.size() - kTitleFront - kTitleBack);
-  return ApplyRule(CaseRule::kT2, style, TrimBlanks(text));
+  return ApplyRule(CaseRule::kRecordTitle, style, TrimBlanks(text));
 }
 
 std::string CompuChefKeywords(std::string_view categories_line, const CaseStyle& style) {
@@ -68,12 +68,12 @@ std::string CompuChefKeywords(std::string_view categories_line, const CaseStyle&
   // An empty field ends the list: nothing after it counts.
   std::size_t category_count = 0;
   while (category_count < fields.size() && !fields[category_count].empty()) ++category_count;
-  if (category_count == 0) return DefaultKeyword(CaseRule::kD2, style);
+  if (category_count == 0) return DefaultKeyword(CaseRule::kDefaultKeyword, style);
 
   std::string keywords;
   for (std::size_t index = 0; index < category_count; ++index) {
     if (index > 0) keywords += ", ";
-    keywords += ApplyRule(CaseRule::kK3, style, fields[index]);
+    keywords += ApplyRule(CaseRule::kCategory, style, fields[index]);
   }
   return keywords;
 }

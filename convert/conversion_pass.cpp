@@ -135,11 +135,12 @@ void RecordCycle::Start() {
 
 void RecordCycle::OpenFiles() {
   ChannelTable& files = console_.Files();
-  files.OpenForReading(kSortedChannel, place_.sorted_file);
+  const SortBin& bin = BinOf(place_.sorted_file);
+  files.OpenForReading(kSortedChannel, bin.name);
   if (place_.converted_mode == ConvertedMode::kAppend) {
-    files.OpenForAppending(kConvertedChannel, place_.converted_file);
+    files.OpenForAppending(kConvertedChannel, bin.converted_file);
   } else {
-    files.OpenForWriting(kConvertedChannel, place_.converted_file);
+    files.OpenForWriting(kConvertedChannel, bin.converted_file);
   }
 }
 

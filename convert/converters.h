@@ -12,6 +12,7 @@
 
 #include "common/line_block.h"
 #include "common/recipe_files.h"
+#include "common/recipe_lines.h"
 #include "common/settings.h"
 #include "console/console.h"
 #include "platform/channels.h"
@@ -27,16 +28,6 @@ void ConvertMrs(Console& console);
 void ConvertOther(Console& console);
 void ConvertStevens(Console& console);
 void ConvertVittles(Console& console);
-
-// The first and last line of every export record.
-inline constexpr std::string_view kBeginLine = "-Begin Recipe Export- Plattero version 0.96 Beta A";
-inline constexpr std::string_view kEndLine = "-End Recipe Export-";
-inline constexpr std::string_view kTitlePrefix = "Title: ";
-inline constexpr std::string_view kKeywordsPrefix = "Keywords: ";
-
-// The sorted file is read on channel 1, the converted file written on channel 2.
-inline constexpr Channel kSortedChannel = 1;
-inline constexpr Channel kConvertedChannel = 2;
 
 // Where a converter's count and label stand on its screen row.
 inline constexpr int kCountColumn = 22;
@@ -57,10 +48,9 @@ enum class ConvertedMode { kWrite, kAppend };
 enum class StartStep { kReadSettings, kOpenFiles, kShowLabel };
 using StartOrder = std::array<StartStep, 3>;
 
-// One converter's files, screen row and label.
+// One converter's files, screen row and label. The sorted file names its converted file.
 struct ConverterPlace {
-  std::string_view sorted_file;
-  std::string_view converted_file;
+  SortedFile sorted_file;
   ConvertedMode converted_mode;
   int row;
   std::string_view label;
@@ -116,7 +106,7 @@ class RecordCycle {
 
  private:
   // Reads the next line of the sorted file; false when nothing is left after it (the line is
-  // then not examined). Inline: it runs for every line of every sorted file.
+  // then not examined).
   bool ReadNextLine() {
     ChannelTable& files = console_.Files();
     line_ = files.ReadLineView(kSortedChannel);
@@ -144,7 +134,8 @@ template <typename LineHandler>
 void RunRecordCycle(Console& console, const ConverterPlace& place, LineHandler&& handler) {
   RecordCycle cycle(console, place);
   cycle.Run(handler);
-  NoteFileWritten(console.Outcome(), place.converted_file, cycle.RecordCount(), "record");
+  NoteFileWritten(console.Outcome(), BinOf(place.sorted_file).converted_file, cycle.RecordCount(),
+                  "record");
 }
 
 }  // namespace recipesort

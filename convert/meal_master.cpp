@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/recipe_files.h"
+#include "common/recipe_lines.h"
 #include "common/text.h"
 #include "convert/converters.h"
 #include "convert/line_rules.h"
@@ -20,7 +21,6 @@ constexpr std::string_view kCategoriesStart = "Categories: ";
 constexpr std::size_t kTextColumn = 13;
 constexpr std::size_t kLongEndLength = 79;
 constexpr std::size_t kShortEndLength = 77;
-constexpr std::string_view kNoCategory = "misc";
 
 // A category text that begins with one of these keeps the blank inside it.
 constexpr std::array<std::string_view, 4> kSpecialCategories = {"main dish", "side dish",
@@ -30,16 +30,12 @@ constexpr StartOrder kMealMasterStartOrder = {StartStep::kReadSettings, StartSte
                                               StartStep::kShowLabel};
 
 constexpr ConverterPlace kImportablePlace = {
-    kImportableMealMasterFile,        kMealMasterConvertedFile, ConvertedMode::kAppend, 7,
-    "MealMaster Recipes 6.2 & ABOVE", kMealMasterStartOrder,
+    SortedFile::kImportableMealMaster, ConvertedMode::kAppend, 7,
+    "MealMaster Recipes 6.2 & ABOVE",  kMealMasterStartOrder,
 };
 
 constexpr ConverterPlace kExtractedPlace = {
-    kMealMasterFile,
-    kMealMasterConvertedFile,
-    ConvertedMode::kAppend,
-    9,
-    "MealMaster Recipes LESS than 6.2",
+    SortedFile::kMealMaster, ConvertedMode::kAppend, 9, "MealMaster Recipes LESS than 6.2",
     kMealMasterStartOrder,
 };
 
@@ -54,11 +50,6 @@ LineKind ClassifyMealMasterBodyLine(std::string_view line) {
   if (BeginsWith(line, kCategoriesStart)) return LineKind::kKeywords;
   if (IsHyphenLine(line)) return LineKind::kTerminator;
   return LineKind::kOther;
-}
-
-// The text from column 13, blanks removed at both ends, in small letters.
-std::string SmallText(std::string_view line) {
-  return LowerCase(TrimBlanks(CharactersFrom(line, kTextColumn)));
 }
 
 // The 0-based position from which blanks separate categories: the last letter of a leading
@@ -83,15 +74,15 @@ LineKind ClassifyExtractedMealMasterLine(std::string_view line) {
 }
 
 std::string MealMasterTitle(std::string_view title_line, const CaseStyle& style) {
-  std::string text = SmallText(title_line);
+  std::string text = SmallText(CharactersFrom(title_line, kTextColumn));
   const std::size_t plus = text.find('+');
   if (plus != std::string::npos) text.erase(plus);
-  return ApplyRule(CaseRule::kT2, style, text);
+  return ApplyRule(CaseRule::kRecordTitle, style, text);
 }
 
 std::string MealMasterKeywords(std::string_view categories_line, const CaseStyle& style) {
-  std::string text = SmallText(categories_line);
-  if (text.empty()) text = kNoCategory;
+  std::string text = SmallText(CharactersFrom(categories_line, kTextColumn));
+  if (text.empty()) text = kMiscKeyword;
   for (std::size_t index = ProtectedStart(text); index < text.size(); ++index) {
     if (text[index] == ' ') text[index] = ',';
   }
@@ -101,7 +92,7 @@ std::string MealMasterKeywords(std::string_view categories_line, const CaseStyle
     keywords += character;
     if (character == ',') keywords += ' ';
   }
-  return ApplyRule(CaseRule::kK2, style, keywords);
+  return ApplyRule(CaseRule::kRecordKeywords, style, keywords);
 }
 
 namespace {

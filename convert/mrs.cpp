@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/recipe_files.h"
+#include "common/recipe_lines.h"
 #include "common/text.h"
 #include "convert/converters.h"
 #include "convert/line_rules.h"
@@ -16,23 +17,15 @@ namespace {
 constexpr std::string_view kHeaderStart = "MRS: MASTER RECIPE SYSTEM";
 constexpr std::string_view kTitleStart = "TITLE:     ";
 constexpr std::string_view kKeywordsStart = "KEYWORDS:  ";
-constexpr std::string_view kTearLine = "--- ";
-constexpr std::string_view kIndentedTearLine = " --- ";
 constexpr std::size_t kTextColumn = 12;
 
 constexpr ConverterPlace kMrsPlace = {
-    kMrsFile,
-    kMrsConvertedFile,
+    SortedFile::kMrs,
     ConvertedMode::kWrite,
     11,
     "MRS recipes converted",
     {StartStep::kReadSettings, StartStep::kShowLabel, StartStep::kOpenFiles},
 };
-
-// The text from column 12, blanks removed at both ends, in small letters.
-std::string SmallText(std::string_view line) {
-  return LowerCase(TrimBlanks(CharactersFrom(line, kTextColumn)));
-}
 
 }  // namespace
 
@@ -47,18 +40,19 @@ LineKind ClassifyMrsLine(std::string_view line) {
 }
 
 std::string MrsTitle(std::string_view title_line, const CaseStyle& style) {
-  return ApplyRule(CaseRule::kT2, style, SmallText(title_line));
+  return ApplyRule(CaseRule::kRecordTitle, style,
+                   SmallText(CharactersFrom(title_line, kTextColumn)));
 }
 
 std::string MrsKeywords(std::string_view keywords_line, const CaseStyle& style) {
-  const std::string text = SmallText(keywords_line);
+  const std::string text = SmallText(CharactersFrom(keywords_line, kTextColumn));
   std::string keywords;
   keywords.reserve(2 * text.size());
   for (const char character : text) {
     if (character == ' ') keywords += ',';
     keywords += character;
   }
-  return ApplyRule(CaseRule::kK2, style, keywords);
+  return ApplyRule(CaseRule::kRecordKeywords, style, keywords);
 }
 
 namespace {

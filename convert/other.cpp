@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/recipe_files.h"
+#include "common/recipe_lines.h"
 #include "common/text.h"
 #include "convert/converters.h"
 #include "convert/line_rules.h"
@@ -16,8 +17,7 @@ constexpr std::string_view kFrameStartLine = "---Start";
 constexpr std::string_view kFrameEndLine = "---End";
 
 constexpr ConverterPlace kOtherPlace = {
-    kOtherFile,
-    kOtherConvertedFile,
+    SortedFile::kOther,
     ConvertedMode::kWrite,
     13,
     "OTHER recipes converted",
@@ -33,7 +33,7 @@ LineKind ClassifyOtherLine(std::string_view line) {
 }
 
 std::string OtherTitle(std::string_view title_line, const CaseStyle& style) {
-  return ApplyRule(CaseRule::kT1, style, TrimBlanks(title_line));
+  return ApplyRule(CaseRule::kTitle, style, TrimBlanks(title_line));
 }
 
 namespace {
@@ -46,7 +46,7 @@ LineOutcome HandleOtherLine(RecordCycle& cycle, std::string_view line) {
       cycle.Store(" ");
       const std::string& title_line = cycle.ReadFurtherLine();
       cycle.Store(TitleLine(OtherTitle(title_line, cycle.Style())));
-      cycle.Store(KeywordsLine(DefaultKeyword(CaseRule::kD1, cycle.Style())));
+      cycle.Store(KeywordsLine(DefaultKeyword(CaseRule::kOtherKeyword, cycle.Style())));
       return LineOutcome::kNext;
     }
     case LineKind::kTerminator:

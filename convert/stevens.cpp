@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/recipe_files.h"
+#include "common/recipe_lines.h"
 #include "common/text.h"
 #include "convert/converters.h"
 #include "convert/line_rules.h"
@@ -14,15 +15,13 @@ namespace {
 
 constexpr std::string_view kBoxLine = "%%%%%%%%%%%%%%%";  // fifteen percent signs
 constexpr std::string_view kTitleStart = "%%%%% ";
-constexpr std::string_view kTearLine = "--- ";
 // The title's text starts with the blank after the five percent signs and ends with the five
 // percent signs that close the box.
 constexpr std::size_t kTitleColumn = 6;
 constexpr std::size_t kTitleBack = 5;
 
 constexpr ConverterPlace kStevensPlace = {
-    kStevensFile,
-    kStevensConvertedFile,
+    SortedFile::kStevens,
     ConvertedMode::kWrite,
     15,
     "Stevens recipes converted",
@@ -41,7 +40,7 @@ LineKind ClassifyStevensLine(std::string_view line) {
 std::string StevensTitle(std::string_view title_line, const CaseStyle& style) {
   const std::string_view text = TrimLeadingBlanks(CharactersFrom(title_line, kTitleColumn));
   if (text.size() < kTitleBack) return {};
-  return ApplyRule(CaseRule::kT1, style, TrimBlanks(text.substr(0, text.size() - kTitleBack)));
+  return ApplyRule(CaseRule::kTitle, style, TrimBlanks(text.substr(0, text.size() - kTitleBack)));
 }
 
 namespace {
@@ -55,7 +54,7 @@ LineOutcome HandleStevensLine(RecordCycle& cycle, std::string_view line) {
       return LineOutcome::kNext;
     case LineKind::kTitle:
       cycle.Store(TitleLine(StevensTitle(line, cycle.Style())));
-      cycle.Store(KeywordsLine(DefaultKeyword(CaseRule::kD2, cycle.Style())));
+      cycle.Store(KeywordsLine(DefaultKeyword(CaseRule::kDefaultKeyword, cycle.Style())));
       cycle.ReadFurtherLine();
       return LineOutcome::kNext;
     case LineKind::kTerminator:

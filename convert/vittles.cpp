@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/recipe_files.h"
+#include "common/recipe_lines.h"
 #include "common/text.h"
 #include "convert/converters.h"
 #include "convert/line_rules.h"
@@ -16,13 +17,11 @@ namespace {
 constexpr std::string_view kHeaderStart = "=====< RECIPE EXT";
 constexpr std::string_view kTitleStart = "    RECIPE NAME: ";
 constexpr std::string_view kKeywordsStart = "KEY INGREDIENTS: ";
-constexpr std::string_view kTearLine = "--- ";
 constexpr std::size_t kTextColumn = 18;
 constexpr std::size_t kKeywordsWidth = 69;  // columns 18 to 86
 
 constexpr ConverterPlace kVittlesPlace = {
-    kVittlesFile,
-    kVittlesConvertedFile,
+    SortedFile::kVittles,
     ConvertedMode::kWrite,
     17,
     "Vittles recipes converted",
@@ -40,14 +39,14 @@ LineKind ClassifyVittlesLine(std::string_view line) {
 }
 
 std::string VittlesTitle(std::string_view title_line, const CaseStyle& style) {
-  return ApplyRule(CaseRule::kT1, style, TrimBlanks(CharactersFrom(title_line, kTextColumn)));
+  return ApplyRule(CaseRule::kTitle, style, TrimBlanks(CharactersFrom(title_line, kTextColumn)));
 }
 
 std::string VittlesKeywords(std::string_view key_ingredients_line, const CaseStyle& style) {
   const std::string text =
-      LowerCase(TrimBlanks(CharactersFrom(key_ingredients_line, kTextColumn, kKeywordsWidth)));
-  if (text.empty()) return DefaultKeyword(CaseRule::kD2, style);
-  return ApplyRule(CaseRule::kK2, style, text);
+      SmallText(CharactersFrom(key_ingredients_line, kTextColumn, kKeywordsWidth));
+  if (text.empty()) return DefaultKeyword(CaseRule::kDefaultKeyword, style);
+  return ApplyRule(CaseRule::kRecordKeywords, style, text);
 }
 
 namespace {

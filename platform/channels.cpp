@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "platform/failure.h"
+#include "platform/names.h"
 #include "platform/write_all.h"
 
 namespace recipesort {
@@ -41,14 +42,10 @@ constexpr off_t kAppendLookBack = 128;
 
 enum class Mode { kReading, kWriting, kAppending };
 
-char SmallLetter(char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-}
-
 // True when the names are equal once capitals "A" to "Z" and small letters are not told apart.
 bool SameLetters(std::string_view one, std::string_view other) {
   return std::equal(one.begin(), one.end(), other.begin(), other.end(),
-                    [](char a, char b) { return SmallLetter(a) == SmallLetter(b); });
+                    [](char a, char b) { return SmallOf(a) == SmallOf(b); });
 }
 
 // Reads `size` bytes at `offset`; 0 or the errno of the failure (EIO when the file is shorter).
@@ -588,12 +585,9 @@ std::string ChannelTable::ExistingName(std::string_view name) {
   if (error != ENOENT) Fail(FailureFromOpenErrno(error, exact), error, exact);
 
   // No such entry: look for the one entry of the same directory that differs only in case.
-  const std::size_t slash = name.rfind('/');
-  const std::string_view entry_name =
-      slash == std::string_view::npos ? name : name.substr(slash + 1);
-  const std::string directory = slash == std::string_view::npos ? std::string(".")
-                                : slash == 0                    ? std::string("/")
-                                             : std::string(name.substr(0, slash));
+  const std::string_view entry_name = EntryPart(name);
+  const std::string_view directory_part = DirectoryPart(name);
+  const std::string directory(directory_part.empty() ? std::string_view(".") : directory_part);
   if (entry_name.empty()) Fail(FailureFromOpenErrno(ENOENT, exact), ENOENT, exact);
   DIR* listing = ::opendir(directory.c_str());
   if (listing == nullptr) {
@@ -612,7 +606,7 @@ std::string ChannelTable::ExistingName(std::string_view name) {
   }
   ::closedir(listing);
   if (matches != 1) Fail(Failure::kFileNotFound, ENOENT, exact);
-  return slash == std::string_view::npos ? match : std::string(name.substr(0, slash + 1)) + match;
+  return std::string(name.substr(0, name.size() - entry_name.size())) + match;
 }
 
 std::unique_ptr<ChannelTable::OpenFile> ChannelTable::Describe(int descriptor, bool for_reading) {

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/names.h"
+
 namespace recipesort {
 namespace {
 
@@ -79,9 +81,9 @@ const FailureText& TextOf(Failure failure) {
 
 // True when the directory that `name` lies in exists ("." when the name has no directory part).
 bool DirectoryOfNameExists(std::string_view name) {
-  const std::size_t slash = name.rfind('/');
-  if (slash == std::string_view::npos) return true;
-  const std::string directory(slash == 0 ? std::string_view("/") : name.substr(0, slash));
+  const std::string_view directory_part = DirectoryPart(name);
+  if (directory_part.empty()) return true;
+  const std::string directory(directory_part);
   struct stat info {};
   return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "common/recipe_lines.h"
 #include "common/text.h"
 #include "sorter/progress.h"
 #include "sorter/set_aside.h"
@@ -11,11 +12,9 @@
 namespace recipesort {
 namespace {
 
-constexpr std::string_view kTearLine = "--- ";
-
 constexpr std::array<SimpleKindRules, 5> kSimpleKinds = {{
     {RecipeKind::kCompChef, "    *** Recipe ", {}, true, true, {}},
-    {RecipeKind::kMrsMast, kTearLine, " --- ", false, false, {}},
+    {RecipeKind::kMrsMast, kTearLine, kIndentedTearLine, false, false, {}},
     {RecipeKind::kVittles, kTearLine, {}, false, false, {}},
     {RecipeKind::kOther, "---End", {}, false, false, {}},
     {RecipeKind::kStevens, kTearLine, {}, false, false, "%%%%%  "},
@@ -42,13 +41,13 @@ bool StopWhenFull(SortingPass& pass, const RecipeBuffer& buffer, RecipeKind kind
   return true;
 }
 
-void CloseRecipeWith(SortingPass& pass, RecipeKind kind, Channel channel, bool empty_line_after,
+void CloseRecipeWith(SortingPass& pass, RecipeKind kind, bool empty_line_after,
                      std::string_view terminator) {
   RecipeBuffer& buffer = pass.BufferOf(kind);
   buffer.ReplaceLast(" ");
   buffer.Store(terminator);
-  if (empty_line_after) buffer.StoreText("");
-  WriteRecipe(pass, buffer, channel);
+  if (empty_line_after) buffer.Store("");
+  WriteRecipe(pass, buffer, BinOf(KindInfo(kind).sorted_file).channel);
   MarkRecipeSorted(pass, kind);
 }
 
@@ -77,7 +76,7 @@ void CaptureRecipe(SortingPass& pass, RecipeKind kind) {
       return;
     }
     if (IsTerminator(rules, line)) {
-      CloseRecipeWith(pass, kind, info.channel, rules.empty_line_after_terminator, line);
+      CloseRecipeWith(pass, kind, rules.empty_line_after_terminator, line);
       return;
     }
   }

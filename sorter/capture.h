@@ -43,7 +43,6 @@ bool StopWhenFull(SortingPass& pass, const RecipeBuffer& buffer, RecipeKind kind
 // Stores `line` in the next slot and reads the next line, as ReadInputLineView does. At the end
 // of the input the recipe is dropped and the result is nothing. Lines that are not repaired are
 // stored straight from the input's buffer; a repaired one is kept in `pass.line` until stored.
-// Inline: it runs for every line of every recipe.
 inline LineOrEnd StoreAndReadNext(SortingPass& pass, RecipeBuffer& buffer, std::string_view line) {
   buffer.Store(line);
   const LineOrEnd next = ReadInputLineView(pass);
@@ -52,9 +51,9 @@ inline LineOrEnd StoreAndReadNext(SortingPass& pass, RecipeBuffer& buffer, std::
 }
 
 // Closes a recipe whose terminator is `terminator`: the line stored last becomes one blank, the
-// terminator follows (and an empty line when asked), the whole recipe goes to `channel`, and
-// the kind's block is drawn.
-void CloseRecipeWith(SortingPass& pass, RecipeKind kind, Channel channel, bool empty_line_after,
+// terminator follows (and an empty line when asked), the whole recipe goes to the kind's sorted
+// file, and the kind's block is drawn.
+void CloseRecipeWith(SortingPass& pass, RecipeKind kind, bool empty_line_after,
                      std::string_view terminator);
 
 }  // namespace recipesort

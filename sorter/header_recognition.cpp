@@ -1,13 +1,9 @@
 // The header tests of the sorting pass, made in their fixed order on the bytes of a line.
 #include "sorter/header_recognition.h"
 
-#include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <optional>
 
-#include "common/recipe_files.h"
+#include "common/recipe_lines.h"
 #include "common/text.h"
 
 namespace recipesort {
@@ -18,55 +14,26 @@ constexpr std::size_t kLastQuoteColumn = 9;
 constexpr std::string_view kRecipeEx = "Recipe Ex";
 constexpr std::size_t kFirstRecipeExColumn = 12;
 constexpr std::size_t kLastRecipeExColumn = 18;
+// In "Recipe Extracted from Meal-Master (tm) v6.14" the version stands this many columns after
+// the "R": the point of "6.14" one column further, its two digits after the point two and three.
+constexpr std::size_t kVersionOffset =
+    std::string_view("Recipe Extracted from Meal-Master (tm) v").size();
+constexpr std::size_t kPointOffset = kVersionOffset + 1;
+constexpr std::size_t kFirstDigitOffset = kVersionOffset + 2;
+constexpr std::size_t kSecondDigitOffset = kVersionOffset + 3;
 
 constexpr std::string_view kMealMaster = "Meal-Master";
 constexpr std::size_t kFirstMealMasterColumn = 6;
 constexpr std::size_t kLastMealMasterColumn = 69;
 
 constexpr std::string_view kSmallExportHeader = "-begin recipe export-";
-constexpr std::string_view kExportHeader = "-Begin Recipe Export-";
 constexpr std::size_t kSmallExportRestColumn = 22;
 constexpr std::size_t kSmallExportRestLength = 57;
 
-// The eight bytes of `line` from `index` on, the first in the lowest byte of the word; the line
-// must reach that far.
-std::uint64_t WordAt(std::string_view line, std::size_t index) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, line.data() + index, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
-}
-
-// The high bit of every byte of `word` that equals `byte`, and no other bit.
-std::uint64_t BytesEqualTo(std::uint64_t word, char byte) {
-  constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 0xFF;
-  constexpr std::uint64_t kLowBits = kOnes * 0x7F;
-  const std::uint64_t zeros = word ^ (kOnes * static_cast<unsigned char>(byte));
-  return ~(((zeros & kLowBits) + kLowBits) | zeros | kLowBits);
-}
-
-// True when `literal` stands in `line` from the (0-based) index on.
-bool StandsAt(std::string_view line, std::size_t index, std::string_view literal) {
-  return line.compare(index, literal.size(), literal) == 0;
-}
-
-// The first column from 12 to 18 at which "Recipe Ex" stands. The seven columns where it could
-// start are looked at as one word for its "R": most lines hold none there.
+// The first column from 12 to 18 at which "Recipe Ex" stands.
 std::optional<std::size_t> RecipeExColumn(std::string_view line) {
-  constexpr std::size_t kFirstIndex = kFirstRecipeExColumn - 1;
-  constexpr std::size_t kStarts = kLastRecipeExColumn - kFirstRecipeExColumn + 1;
-  static_assert(kStarts < sizeof(std::uint64_t));
-  // A line long enough to hold it at column 12 holds the whole word.
-  static_assert(kRecipeEx.size() >= sizeof(std::uint64_t));
-  if (line.size() < kFirstIndex + kRecipeEx.size()) return std::nullopt;
-  constexpr std::uint64_t kStartBytes = (std::uint64_t{1} << (8 * kStarts)) - 1;
-  for (std::uint64_t marks =
-           BytesEqualTo(WordAt(line, kFirstIndex), kRecipeEx.front()) & kStartBytes;
-       marks != 0; marks &= marks - 1) {
-    const std::size_t index = kFirstIndex + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-    if (index + kRecipeEx.size() <= line.size() && StandsAt(line, index, kRecipeEx)) {
-      return index + 1;
-    }
+  for (std::size_t column = kFirstRecipeExColumn; column <= kLastRecipeExColumn; ++column) {
+    if (HasAt(line, column, kRecipeEx)) return column;
   }
   return std::nullopt;
 }
@@ -89,28 +56,21 @@ HeaderMatch Starts(HeaderOutcome outcome, std::string_view line) {
 }
 }  // namespace
 
+// "::" may start in column 9 and reach into column 10.
 bool IsQuotedLine(std::string_view line) {
-  // "::" may start in column 9 and reach into column 10.
-  if (line.size() > kLastQuoteColumn) {
-    // Columns 1 to 8 as one word, looked at all at once: most lines hold neither mark.
-    const std::uint64_t word = WordAt(line, 0);
-    const std::uint64_t colons = BytesEqualTo(word, ':');
-    if (BytesEqualTo(word, '>') != 0 || (colons & (colons >> 8)) != 0) return true;
-    const char ninth = line[8];
-    return ninth == '>' || (ninth == ':' && (line[7] == ':' || line[9] == ':'));
-  }
-  const std::size_t columns = std::min(line.size(), kLastQuoteColumn);
-  for (std::size_t index = 0; index < columns; ++index) {
-    if (line[index] == '>') return true;
-    if (line[index] == ':' && index + 1 < line.size() && line[index + 1] == ':') return true;
+  for (std::size_t column = 1; column <= kLastQuoteColumn; ++column) {
+    if (HasAt(line, column, ">") || HasAt(line, column, "::")) return true;
   }
   return false;
 }
 
+// The characters at +41, +42 and +43 from the "R" are the point and the two digits of the version
+// after "(tm) v", as in "6.14": a character above "3" where the point stands, or a first digit
+// above "1", is a later version (6.2 and on); a second digit "5" is version 6.15.
 MealMasterVariant ExtractedVariant(std::string_view line, std::size_t column) {
-  if (CodeAt(line, column + 41) > '3') return MealMasterVariant::kImportable;
-  if (CodeAt(line, column + 42) > '1') return MealMasterVariant::kImportable;
-  if (CodeAt(line, column + 43) == '5') return MealMasterVariant::kVersion615;
+  if (CodeAt(line, column + kPointOffset) > '3') return MealMasterVariant::kImportable;
+  if (CodeAt(line, column + kFirstDigitOffset) > '1') return MealMasterVariant::kImportable;
+  if (CodeAt(line, column + kSecondDigitOffset) == '5') return MealMasterVariant::kVersion615;
   return MealMasterVariant::kVersion614;
 }
 
@@ -132,7 +92,7 @@ HeaderMatch MatchHeader(std::string_view line) {
       }
       if (BeginsWith(line, "-Begin")) return Starts(HeaderOutcome::kPlattero, line);
       if (BeginsWith(line, kSmallExportHeader)) {
-        HeaderMatch match = Starts(HeaderOutcome::kPlattero, kExportHeader);
+        HeaderMatch match = Starts(HeaderOutcome::kPlattero, kBeginMark);
         match.continued = CharactersFrom(line, kSmallExportRestColumn, kSmallExportRestLength);
         return match;
       }

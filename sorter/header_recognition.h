@@ -2,7 +2,7 @@
 // with which line the capture begins.
 #pragma once
 
-#include <string>
+#include <cstddef>
 #include <string_view>
 
 #include "sorter/recipe_kinds.h"
@@ -30,12 +30,6 @@ struct HeaderMatch {
   MealMasterVariant variant = MealMasterVariant::kNone;  // for kExtractedMealMaster
   std::string_view line;
   std::string_view continued;
-
-  std::string FirstLine() const {
-    std::string first(line);
-    first += continued;
-    return first;
-  }
 };
 
 // The header tests look at no byte beyond this column: the last place "Meal-Master" may end.

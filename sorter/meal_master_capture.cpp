@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/recipe_lines.h"
 #include "common/text.h"
 #include "sorter/capture.h"
 #include "sorter/error_screens.h"
@@ -29,11 +30,11 @@ constexpr std::size_t kFirstSectionSlot = 7;
 constexpr std::string_view kServings = "  Servings: ";
 constexpr std::string_view kFiveBlanks = "     ";
 
-void CloseMealMaster(SortingPass& pass, std::size_t end_line_length, Channel channel) {
+void CloseMealMaster(SortingPass& pass, std::size_t end_line_length, SortedFile sorted_file) {
   RecipeBuffer& buffer = pass.BufferOf(RecipeKind::kMealMast);
   pass.line.assign(end_line_length, '-');
   buffer.Store(pass.line);
-  WriteRecipe(pass, buffer, channel);
+  WriteRecipe(pass, buffer, BinOf(sorted_file).channel);
   MarkRecipeSorted(pass, RecipeKind::kMealMast);
 }
 
@@ -119,7 +120,7 @@ void RepairImportableLine(std::string& line, std::size_t slot, std::string& scra
 
 bool IsImportableTerminator(std::string_view line) {
   if (BeginsWith(line, "-------") && !HasAt(line, 35, "----------")) return false;
-  return BeginsWith(line, "-----") || BeginsWith(line, "--- ") ||
+  return BeginsWith(line, "-----") || BeginsWith(line, kTearLine) ||
          HasAt(line, 30, "--------------------") || line == "MMMMM";
 }
 
@@ -150,7 +151,7 @@ void CaptureExtractedMealMaster(SortingPass& pass, MealMasterVariant variant) {
   }
   const MealMasterVariantInfo& info = VariantInfo(variant);
   SetKindColour(pass, info.colour);
-  CloseMealMaster(pass, info.end_line_length, info.channel);
+  CloseMealMaster(pass, info.end_line_length, info.sorted_file);
 }
 
 void CaptureImportableMealMaster(SortingPass& pass) {
@@ -174,7 +175,7 @@ void CaptureImportableMealMaster(SortingPass& pass) {
     }
     if (IsImportableTerminator(line)) break;
   }
-  CloseMealMaster(pass, kImportableEndLineLength, info.channel);
+  CloseMealMaster(pass, kImportableEndLineLength, info.sorted_file);
 }
 
 }  // namespace recipesort

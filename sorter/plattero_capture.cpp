@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/recipe_lines.h"
 #include "common/text.h"
 #include "sorter/capture.h"
 #include "sorter/error_screens.h"
@@ -15,9 +16,6 @@ constexpr std::size_t kTitleColumn = 7;
 constexpr std::size_t kTitleLength = 72;  // columns 7 to 78
 constexpr std::size_t kKeywordsColumn = 10;
 constexpr std::size_t kKeywordsLength = 69;  // columns 10 to 78
-
-constexpr std::string_view kEndLine = "-End Recipe Export-";
-constexpr std::string_view kDefaultKeyword = "misc";
 
 }  // namespace
 
@@ -41,15 +39,14 @@ PlatteroLine NormalisePlatteroLine(std::string& line, const CaseStyle& style) {
   switch (check.kind) {
     case PlatteroLine::kTitle: {
       const std::string text = ApplyRule(
-          CaseRule::kT1, style, TrimBlanks(CharactersFrom(line, kTitleColumn, kTitleLength)));
-      line.assign("Title: ").append(text);
+          CaseRule::kTitle, style, TrimBlanks(CharactersFrom(line, kTitleColumn, kTitleLength)));
+      line.assign(kTitlePrefix).append(text);
       break;
     }
     case PlatteroLine::kKeywords: {
-      std::string text =
-          LowerCase(TrimBlanks(CharactersFrom(line, kKeywordsColumn, kKeywordsLength)));
-      if (text.empty()) text = kDefaultKeyword;
-      line.assign("Keywords: ").append(ApplyRule(CaseRule::kK1, style, text));
+      std::string text = SmallText(CharactersFrom(line, kKeywordsColumn, kKeywordsLength));
+      if (text.empty()) text = kMiscKeyword;
+      line.assign(kKeywordsPrefix).append(ApplyRule(CaseRule::kPlatteroKeywords, style, text));
       break;
     }
     case PlatteroLine::kTerminator:
@@ -74,7 +71,7 @@ void CapturePlatteroRecipe(SortingPass& pass) {
     if (buffer.Count() == 1 && line.size() > 1) {
       // The second line of a record is empty: a longer line moves down to the third slot and is
       // examined again there.
-      buffer.StoreText("");
+      buffer.Store("");
     } else {
       const LineOrEnd next = StoreAndReadNext(pass, buffer, line);
       if (!next) return;
@@ -87,7 +84,7 @@ void CapturePlatteroRecipe(SortingPass& pass) {
       line = pass.line;
     }
     if (check.kind == PlatteroLine::kTerminator) {
-      CloseRecipeWith(pass, RecipeKind::kPlattero, info.channel, false, line);
+      CloseRecipeWith(pass, RecipeKind::kPlattero, false, line);
       return;
     }
   }

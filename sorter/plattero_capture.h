@@ -12,9 +12,9 @@ namespace recipesort {
 
 enum class PlatteroLine { kTitle, kKeywords, kTerminator, kOrdinary };
 
-// Says what the line is and rewrites title, keywords and end lines in place: the title in rule
-// T1, the keywords in rule K1 ("misc" when empty), " -end ", " -End " and "-end " lines as
-// "-End Recipe Export-".
+// Says what the line is and rewrites title, keywords and end lines in place: the title in the
+// title rule, the keywords in the Plattero keyword rule ("misc" when empty), " -end ", " -End "
+// and "-end " lines as "-End Recipe Export-".
 PlatteroLine NormalisePlatteroLine(std::string& line, const CaseStyle& style);
 
 // What NormalisePlatteroLine says the line is, and whether it would rewrite it.

@@ -1,7 +1,8 @@
 // The fixed facts of each recipe kind, sorted file and Meal-Master header form.
 #include "sorter/recipe_kinds.h"
 
-#include "common/recipe_files.h"  // the stored Meal-Master header lines
+#include "common/recipe_files.h"
+#include "common/recipe_lines.h"
 #include "sorter/error_screens.h"
 
 namespace recipesort {
@@ -23,22 +24,24 @@ constexpr int kLightRed = 12;
 constexpr int kLightMagenta = 13;
 constexpr int kCyan = 3;
 
+using enum SortedFile;
+
 // In the order of RecipeKind.
 const std::array<RecipeKindInfo, kRecipeKindCount> kKinds = {{
-    {"Other   ", 3, kBrightWhite, kOmega, 7, &kOtherError},
-    {"Plattero", 6, kLightGreen, kEpsilon, 2, &kPlatteroError},
-    {"CompChef", 9, kLightCyan, kSigma, 3, &kCompuChefError},
-    {"MealMast", 12, kYellow, kSquareRoot, 9, &kMealMasterEndError},
-    {"MRS-Mast", 15, kLightRed, kCent, 5, &kMrsError},
-    {"Stevens ", 18, kLightMagenta, kPhi, 8, &kStevensError},
-    {"Vittles ", 21, kCyan, kYen, 6, &kVittlesError},
+    {"Other   ", 3, kBrightWhite, kOmega, kOther, &kOtherError},
+    {"Plattero", 6, kLightGreen, kEpsilon, kPlattero, &kPlatteroError},
+    {"CompChef", 9, kLightCyan, kSigma, kCompuChef, &kCompuChefError},
+    {"MealMast", 12, kYellow, kSquareRoot, kImportableMealMaster, &kMealMasterEndError},
+    {"MRS-Mast", 15, kLightRed, kCent, kMrs, &kMrsError},
+    {"Stevens ", 18, kLightMagenta, kPhi, kStevens, &kStevensError},
+    {"Vittles ", 21, kCyan, kYen, kVittles, &kVittlesError},
 }};
 
 // Variants 1, 2 and 3.
 constexpr std::array<MealMasterVariantInfo, 3> kVariants = {{
-    {kMealMasterV614Header, 77, kLightMagenta, 4},
-    {kMealMasterV615Header, 79, kLightMagenta, 4},
-    {kMealMasterImportableHeader, 79, kYellow, 9},
+    {kMealMasterV614Header, 77, kLightMagenta, kMealMaster},
+    {kMealMasterV615Header, 79, kLightMagenta, kMealMaster},
+    {kMealMasterImportableHeader, 79, kYellow, kImportableMealMaster},
 }};
 
 }  // namespace

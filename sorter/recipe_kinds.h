@@ -1,5 +1,5 @@
-// The seven kinds of recipe that the sorting pass tells apart, the eight sorted files, and the
-// three forms of Meal-Master header: everything fixed about a kind in one table.
+// The seven kinds of recipe that the sorting pass tells apart and the three forms of Meal-Master
+// header: everything fixed about a kind in one table.
 #pragma once
 
 #include <array>
@@ -34,33 +34,13 @@ struct RecipeKindInfo {
   int first_row;           // the kind owns this row and the two below it
   int colour;              // foreground of its line number and blocks while it is captured
   std::uint8_t second_glyph;
-  Channel channel;  // its sorted file
+  SortedFile sorted_file;
   const ErrorScreen* error_screen;
 };
 
-// For `kMealMast` the colour and channel are those of the importable form; the extracted form
-// takes them from its MealMasterVariant.
+// For `kMealMast` the colour and sorted file are those of the importable form; the extracted
+// form takes them from its MealMasterVariant.
 const RecipeKindInfo& KindInfo(RecipeKind kind);
-
-// The input file and the eight sorted files.
-inline constexpr Channel kInputChannel = 1;
-
-struct SortBin {
-  Channel channel;
-  std::string_view name;
-};
-
-// In channel order, 2 to 9.
-inline constexpr std::array<SortBin, 8> kSortBins = {{
-    {2, kPlatteroFile},
-    {3, kCompuChefFile},
-    {4, kMealMasterFile},
-    {5, kMrsFile},
-    {6, kVittlesFile},
-    {7, kOtherFile},
-    {8, kStevensFile},
-    {9, kImportableMealMasterFile},
-}};
 
 // The form of a "Recipe Extracted" Meal-Master header; kNone before the first one.
 enum class MealMasterVariant { kNone = 0, kVersion614 = 1, kVersion615 = 2, kImportable = 3 };
@@ -69,7 +49,7 @@ struct MealMasterVariantInfo {
   std::string_view stored_header;
   std::size_t end_line_length;  // hyphens of the line that replaces the terminator
   int colour;
-  Channel channel;
+  SortedFile sorted_file;
 };
 
 // For the three variants of a "Recipe Extracted" header (not kNone).

@@ -108,7 +108,6 @@ RecipeKind RunCapture(SortingPass& pass, const HeaderMatch& match, std::string_v
       CaptureRecipe(pass, RecipeKind::kStevens);
       return RecipeKind::kStevens;
     case HeaderOutcome::kExtractedMealMaster:
-      pass.meal_master_variant = match.variant;
       CaptureExtractedMealMaster(pass, match.variant);
       return RecipeKind::kMealMast;
     case HeaderOutcome::kImportableMealMaster:

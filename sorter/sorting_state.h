@@ -1,5 +1,5 @@
 // The state that the sorting pass owns while it runs: the line count, the current line, the
-// seven recipe buffers, the progress counters, the Meal-Master variant and the case style; and
+// seven recipe buffers, the progress counters and the case style; and
 // the one read step that every part of the pass uses.
 #pragma once
 
@@ -35,10 +35,8 @@ class RecipeBuffer {
   // The number of the slot filled last; 0 when no recipe is being gathered.
   std::size_t Count() const { return lines_.Count(); }
 
-  // Stores a copy of the line read last in the next slot.
+  // Stores a copy of `line` in the next slot.
   void Store(std::string_view line) { lines_.Store(line); }
-  // Stores a text of the capture's own in the next slot.
-  void StoreText(std::string_view text) { lines_.Store(text); }
   // Replaces the line stored last.
   void ReplaceLast(std::string_view text) { lines_.ReplaceLast(text); }
 
@@ -95,7 +93,6 @@ struct SortingPass {
   std::array<RecipeBuffer, kRecipeKindCount> buffers;
   std::array<std::int64_t, kRecipeKindCount> progress_counters;
   std::array<std::int64_t, kSortBins.size()> recipes_in_bin{};  // in kSortBins' order
-  MealMasterVariant meal_master_variant = MealMasterVariant::kNone;
   CaseStyle case_style;
 
   // With --keep-going: a recipe whose fault would end the run with an error screen is set aside
@@ -143,9 +140,9 @@ void WriteRecipe(SortingPass& pass, RecipeBuffer& buffer, Channel channel);
 // stored once, and copying each would cost most of the pass. The first read of the pass reads
 // unconditionally (an empty input stops with "Input past end of file"); every later read first
 // asks whether anything is left and, when nothing is, reads nothing, sets `input_ended` and
-// gives nothing. Gives nothing at once after the input has ended. Inline: it runs for every
-// line of the capture. With `head`, a long line may come cut after that many bytes, its rest
-// left for TakeRestOfHeaderLine (see ChannelTable::ReadLineView).
+// gives nothing. Gives nothing at once after the input has ended. With `head`, a long line may
+// come cut after that many bytes, its rest left for TakeRestOfHeaderLine (see
+// ChannelTable::ReadLineView).
 inline LineOrEnd ReadInputLineView(SortingPass& pass, std::size_t head = ChannelTable::kWholeLine) {
   if (pass.input_ended) return {};
   if (pass.keep_going) return ReadInputLineKeepingIt(pass, head);

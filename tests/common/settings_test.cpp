@@ -196,22 +196,22 @@ TEST(CaseRules, GiveTheLetterCaseOfEachPlace) {
     const std::string triple = "(" + std::to_string(style.first) + ", " +
                                std::to_string(style.second) + ", " + std::to_string(style.third) +
                                ")";
-    EXPECT_EQ(CaseFor(CaseRule::kT1, style), each.t1) << "T1 " << triple;
-    EXPECT_EQ(CaseFor(CaseRule::kT2, style), each.t2) << "T2 " << triple;
-    EXPECT_EQ(CaseFor(CaseRule::kK1, style), each.k1) << "K1 " << triple;
-    EXPECT_EQ(CaseFor(CaseRule::kK2, style), each.k2) << "K2 " << triple;
-    EXPECT_EQ(CaseFor(CaseRule::kK3, style), each.k3) << "K3 " << triple;
-    EXPECT_EQ(DefaultKeyword(CaseRule::kD1, style), each.d1) << "D1 " << triple;
-    EXPECT_EQ(DefaultKeyword(CaseRule::kD2, style), each.d2) << "D2 " << triple;
+    EXPECT_EQ(CaseFor(CaseRule::kTitle, style), each.t1) << "T1 " << triple;
+    EXPECT_EQ(CaseFor(CaseRule::kRecordTitle, style), each.t2) << "T2 " << triple;
+    EXPECT_EQ(CaseFor(CaseRule::kPlatteroKeywords, style), each.k1) << "K1 " << triple;
+    EXPECT_EQ(CaseFor(CaseRule::kRecordKeywords, style), each.k2) << "K2 " << triple;
+    EXPECT_EQ(CaseFor(CaseRule::kCategory, style), each.k3) << "K3 " << triple;
+    EXPECT_EQ(DefaultKeyword(CaseRule::kOtherKeyword, style), each.d1) << "D1 " << triple;
+    EXPECT_EQ(DefaultKeyword(CaseRule::kDefaultKeyword, style), each.d2) << "D2 " << triple;
   }
 }
 
 TEST(CaseRules, ApplyTheirTransformation) {
   const CaseStyle style{1, 0, 1};
-  EXPECT_EQ(ApplyRule(CaseRule::kT2, style, "beef stew"), "BEEF STEW");
-  EXPECT_EQ(ApplyRule(CaseRule::kK3, style, "beef"), "Beef");
-  EXPECT_EQ(ApplyRule(CaseRule::kK2, style, "main dish-beef"), "Main Dish-Beef");
-  EXPECT_EQ(ApplyRule(CaseRule::kK1, CaseStyle{0, 0, 0}, "Main Dish"), "main dish");
+  EXPECT_EQ(ApplyRule(CaseRule::kRecordTitle, style, "beef stew"), "BEEF STEW");
+  EXPECT_EQ(ApplyRule(CaseRule::kCategory, style, "beef"), "Beef");
+  EXPECT_EQ(ApplyRule(CaseRule::kRecordKeywords, style, "main dish-beef"), "Main Dish-Beef");
+  EXPECT_EQ(ApplyRule(CaseRule::kPlatteroKeywords, CaseStyle{0, 0, 0}, "Main Dish"), "main dish");
   EXPECT_EQ(ApplyCase(LetterCase::kFirst, "SOUP OF THE DAY"), "Soup of the day");
 }
 

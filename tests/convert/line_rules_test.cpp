@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/recipe_files.h"
+#include "common/recipe_lines.h"
 
 namespace recipesort {
 namespace {

@@ -16,6 +16,7 @@
 
 #include "app/run.h"
 #include "common/recipe_files.h"
+#include "common/recipe_lines.h"
 #include "convert/converters.h"
 #include "sorter/sorting_pass.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/recipe_files.h"
+#include "common/recipe_lines.h"
 
 namespace recipesort {
 namespace {
@@ -29,6 +29,11 @@ std::string MealMasterAt(std::size_t column) {
   return "----" + std::string(column - 5, ' ') + "Meal-Master";
 }
 
+// The line that the capture starts with.
+std::string FirstLine(const HeaderMatch& match) {
+  return std::string(match.line) + std::string(match.continued);
+}
+
 const std::string kVariant1Stored(kMealMasterV614Header);
 const std::string kImportableStored(kMealMasterImportableHeader);
 
@@ -38,7 +43,7 @@ TEST_P(HeaderTest, GivesOutcomeAndStoredLine) {
   const HeaderCase& c = GetParam();
   const HeaderMatch match = RecogniseHeader(c.line);
   EXPECT_EQ(match.outcome, c.outcome) << c.what;
-  EXPECT_EQ(match.FirstLine(), c.stored) << c.what;
+  EXPECT_EQ(FirstLine(match), c.stored) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"empty line", "", HeaderOutcome::kDrop, ""},
         HeaderCase{"tear line", "--- Blue Wave", HeaderOutcome::kDrop, ""}));
 
-// Every line of up to eleven characters made of ">", ":" and a letter: the test looks at the
-// columns a word at a time, and must agree with a column-by-column reading of the rule.
+// Every line of up to eleven characters made of ">", ":" and a letter, around the edges of columns
+// 9 and 10, against a reading of the rule by the bytes of the line.
 TEST(QuotedLineTest, AgreesWithTheRuleOnEveryShortLine) {
   constexpr std::string_view kAlphabet = ">:a";
   const auto by_the_rule = [](const std::string& line) {
@@ -190,7 +195,7 @@ TEST_P(VariantTest, VersionDigitsChooseVariant) {
   const HeaderMatch match = RecogniseHeader(line);
   ASSERT_EQ(match.outcome, HeaderOutcome::kExtractedMealMaster) << c.version;
   EXPECT_EQ(match.variant, c.variant) << c.version;
-  EXPECT_EQ(match.FirstLine(), VariantInfo(c.variant).stored_header) << c.version;
+  EXPECT_EQ(FirstLine(match), VariantInfo(c.variant).stored_header) << c.version;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -91,7 +91,7 @@ TEST(RecipeBufferTest, WritesItsSlotsInOrderAndStartsAgainEmpty) {
   RecipeBuffer buffer;
   std::string line = "header";
   buffer.Store(line);
-  buffer.StoreText("above the terminator");
+  buffer.Store("above the terminator");
   buffer.ReplaceLast(" ");
   line = "---End";
   buffer.Store(line);
@@ -99,8 +99,8 @@ TEST(RecipeBufferTest, WritesItsSlotsInOrderAndStartsAgainEmpty) {
   buffer.WriteTo(console.Files(), 2);
   EXPECT_EQ(buffer.Count(), 0U);
   // A second, shorter recipe reuses the slots and writes only its own lines.
-  buffer.StoreText(std::string(300, 'x'));
-  buffer.StoreText("");
+  buffer.Store(std::string(300, 'x'));
+  buffer.Store("");
   buffer.WriteTo(console.Files(), 2);
   console.Files().CloseAll();
   EXPECT_EQ(dir.ReadFile("OUT"), "header\r\n \r\n---End\r\n" + std::string(300, 'x') + "\r\n\r\n");
@@ -115,7 +115,7 @@ TEST(RecipeBufferTest, GrowsPastTheUsualSizeKeepingEveryLine) {
   std::string expected;
   for (int i = 0; i < 1000; ++i) {
     const std::string line = std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), '.');
-    buffer.StoreText(line);
+    buffer.Store(line);
     expected += line + "\r\n";
   }
   buffer.ReplaceLast("last");
