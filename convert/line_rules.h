@@ -30,7 +30,8 @@ std::string CompuChefTitle(std::string_view title_line, const CaseStyle& style);
 std::string CompuChefKeywords(std::string_view categories_line, const CaseStyle& style);
 
 // Meal-Master, both forms: the importable start line, or either extracted start line; title and
-// category lines from column 13; 79 or 77 hyphens end a record.
+// categories lines begin with "Title: " and "Categories: " after any blanks, and their text follows
+// that label; 79 or 77 hyphens end a record.
 LineKind ClassifyImportableMealMasterLine(std::string_view line);
 LineKind ClassifyExtractedMealMasterLine(std::string_view line);
 // Small letters, cut before the first plus sign, in the case of the title rule.

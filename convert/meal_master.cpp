@@ -2,6 +2,8 @@
 // extracted form), both appended to MM2PLOUT. They share every rule but their start lines: the
 // start line and the line after it open a record, the title loses everything from its first plus
 // sign, the categories become comma-separated keywords, and 79 or 77 hyphens end the record.
+// Title and categories lines are known by their label after any leading blanks, as real files
+// indent them in more than one way.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -16,9 +18,8 @@
 namespace recipesort {
 namespace {
 
-constexpr std::string_view kTitleStart = "     Title: ";
-constexpr std::string_view kCategoriesStart = "Categories: ";
-constexpr std::size_t kTextColumn = 13;
+constexpr std::string_view kTitleLabel = "Title: ";
+constexpr std::string_view kCategoriesLabel = "Categories: ";
 constexpr std::size_t kLongEndLength = 79;
 constexpr std::size_t kShortEndLength = 77;
 
@@ -44,10 +45,18 @@ bool IsHyphenLine(std::string_view line) {
          line.find_first_not_of('-') == std::string_view::npos;
 }
 
+// What follows `label` in a line that begins with it after its leading blanks; nothing for any
+// other line.
+std::string_view TextAfterLabel(std::string_view line, std::string_view label) {
+  const std::string_view text = TrimLeadingBlanks(line);
+  return BeginsWith(text, label) ? text.substr(label.size()) : std::string_view{};
+}
+
 // The tests after the start line, the same for both forms.
 LineKind ClassifyMealMasterBodyLine(std::string_view line) {
-  if (BeginsWith(line, kTitleStart)) return LineKind::kTitle;
-  if (BeginsWith(line, kCategoriesStart)) return LineKind::kKeywords;
+  const std::string_view text = TrimLeadingBlanks(line);
+  if (BeginsWith(text, kTitleLabel)) return LineKind::kTitle;
+  if (BeginsWith(text, kCategoriesLabel)) return LineKind::kKeywords;
   if (IsHyphenLine(line)) return LineKind::kTerminator;
   return LineKind::kOther;
 }
@@ -74,14 +83,14 @@ LineKind ClassifyExtractedMealMasterLine(std::string_view line) {
 }
 
 std::string MealMasterTitle(std::string_view title_line, const CaseStyle& style) {
-  std::string text = SmallText(CharactersFrom(title_line, kTextColumn));
+  std::string text = SmallText(TextAfterLabel(title_line, kTitleLabel));
   const std::size_t plus = text.find('+');
   if (plus != std::string::npos) text.erase(plus);
   return ApplyRule(CaseRule::kRecordTitle, style, text);
 }
 
 std::string MealMasterKeywords(std::string_view categories_line, const CaseStyle& style) {
-  std::string text = SmallText(CharactersFrom(categories_line, kTextColumn));
+  std::string text = SmallText(TextAfterLabel(categories_line, kCategoriesLabel));
   if (text.empty()) text = kMiscKeyword;
   for (std::size_t index = ProtectedStart(text); index < text.size(); ++index) {
     if (text[index] == ' ') text[index] = ',';

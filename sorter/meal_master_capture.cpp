@@ -26,6 +26,9 @@ constexpr std::size_t kRepairedLength = 79;  // thirteen hyphens and 66 characte
 constexpr std::size_t kSectionHyphens = 7;
 constexpr std::size_t kSectionLength = 77;  // seven hyphens and 70 characters
 constexpr std::size_t kFirstSectionSlot = 7;
+// The title, categories and servings lines of an importable recipe.
+constexpr std::size_t kFirstHeadSlot = 3;
+constexpr std::size_t kServingsSlot = 5;
 
 constexpr std::string_view kServings = "  Servings: ";
 constexpr std::string_view kFiveBlanks = "     ";
@@ -55,10 +58,24 @@ bool IsSectionLine(std::string_view line) {
   return BeginsWith(text, "MMMMM--") || BeginsWith(text, "=*=----");
 }
 
-// Whether RepairImportableLine may change the line that takes slot `slot`.
+// Whether RepairImportableLine may change the line that takes slot `slot`. A terminator in slots 3
+// to 5 is kept as read, so that a short recipe still ends there.
 bool MayRepairImportableLine(std::string_view line, std::size_t slot) {
-  if (slot >= 3 && slot <= 5) return true;
+  if (slot >= kFirstHeadSlot && slot <= kServingsSlot) return !IsImportableTerminator(line);
   return slot >= kFirstSectionSlot && slot <= kMostRecipeLines && IsSectionLine(line);
+}
+
+// The servings line loses its leading blanks when it begins with "S" or "Yield"; a line of
+// blanks stays as read; any other gets "  Servings: " in front.
+void RepairServingsLine(std::string& line, std::string& scratch) {
+  const std::string_view text = TrimLeadingBlanks(line);
+  if (text.empty()) return;
+  if (BeginsWith(text, "S") || BeginsWith(text, "Yield")) {
+    EraseLeadingBlanks(line);
+  } else {
+    scratch.assign(kServings).append(text);
+    line.swap(scratch);
+  }
 }
 
 // Makes `line` a copy of itself in `pass.line` and repairs the copy with `repair`: only the lines
@@ -97,21 +114,16 @@ void RepairExtractedColumns(std::string& line) {
 }
 
 void RepairImportableLine(std::string& line, std::size_t slot, std::string& scratch) {
-  if (slot == 3) {
+  if (!MayRepairImportableLine(line, slot)) return;
+  if (slot == kFirstHeadSlot) {
     const std::string_view text = TrimLeadingBlanks(line);
     scratch.assign(kFiveBlanks).append(text);
     line.swap(scratch);
-  } else if (slot == 4) {
+  } else if (slot == kFirstHeadSlot + 1) {
     EraseLeadingBlanks(line);
-  } else if (slot == 5) {
-    const std::string_view text = TrimLeadingBlanks(line);
-    if (BeginsWith(text, "S")) {
-      EraseLeadingBlanks(line);
-    } else {
-      scratch.assign(kServings).append(text);
-      line.swap(scratch);
-    }
-  } else if (slot >= kFirstSectionSlot && slot <= kMostRecipeLines && IsSectionLine(line)) {
+  } else if (slot == kServingsSlot) {
+    RepairServingsLine(line, scratch);
+  } else {
     EraseLeadingBlanks(line);
     line.resize(std::min(line.size(), kSectionLength));
     std::fill_n(line.begin(), kSectionHyphens, '-');

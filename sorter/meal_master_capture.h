@@ -27,8 +27,8 @@ ColumnCheck CheckExtractedColumns(std::string_view line);
 // Thirteen hyphens followed by the 66 characters from column 14.
 void RepairExtractedColumns(std::string& line);
 
-// Importable form: the repair of the line that is about to take slot `slot`. `scratch` is room
-// for building the new line.
+// Importable form: the repair of the line that is about to take slot `slot`. A terminator in slots
+// 3 to 5 is left as read. `scratch` is room for building the new line.
 void RepairImportableLine(std::string& line, std::size_t slot, std::string& scratch);
 
 // Importable form: the terminator test on the repaired line.

@@ -406,6 +406,57 @@ TEST_F(MealMasterConversion, BothExtractedHeadersStartARecordAndEitherEndLineEnd
                                         kEnd, kImportableHeader, "", "Title: Three", kEnd}));
 }
 
+// Real files indent their title and categories lines in more than one way: each is known by its
+// label after any blanks, in both forms.
+struct LabelBlanksCase {
+  const char* name;
+  void (*convert)(Console&);
+  std::string sorted_file;
+  std::string header;
+  std::size_t title_blanks;
+  std::size_t categories_blanks;
+};
+
+class MealMasterLabelBlanks : public ConverterFixture,
+                              public ::testing::WithParamInterface<LabelBlanksCase> {};
+
+TEST_P(MealMasterLabelBlanks, TitleAndCategoriesAreRecognisedAfterAnyBlanks) {
+  const LabelBlanksCase& c = GetParam();
+  WriteSettings(0, 0, 0);
+  WriteFile(c.sorted_file,
+            SortedFile({c.header, "", std::string(c.title_blanks, ' ') + "Title: Beef Stew  ",
+                        std::string(c.categories_blanks, ' ') + "Categories: Main dish Beef",
+                        "  Servings: 4", Repeat('-', 79)}));
+
+  EXPECT_EQ(RunConverter(c.convert), std::nullopt);
+
+  EXPECT_EQ(ReadFile("MM2PLOUT"), CrLf({kBegin, "", "Title: Beef Stew", "Keywords: main dish, beef",
+                                        "  Servings: 4", kEnd}));
+}
+
+std::vector<LabelBlanksCase> LabelBlanksCases() {
+  std::vector<LabelBlanksCase> cases;
+  for (const std::size_t blanks : {0U, 1U, 5U, 6U, 8U}) {
+    cases.push_back({"Importable", ConvertMealMasterImportable, "IMPORT.MMF", kImportableHeader,
+                     blanks, blanks});
+    cases.push_back(
+        {"Extracted", ConvertMealMasterExtracted, "MEALMAST", kV614Header, blanks, blanks});
+  }
+  // The two layouts of real extracted files: five blanks with none, six with one.
+  cases.push_back({"Extracted", ConvertMealMasterExtracted, "MEALMAST", kV615Header, 6, 1});
+  cases.push_back(
+      {"Importable", ConvertMealMasterImportable, "IMPORT.MMF", kImportableHeader, 5, 0});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(LeadingBlanks, MealMasterLabelBlanks,
+                         ::testing::ValuesIn(LabelBlanksCases()),
+                         [](const ::testing::TestParamInfo<LabelBlanksCase>& param) {
+                           return std::string(param.param.name) + "Title" +
+                                  std::to_string(param.param.title_blanks) + "Categories" +
+                                  std::to_string(param.param.categories_blanks);
+                         });
+
 TEST_F(MealMasterConversion, LineAfterTheStartLineIsCopiedUntested) {
   WriteSettings(0, 0, 0);
   WriteFile("IMPORT.MMF", SortedFile({"stray line", kImportableHeader, "     Title: Not Converted",

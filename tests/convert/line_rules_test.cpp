@@ -160,13 +160,15 @@ TEST(MealMasterLines, StartLinesMatchOnlyWhole) {
 TEST(MealMasterLines, BodyLinesAreTheSameForBothForms) {
   const std::vector<ClassifyCase> cases = {
       {"     Title: Beef Stew", LineKind::kTitle}, {"     Title: ", LineKind::kTitle},
-      {"     Title:", LineKind::kOther},           {"    Title: Beef Stew", LineKind::kOther},
-      {"Categories: Soups", LineKind::kKeywords},  {"Categories: ", LineKind::kKeywords},
-      {"Categories:", LineKind::kOther},           {"Categories:Soups", LineKind::kOther},
-      {Repeat('-', 79), LineKind::kTerminator},    {Repeat('-', 77), LineKind::kTerminator},
-      {Repeat('-', 78), LineKind::kOther},         {Repeat('-', 80), LineKind::kOther},
-      {Repeat('-', 76), LineKind::kOther},         {Repeat('-', 78) + "=", LineKind::kOther},
-      {"  Servings: 6", LineKind::kOther},
+      {"     Title:", LineKind::kOther},           {"    Title: Beef Stew", LineKind::kTitle},
+      {"Title: Beef Stew", LineKind::kTitle},      {" Categories: Soups", LineKind::kKeywords},
+      {"  Title:Soup", LineKind::kOther},          {" Categories:", LineKind::kOther},
+      {"\tTitle: Soup", LineKind::kOther},         {"Categories: Soups", LineKind::kKeywords},
+      {"Categories: ", LineKind::kKeywords},       {"Categories:", LineKind::kOther},
+      {"Categories:Soups", LineKind::kOther},      {Repeat('-', 79), LineKind::kTerminator},
+      {Repeat('-', 77), LineKind::kTerminator},    {Repeat('-', 78), LineKind::kOther},
+      {Repeat('-', 80), LineKind::kOther},         {Repeat('-', 76), LineKind::kOther},
+      {Repeat('-', 78) + "=", LineKind::kOther},   {"  Servings: 6", LineKind::kOther},
   };
   ExpectKinds(ClassifyImportableMealMasterLine, cases);
   ExpectKinds(ClassifyExtractedMealMasterLine, cases);
@@ -184,6 +186,10 @@ TEST(MealMasterTitle, IsSmallThenCutAtThePlusSignThenCased) {
                      {S(0, 0, 0), "     Title: a+b+c", "A"},
                      {S(0, 0, 0), "     Title:    ", ""},
                      {S(0, 0, 0), "     Title: LOW-FAT (easy) soup", "Low-Fat (Easy) Soup"},
+                     // The text is what follows the label, whatever the blanks before it.
+                     {S(0, 0, 0), "Title: Soup", "Soup"},
+                     {S(0, 0, 0), "        Title:   Soup  ", "Soup"},
+                     {S(0, 0, 0), "      Title: Soup", "Soup"},
                  });
 }
 
@@ -210,6 +216,8 @@ TEST(MealMasterKeywords, BlanksBecomeCommaAndBlankOutsideALeadingSpecialCategory
                      {S(1, 0, 0), "Categories: Main Dish Beef", "main dish, beef"},
                      {S(0, 1, 1), "Categories: Main Dish Beef", "main dish, beef"},
                      {S(2, 1, 0), "Categories: Main Dish Beef", "main dish, beef"},
+                     {S(0, 0, 0), " Categories: Main dish Beef", "main dish, beef"},
+                     {S(0, 0, 0), "        Categories: Soups", "soups"},
                  });
 }
 

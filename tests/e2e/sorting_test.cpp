@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -171,8 +172,8 @@ TEST(SortingHeaderTest, MealMasterHeaders) {
        {"MMMMM----- Recipe via Meal-Master (tm) v8.05", " ", "      Title: Soup",
         " Categories: Soups", "      Yield: 4 servings", " ", "MMMMM"},
        "IMPORT.MMF",
-       {kImportableHeader, " ", "     Title: Soup", "Categories: Soups",
-        "  Servings: Yield: 4 servings", " ", Hyphens(79)}},
+       {kImportableHeader, " ", "     Title: Soup", "Categories: Soups", "Yield: 4 servings", " ",
+        Hyphens(79)}},
       {"the later dashed form",
        {"---------- Recipe via Meal-Master (tm) v7.04", " ", "      Title: Soup",
         " Categories: Soups", "   Servings: 4", " ", "-----"},
@@ -308,11 +309,17 @@ TEST(SortingMealMasterTest, ImportableRepairsAndTerminators) {
   const std::string header = "MMMMM----- Recipe via Meal-Master (tm) v8.05";
   RunCases({
       {"slot repairs; forty hyphens and MMMMM with a blank end nothing",
-       {header, "      Title: Chili", " Categories: Main dish", "     Yield: 4 servings", "", "",
-        "MMMMM--------SAUCE-------", "  1 c  water", Hyphens(40), "MMMMM ", "MMMMM"},
+       {header, "      Title: Chili", " Categories: Main dish", "     Yield: 4 servings",
+        "     Yield: 6", "", "MMMMM--------SAUCE-------", "  1 c  water", Hyphens(40), "MMMMM ",
+        "MMMMM"},
        "IMPORT.MMF",
        {kImportableHeader, "      Title: Chili", "     Categories: Main dish", "Yield: 4 servings",
-        "  Servings: ", "", "-------------SAUCE-------", "  1 c  water", Hyphens(40), "MMMMM ",
+        "Yield: 6", "", "-------------SAUCE-------", "  1 c  water", Hyphens(40), "MMMMM ",
+        Hyphens(79)}},
+      {"an empty fifth line stays empty",
+       {header, "", "      Title: Chili", " Categories: Soups", "", "  1 c  water", "MMMMM"},
+       "IMPORT.MMF",
+       {kImportableHeader, "", "     Title: Chili", "Categories: Soups", "", "  1 c  water",
         Hyphens(79)}},
       {"fifty hyphens end the recipe",
        {header, "t", "c", "y", "   Servings: 4", "e", Hyphens(50)},
@@ -326,11 +333,45 @@ TEST(SortingMealMasterTest, ImportableRepairsAndTerminators) {
        {header, "t", "s", "y", "s", "x", "--- tear"},
        "IMPORT.MMF",
        {kImportableHeader, "t", "     s", "y", "  Servings: s", "x", Hyphens(79)}},
-      {"a terminator in slot 3 gets five blanks and ends nothing",
-       {header, "t", "-----", "y", "s", "x", "MMMMM"},
-       "IMPORT.MMF",
-       {kImportableHeader, "t", "     -----", "y", "  Servings: s", "x", Hyphens(79)}},
   });
+}
+
+// A short recipe ends at a terminator in slot 3, 4 or 5, which the slot repairs leave as read:
+// alone in the capture, and with the next recipe after it, which is sorted on its own.
+TEST(SortingMealMasterTest, TerminatorInSlots3To5EndsTheRecipe) {
+  const std::string header = "MMMMM----- Recipe via Meal-Master (tm) v8.05";
+  const Lines head = {header, "", "      Title: Soup", " Categories: Soups"};
+  const Lines sorted_head = {kImportableHeader, "", "     Title: Soup", "Categories: Soups"};
+  const Lines next = {
+      header,         "",     "      Title: Stew", " Categories: Stews", "      Yield: 2",
+      "  1 c  water", "MMMMM"};
+  const Lines sorted_next = {kImportableHeader,   "",         "     Title: Stew",
+                             "Categories: Stews", "Yield: 2", "  1 c  water",
+                             Hyphens(79)};
+  std::vector<SortCase> cases;
+  std::deque<std::string> names;  // what each case is; a deque keeps them in place as it grows
+  for (const std::string terminator : {"MMMMM", "-----", "--- "}) {
+    for (std::size_t slot = 3; slot <= 5; ++slot) {
+      Lines recipe(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(slot - 1));
+      Lines sorted(sorted_head.begin(),
+                   sorted_head.begin() + static_cast<std::ptrdiff_t>(slot - 1));
+      recipe.push_back(terminator);
+      sorted.push_back(Hyphens(79));
+      const std::string what = "slot " + std::to_string(slot) + " '" + terminator + "'";
+      Lines alone = recipe;
+      alone.push_back("chatter");
+      names.push_back(what + " alone");
+      cases.push_back({names.back().c_str(), alone, "IMPORT.MMF", sorted});
+      Lines followed = recipe;
+      followed.insert(followed.end(), next.begin(), next.end());
+      followed.push_back("chatter");
+      Lines both = sorted;
+      both.insert(both.end(), sorted_next.begin(), sorted_next.end());
+      names.push_back(what + " followed by another recipe");
+      cases.push_back({names.back().c_str(), followed, "IMPORT.MMF", both});
+    }
+  }
+  RunCases(cases);
 }
 
 TEST(SortingPlatteroTest, NormalisationInTheCaseStyle) {
