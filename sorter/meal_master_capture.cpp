@@ -58,9 +58,15 @@ bool IsSectionLine(std::string_view line) {
   return BeginsWith(text, "MMMMM--") || BeginsWith(text, "=*=----");
 }
 
-// Whether RepairImportableLine may change the line that takes slot `slot`. A terminator in slots 3
-// to 5 is kept as read, so that a short recipe still ends there.
+// A rule line of tilde and hyphens that real recipes hold in their text.
+bool IsImportableRuleLine(std::string_view line) {
+  return HasAt(line, kRuleColumn, "~------------");
+}
+
+// Whether RepairImportableLine may change the line that takes slot `slot`. A rule line is kept as
+// read, and so is a terminator in slots 3 to 5, so that a short recipe still ends there.
 bool MayRepairImportableLine(std::string_view line, std::size_t slot) {
+  if (IsImportableRuleLine(line)) return false;
   if (slot >= kFirstHeadSlot && slot <= kServingsSlot) return !IsImportableTerminator(line);
   return slot >= kFirstSectionSlot && slot <= kMostRecipeLines && IsSectionLine(line);
 }
@@ -131,6 +137,7 @@ void RepairImportableLine(std::string& line, std::size_t slot, std::string& scra
 }
 
 bool IsImportableTerminator(std::string_view line) {
+  if (IsImportableRuleLine(line)) return false;
   if (BeginsWith(line, "-------") && !HasAt(line, 35, "----------")) return false;
   return BeginsWith(line, "-----") || BeginsWith(line, kTearLine) ||
          HasAt(line, 30, "--------------------") || line == "MMMMM";

@@ -28,10 +28,12 @@ ColumnCheck CheckExtractedColumns(std::string_view line);
 void RepairExtractedColumns(std::string& line);
 
 // Importable form: the repair of the line that is about to take slot `slot`. A terminator in slots
-// 3 to 5 is left as read. `scratch` is room for building the new line.
+// 3 to 5 and a rule line of a tilde and hyphens from column 3 are left as read. `scratch` is room
+// for building the new line.
 void RepairImportableLine(std::string& line, std::size_t slot, std::string& scratch);
 
-// Importable form: the terminator test on the repaired line.
+// Importable form: the terminator test on the repaired line. A rule line of a tilde and twelve
+// hyphens from column 3 is none.
 bool IsImportableTerminator(std::string_view line);
 
 // Gather one recipe from the (already replaced) header in `pass.line`, as CaptureRecipe does.

@@ -336,6 +336,32 @@ TEST(SortingMealMasterTest, ImportableRepairsAndTerminators) {
   });
 }
 
+// Real recipes hold rule lines of a tilde and hyphens in their text: inside an importable recipe
+// such a line is stored as read and the recipe goes on to its own end.
+TEST(SortingMealMasterTest, TildeRuleLineInsideAnImportableRecipeIsNoTerminator) {
+  const std::string header = "MMMMM----- Recipe via Meal-Master (tm) v7.07";
+  const std::string rule = "  ~" + Hyphens(72);
+  RunCases({
+      {"a rule line in the directions",
+       {header, "", "      Title: Soup", " Categories: Soups", "      Servings: 4", "", "  Simmer.",
+        rule, "  Serve hot.", "MMMMM", "chatter"},
+       "IMPORT.MMF",
+       {kImportableHeader, "", "     Title: Soup", "Categories: Soups", "Servings: 4", "",
+        "  Simmer.", rule, "  Serve hot.", Hyphens(79)}},
+      {"a rule line in slot 3",
+       {header, "", rule, "Categories: Soups", "  4", "  Simmer.", "MMMMM", "chatter"},
+       "IMPORT.MMF",
+       {kImportableHeader, "", rule, "Categories: Soups", "  Servings: 4", "  Simmer.",
+        Hyphens(79)}},
+      {"a tilde in column 2 still ends the recipe",
+       {header, "", "      Title: Soup", " Categories: Soups", "      Servings: 4", "",
+        " ~" + Hyphens(72), "  Serve hot.", "MMMMM", "chatter"},
+       "IMPORT.MMF",
+       {kImportableHeader, "", "     Title: Soup", "Categories: Soups", "Servings: 4", "",
+        Hyphens(79)}},
+  });
+}
+
 // A short recipe ends at a terminator in slot 3, 4 or 5, which the slot repairs leave as read:
 // alone in the capture, and with the next recipe after it, which is sorted on its own.
 TEST(SortingMealMasterTest, TerminatorInSlots3To5EndsTheRecipe) {

@@ -121,6 +121,8 @@ TEST(ImportableRepairTest, RepairsBySlot) {
       {"slot 5 terminator as read", 5, "MMMMM", "MMMMM"},
       {"slot 5 hyphens as read", 5, Hyphens(79), Hyphens(79)},
       {"slot 4 blanks before hyphens are no terminator", 4, "  -----", "-----"},
+      {"slot 3 rule line as read", 3, "  ~" + Hyphens(72), "  ~" + Hyphens(72)},
+      {"slot 7 rule line as read", 7, "  ~" + Hyphens(72), "  ~" + Hyphens(72)},
       {"slot 6 unchanged", 6, "  MMMMM--SAUCE--", "  MMMMM--SAUCE--"},
       {"slot 7 section", 7, "  MMMMM--SAUCE--", "-------SAUCE--"},
       {"slot 7 other section form", 7, "=*=----DOUGH", "-------DOUGH"},
@@ -163,6 +165,14 @@ TEST(ImportableTerminatorTest, FormsThatEndARecipe) {
       {std::string(29, ' ') + Hyphens(20), true},
       {std::string(29, ' ') + Hyphens(19), false},
       {"", false},
+      // A rule line of a tilde and twelve hyphens from column 3 is none, however long; a tilde in
+      // another column is no such line.
+      {"  ~" + Hyphens(12), false},
+      {"  ~" + Hyphens(72), false},
+      {"  ~" + Hyphens(12) + " SAUCE " + Hyphens(40), false},
+      {" ~" + Hyphens(72), true},
+      {"   ~" + Hyphens(72), true},
+      {"  ~" + Hyphens(11) + "=" + Hyphens(60), true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsImportableTerminator(c.line), c.ends) << c.line;
 }
