@@ -2,8 +2,10 @@
 // closing prompt and the end of the program; and the record cycle that every converter runs.
 #include "convert/conversion_pass.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "common/frames.h"
 #include "common/recipe_files.h"
@@ -154,9 +156,27 @@ void RecordCycle::CompleteRecord() {
   record_.Store(kEndLine);
   console_.Files().WriteLines(kConvertedChannel, record_.Text());
   ++record_count_;
+  ShowCount();
+  record_.Clear();
+}
+
+// A count that grows into the label pushes the label right, with the blank before it.
+void RecordCycle::ShowCount() {
   console_.MoveCursor(place_.row, kCountColumn);
   console_.PrintCount4(record_count_);
-  record_.Clear();
+  const int label_column = LabelColumnFor(record_count_);
+  if (label_column == label_column_) return;
+  label_column_ = label_column;
+  console_.MoveCursor(place_.row, label_column - 1);
+  console_.PrintText(std::string(" ").append(place_.label), false);
+}
+
+int LabelColumnFor(std::int64_t record_count) {
+  constexpr std::size_t kFieldWidth = 4;
+  const std::size_t digits = std::to_string(record_count).size();
+  // More digits than the field holds are written whole after a percent sign.
+  const std::size_t count_width = digits <= kFieldWidth ? kFieldWidth : digits + 1;
+  return std::max(kLabelColumn, kCountColumn + static_cast<int>(count_width) + 1);
 }
 
 }  // namespace recipesort

@@ -33,6 +33,10 @@ void ConvertVittles(Console& console);
 inline constexpr int kCountColumn = 22;
 inline constexpr int kLabelColumn = 28;
 
+// The column of the label once `record_count` stands from column 22 in the form "####": column 28
+// while a blank is left between them, else one blank after the count.
+int LabelColumnFor(std::int64_t record_count);
+
 // "Title: " and the title text; "Keywords: " and the keywords.
 std::string TitleLine(std::string_view title);
 std::string KeywordsLine(std::string_view keywords);
@@ -115,6 +119,7 @@ class RecordCycle {
   void Start();
   void OpenFiles();
   void ShowLabel();
+  void ShowCount();
   void CompleteRecord();
 
   Console& console_;
@@ -122,6 +127,7 @@ class RecordCycle {
   CaseStyle style_;
   RecordLines record_;
   std::int64_t record_count_ = 0;
+  int label_column_ = kLabelColumn;
   // The line read last, as a view into the sorted file's buffer: the end test after the read
   // leaves it valid, a further line read ends it.
   std::string_view line_;

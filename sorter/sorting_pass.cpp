@@ -2,12 +2,14 @@
 // recipe to header recognition and runs the capture it names, and the end-of-input summary.
 #include "sorter/sorting_pass.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/recipe_files.h"
 #include "common/settings.h"
+#include "common/text.h"
 #include "sorter/capture.h"
 #include "sorter/error_screens.h"
 #include "sorter/header_recognition.h"
@@ -156,14 +158,30 @@ void ShowRecipesSetAside(SortingPass& pass) {
   pass.console.PrintInteger(pass.recipes_set_aside, false);
 }
 
+// A count too wide for the columns before its label moves the label to its right, in the
+// label's own colours, so that neither covers the other. The label's trailing blanks stay
+// behind, so that they blank no progress block.
+void ShowKindCount(Console& console, RecipeKind kind, std::int64_t count) {
+  const RecipeKindInfo& info = KindInfo(kind);
+  console.MoveCursor(info.first_row, 1);
+  console.PrintInteger(count, true);
+  const int label_column = SummaryLabelColumn(count);
+  if (label_column == kLabelColumn) return;
+  const int foreground = console.ScreenModel().Foreground();
+  const int background = console.ScreenModel().Background();
+  console.SetColours(kStartColour, kSortingBackground);
+  console.MoveCursor(info.first_row, label_column);
+  console.PrintText(TrimTrailingBlanks(info.label), false);
+  console.SetColours(foreground, background);
+}
+
 void ShowSummary(SortingPass& pass) {
   Console& console = pass.console;
   console.MoveCursor(2, 25);
   console.PrintText(kEndOfInputText);
   console.PrintInteger(pass.input_line_no, true);
   for (const RecipeKind kind : kAllRecipeKinds) {
-    console.MoveCursor(KindInfo(kind).first_row, 1);
-    console.PrintInteger(RecipesSorted(pass, kind), true);
+    ShowKindCount(console, kind, RecipesSorted(pass, kind));
   }
   for (const SortBin& bin : kSortBins) console.Files().WriteLine(bin.channel, kClosingLine);
   for (std::size_t bin = 0; bin < kSortBins.size(); ++bin) {
@@ -184,6 +202,12 @@ void ShowSummary(SortingPass& pass) {
 }
 
 }  // namespace
+
+int SummaryLabelColumn(std::int64_t count) {
+  // The free form: a blank, the digits and a blank.
+  const int count_width = static_cast<int>(std::to_string(count).size()) + 2;
+  return std::max(kLabelColumn, 1 + count_width);
+}
 
 SortingOutcome RunSortingPass(Console& console, const SortingOptions& options) {
   StartScreen(console);

@@ -27,4 +27,8 @@ struct SortingOutcome {
 // program instead (through Console::EndProgram).
 SortingOutcome RunSortingPass(Console& console, const SortingOptions& options = {});
 
+// The column of a kind's label on the summary, where `count` stands from column 1 in free form:
+// column 6 while the count leaves room for it, else right after the count's blank.
+int SummaryLabelColumn(std::int64_t count);
+
 }  // namespace recipesort

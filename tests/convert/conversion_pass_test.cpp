@@ -172,5 +172,14 @@ TEST_F(ConversionPass, EveryConverterUsesTheSettingsFileAsItFindsItAtItsStart) {
   }
 }
 
+// Counts of up to four digits fill columns 22 to 25 and leave the label in column 28; a longer
+// one is written whole after "%", and the label follows it after one blank.
+TEST(LabelColumnTest, LabelFollowsACountThatReachesIt) {
+  const std::pair<std::int64_t, int> cases[] = {
+      {1, 28}, {9999, 28}, {10000, 29}, {99999, 29}, {100000, 30}, {1234567, 31},
+  };
+  for (const auto& [count, column] : cases) EXPECT_EQ(LabelColumnFor(count), column) << count;
+}
+
 }  // namespace
 }  // namespace recipesort::testing

@@ -312,5 +312,40 @@ TEST(ProgramRun, AFailureIsExplainedOnStandardError) {
   }
 }
 
+// A count of six digits on the summary and on the conversion screen: each count starts where a
+// short one does and its label stands after it, neither covering the other.
+TEST(ProgramRun, HundredThousandRecipesOfOneKindKeepCountsAndLabelsReadable) {
+  constexpr int kRecipes = 100000;
+  std::string capture;
+  capture.reserve(kRecipes * 24);
+  for (int recipe = 0; recipe < kRecipes; ++recipe) capture += "---Start\r\nSoup\r\n---End\r\n";
+  capture += "the last line is never examined\r\n";
+  ScratchDirectory directory;
+  directory.WriteFile("DELP.CFG", CrLfLines({"0", "0", "0"}));
+  directory.WriteFile("CAPTURE.TXT", capture);
+
+  const ProgramRun run = RunRecipesort(directory, kKeyboard);
+
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_status, 0);
+  const std::vector<Snapshot> screens = SplitSnapshots(run.standard_output);
+  ASSERT_EQ(screens.size(), 4U);
+  const Snapshot& summary = screens[1];
+  EXPECT_EQ(summary.At(3, 1, 13), " 100000 Other") << summary.Text();
+  EXPECT_EQ(summary.At(6, 1, 13), " 0   Plattero") << summary.Text();
+  const Snapshot& conversion = screens[2];
+  EXPECT_EQ(conversion.At(13, 21, 32), " %100000 OTHER recipes converted") << conversion.Text();
+  EXPECT_EQ(conversion.At(13, 61, 1), conversion.At(12, 61, 1));  // the frame's border stays
+  EXPECT_EQ(conversion.At(5, 22, 33), "      CompuChef recipes converted");
+
+  const std::string records = directory.ReadFile("OT2PLOUT");
+  std::size_t ends = 0;
+  for (std::size_t at = records.find("-End Recipe Export-\r\n"); at != std::string::npos;
+       at = records.find("-End Recipe Export-\r\n", at + 1)) {
+    ++ends;
+  }
+  EXPECT_EQ(ends, static_cast<std::size_t>(kRecipes));
+}
+
 }  // namespace
 }  // namespace recipesort::testing

@@ -206,5 +206,14 @@ TEST(SortingPassColourTest, LineNumberColourAfterDroppedAndUnfinishedRecipes) {
   }
 }
 
+// Counts of up to three digits leave the label in column 6; a longer one pushes it right, one
+// column per digit, so that the count's closing blank stands before it.
+TEST(SummaryLabelColumnTest, LabelFollowsACountThatReachesIt) {
+  const std::pair<std::int64_t, int> cases[] = {
+      {0, 6}, {7, 6}, {999, 6}, {1000, 7}, {1024, 7}, {99999, 8}, {100000, 9}, {1234567890123, 16},
+  };
+  for (const auto& [count, column] : cases) EXPECT_EQ(SummaryLabelColumn(count), column) << count;
+}
+
 }  // namespace
 }  // namespace recipesort
