@@ -317,8 +317,9 @@ TEST(ProgramRun, AFailureIsExplainedOnStandardError) {
 TEST(ProgramRun, HundredThousandRecipesOfOneKindKeepCountsAndLabelsReadable) {
   constexpr int kRecipes = 100000;
   std::string capture;
-  capture.reserve(kRecipes * 24);
-  for (int recipe = 0; recipe < kRecipes; ++recipe) capture += "---Start\r\nSoup\r\n---End\r\n";
+  capture.reserve(kRecipes * 27);
+  for (int recipe = 0; recipe < kRecipes; ++recipe)
+    capture += "---Start\r\nSoup\r\nx\r\n---End\r\n";
   capture += "the last line is never examined\r\n";
   ScratchDirectory directory;
   directory.WriteFile("DELP.CFG", CrLfLines({"0", "0", "0"}));
@@ -338,13 +339,10 @@ TEST(ProgramRun, HundredThousandRecipesOfOneKindKeepCountsAndLabelsReadable) {
   EXPECT_EQ(conversion.At(13, 61, 1), conversion.At(12, 61, 1));  // the frame's border stays
   EXPECT_EQ(conversion.At(5, 22, 33), "      CompuChef recipes converted");
 
-  const std::string records = directory.ReadFile("OT2PLOUT");
-  std::size_t ends = 0;
-  for (std::size_t at = records.find("-End Recipe Export-\r\n"); at != std::string::npos;
-       at = records.find("-End Recipe Export-\r\n", at + 1)) {
-    ++ends;
-  }
-  EXPECT_EQ(ends, static_cast<std::size_t>(kRecipes));
+  const std::string record = CrLfLines({kBegin, " ", "Title: Soup", "Keywords: misc", " ", kEnd});
+  std::string records;
+  for (int recipe = 0; recipe < kRecipes; ++recipe) records += record;
+  EXPECT_EQ(directory.ReadFile("OT2PLOUT"), records);
 }
 
 }  // namespace
