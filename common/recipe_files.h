@@ -1,6 +1,7 @@
 // The files that pass from the sorting pass to the conversion pass, with their channels: the
 // eight sorted files, the converted file that each of them becomes, and the channels that both
-// passes read and write them on. Every channel number of the two passes stands in this file.
+// passes read and write them on. Every channel number of the two passes but the settings file's
+// stands in this file.
 #pragma once
 
 #include <array>
