@@ -159,8 +159,8 @@ void ShowRecipesSetAside(SortingPass& pass) {
 }
 
 // A count too wide for the columns before its label moves the label to its right, in the
-// label's own colours, so that neither covers the other. The label's trailing blanks stay
-// behind, so that they blank no progress block.
+// label's own colours, so that neither covers the other. The label's trailing blanks are not
+// printed again, so that they blank no progress block.
 void ShowKindCount(Console& console, RecipeKind kind, std::int64_t count) {
   const RecipeKindInfo& info = KindInfo(kind);
   console.MoveCursor(info.first_row, 1);
