@@ -38,6 +38,10 @@ inline constexpr Channel kInputChannel = 1;
 inline constexpr Channel kSortedChannel = 1;
 inline constexpr Channel kConvertedChannel = 2;
 
+// With --keep-going, the sorting pass writes the recipes it sets aside to this file.
+inline constexpr std::string_view kRejectsFile = "REJECTS";
+inline constexpr Channel kRejectsChannel = 11;
+
 // The sorted files, in the order of their channels.
 enum class SortedFile {
   kPlattero,

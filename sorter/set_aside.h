@@ -7,13 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/recipe_files.h"
 #include "sorter/error_screens.h"
 #include "sorter/sorting_state.h"
 
 namespace recipesort {
-
-inline constexpr std::string_view kRejectsFile = "REJECTS";
-inline constexpr Channel kRejectsChannel = 11;
 
 // Without --keep-going: shows `screen` naming `screen_number` and ends the program. With it:
 // notes `fault` for the main loop, which sets the recipe aside; the capture then returns.
