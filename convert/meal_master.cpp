@@ -18,6 +18,8 @@
 namespace recipesort {
 namespace {
 
+// The labels of Meal-Master's own title and categories lines (the record's "Title: " line is
+// another text that happens to be spelt alike).
 constexpr std::string_view kTitleLabel = "Title: ";
 constexpr std::string_view kCategoriesLabel = "Categories: ";
 constexpr std::size_t kLongEndLength = 79;
