@@ -30,12 +30,13 @@ constexpr std::string_view kSmallExportHeader = "-begin recipe export-";
 constexpr std::size_t kSmallExportRestColumn = 22;
 constexpr std::size_t kSmallExportRestLength = 57;
 
-// The first column from 12 to 18 at which "Recipe Ex" stands.
+// The first column from 12 to 18 at which "Recipe Ex" stands: its first place in the columns
+// that it can fill from there, 12 to 26.
 std::optional<std::size_t> RecipeExColumn(std::string_view line) {
-  for (std::size_t column = kFirstRecipeExColumn; column <= kLastRecipeExColumn; ++column) {
-    if (HasAt(line, column, kRecipeEx)) return column;
-  }
-  return std::nullopt;
+  constexpr std::size_t kWindow = kLastRecipeExColumn - kFirstRecipeExColumn + kRecipeEx.size();
+  const std::size_t found = CharactersFrom(line, kFirstRecipeExColumn, kWindow).find(kRecipeEx);
+  if (found == std::string_view::npos) return std::nullopt;
+  return kFirstRecipeExColumn + found;
 }
 
 bool HoldsMealMasterName(std::string_view line) {

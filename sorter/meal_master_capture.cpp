@@ -66,8 +66,9 @@ bool IsImportableRuleLine(std::string_view line) {
 // Whether RepairImportableLine may change the line that takes slot `slot`. A rule line is kept as
 // read, and so is a terminator in slots 3 to 5, so that a short recipe still ends there.
 bool MayRepairImportableLine(std::string_view line, std::size_t slot) {
-  if (IsImportableRuleLine(line)) return false;
-  if (slot >= kFirstHeadSlot && slot <= kServingsSlot) return !IsImportableTerminator(line);
+  if (slot >= kFirstHeadSlot && slot <= kServingsSlot) {
+    return !IsImportableRuleLine(line) && !IsImportableTerminator(line);
+  }
   return slot >= kFirstSectionSlot && slot <= kMostRecipeLines && IsSectionLine(line);
 }
 
@@ -137,10 +138,10 @@ void RepairImportableLine(std::string& line, std::size_t slot, std::string& scra
 }
 
 bool IsImportableTerminator(std::string_view line) {
-  if (IsImportableRuleLine(line)) return false;
   if (BeginsWith(line, "-------") && !HasAt(line, 35, "----------")) return false;
-  return BeginsWith(line, "-----") || BeginsWith(line, kTearLine) ||
-         HasAt(line, 30, "--------------------") || line == "MMMMM";
+  const bool ends = BeginsWith(line, "-----") || BeginsWith(line, kTearLine) ||
+                    HasAt(line, 30, "--------------------") || line == "MMMMM";
+  return ends && !IsImportableRuleLine(line);
 }
 
 void CaptureExtractedMealMaster(SortingPass& pass, MealMasterVariant variant) {
