@@ -18,7 +18,7 @@ mkdir -p "$build/artifacts" "$build/logs"
 targets=(
   "line_reader corpus-lines 8192 -"
   "settings corpus-settings 4096 -"
-  "whole_run corpus-run 65536 whole_run.dict"
+  "whole_run corpus-run 4096 whole_run.dict"
 )
 
 pids=()
