@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -276,6 +277,10 @@ struct UnwritableCase {
   const char* why_set_up_fails;  // the usual reason, for the message of a skip
 };
 
+void PrintTo(const UnwritableCase& each, std::ostream* out) {
+  *out << each.name;
+}
+
 class UnwritableDirectory : public ::testing::TestWithParam<UnwritableCase> {};
 
 TEST_P(UnwritableDirectory, StopsBeforeCreatingAnyFileAndLeavesTheCaptureAlone) {
@@ -330,6 +335,10 @@ struct RefusedInput {
   std::string typed;
   const char* message;
 };
+
+void PrintTo(const RefusedInput& each, std::ostream* out) {
+  *out << each.name;
+}
 
 class RefusedInputName : public ::testing::TestWithParam<RefusedInput> {};
 

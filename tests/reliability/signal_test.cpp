@@ -44,6 +44,10 @@ struct TerminationSignal {
   const char* name;
 };
 
+void PrintTo(const TerminationSignal& each, std::ostream* out) {
+  *out << each.name;
+}
+
 constexpr TerminationSignal kSignals[] = {
     {SIGINT, 130, "Interrupt"}, {SIGTERM, 143, "Terminate"}, {SIGHUP, 129, "HangUp"}};
 
@@ -437,6 +441,10 @@ struct UserWait {
   const char* screen_shows;  // the transcript's sign that the program waits
 };
 
+void PrintTo(const UserWait& each, std::ostream* out) {
+  *out << each.name;
+}
+
 constexpr UserWait kWaits[] = {
     {WaitPoint::kPrompt, "Prompt", "", "What is the name of the Input File?"},
     {WaitPoint::kSummaryKey, "SummaryKey", "CAPTURE.TXT\n",
@@ -461,6 +469,10 @@ struct SignalAtWait {
   UserWait wait;
   TerminationSignal signal;
 };
+
+void PrintTo(const SignalAtWait& each, std::ostream* out) {
+  *out << each.signal.name << " at " << each.wait.name;
+}
 
 class SignalAtUserWait : public ::testing::TestWithParam<SignalAtWait> {};
 

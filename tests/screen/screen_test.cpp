@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,10 @@ struct PlacementCase {
   int cursor_column;
   std::vector<std::pair<int, std::string>> rows;  // row number and its expected text
 };
+
+void PrintTo(const PlacementCase& each, std::ostream* out) {
+  *out << each.name;
+}
 
 class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
@@ -172,6 +177,10 @@ struct NumberCase {
   std::function<void(Screen&)> print;
   std::string expected;  // the characters written from column 1
 };
+
+void PrintTo(const NumberCase& each, std::ostream* out) {
+  *out << each.name;
+}
 
 class NumberFormTest : public ::testing::TestWithParam<NumberCase> {};
 
