@@ -1,5 +1,5 @@
-// The fuzz targets' properties over fixed inputs, in every build: the byte rules' edge cases and
-// the example capture, and every input a fuzzer found (each with a line on what it showed). Also
+// The fuzz targets' properties over fixed inputs, in every build: the byte rules' edge cases, the
+// settings files a user writes, and whole runs of the example capture and generated captures. Also
 // the checks themselves: the line model against the rules' own examples, and the line split
 // refusing what no rule writes.
 #include <gtest/gtest.h>
