@@ -73,6 +73,16 @@ TEST(LineSplit, FindsTheSplitThroughLinesThatHoldCrLf) {
       << "bytes after the last line end";
 }
 
+TEST(LineSplit, SaysWhenItsBudgetRanOut) {
+  // Every CR LF follows an LF, so each may stand inside a longer line: far too many splits.
+  std::string file;
+  for (int line = 0; line < 50'000; ++line) file += "A\n\r\n";
+  const auto anything = [](std::string_view) { return true; };
+  const fuzz::LineSplit split = fuzz::SplitIntoAllowedLines(file, file.size(), anything);
+  EXPECT_FALSE(split.checked);
+  EXPECT_TRUE(fuzz::SplitIntoAllowedLines(file.substr(0, 400), file.size(), anything).checked);
+}
+
 TEST(FuzzProperties, HoldForTheLineRulesEdgeCases) {
   const std::vector<std::string> inputs = {
       "",
@@ -166,9 +176,12 @@ TEST(FuzzProperties, HoldForWholeRuns) {
       fuzz::WholeRunInputWithoutSettings(EveryKindCapture()),
       "",
   };
+  const fuzz::WholeRunCounts before = fuzz::CountsOfWholeRuns();
   for (const std::string& input : inputs) {
     EXPECT_EQ(fuzz::CheckWholeRun(input), "") << fuzz::Printable(input);
   }
+  EXPECT_EQ(fuzz::CountsOfWholeRuns().unchecked_files, before.unchecked_files)
+      << "a file was left unchecked: its line check ran out of its budget";
 }
 
 }  // namespace
