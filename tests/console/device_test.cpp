@@ -318,7 +318,7 @@ TEST_F(PseudoTerminalTest, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
 
 TEST_F(PseudoTerminalTest, CtrlCTypedWhileAPassDrawsIsTheInterrupt) {
   Type("a\x03");
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the bytes reach the terminal
+  ASSERT_TRUE(TypedBytesArrived());
   screen.PrintText("Input File Line # 1", false);
   device->Present(screen, false);  // the first frame is drawn at once
   EXPECT_EQ(PendingSignal(), SIGINT);
