@@ -105,7 +105,7 @@ rm -rf "$pieces"
 # The inputs that a fuzzer found, each in the corpus of the target that found it.
 for target in line_reader:corpus-lines settings:corpus-settings whole_run:corpus-run; do
   found="$root/tests/fuzz/regressions/${target%%:*}"
-  [ -d "$found" ] && find "$found" -type f -exec cp {} "$out/${target#*:}/" \;
+  [ -d "$found" ] && find "$found" -type f ! -name '*.md' -exec cp {} "$out/${target#*:}/" \;
 done
 
 rm -rf "$staging"
