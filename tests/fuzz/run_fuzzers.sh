@@ -43,7 +43,8 @@ for index in "${!targets[@]}"; do
   if [ "$status" -eq 0 ]; then
     printf '  %-12s %12s executions\n' "$target" "${executions:-?}"
     # Runs that passed without every file checked (the line check's budget ran out).
-    grep 'passed with files left unchecked' "$build/logs/$target.log" | tail -1 | sed 's/^/    /'
+    { grep 'passed with files left unchecked' "$build/logs/$target.log" || true; } | tail -1 |
+      sed 's/^/    /'
   else
     failed=1
     printf '  %-12s FAILED (status %d); log: %s\n' "$target" "$status" "$build/logs/$target.log"
