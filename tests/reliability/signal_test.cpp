@@ -25,6 +25,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,6 +161,10 @@ struct Interruption {
   int signal_number;  // 0: Ctrl-C typed
   int status;
 };
+
+void PrintTo(const Interruption& each, std::ostream* out) {
+  *out << each.name;
+}
 
 constexpr Interruption kInterruptions[] = {{"Interrupt", SIGINT, 130},
                                            {"Terminate", SIGTERM, 143},
@@ -644,6 +649,10 @@ struct ClosedStream {
   ChildAdjustment close_it;
   WaitPoint input_closed_at;  // where the input reads as closed
 };
+
+void PrintTo(const ClosedStream& each, std::ostream* out) {
+  *out << each.name;
+}
 
 class ClosedStandardStream : public ::testing::TestWithParam<ClosedStream> {};
 
