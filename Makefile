@@ -43,8 +43,9 @@ bench:
 	bash bench/run_bench.sh
 
 # Builds the fuzz preset (clang, libFuzzer) and runs each fuzz target for FUZZ_SECONDS seconds,
-# seeded from examples/ and the test fixtures, and from the capture files under the directories
-# in FUZZ_SEEDS when given. Prints the executions per target; findings go to build/fuzz/artifacts.
+# seeded from examples/, the inputs in tests/fuzz/regressions, and the capture files under the
+# directories in FUZZ_SEEDS (say, a folder of real captures; set it in the environment or on the
+# command line). Prints the executions per target; findings go to build/fuzz/artifacts.
 FUZZ_SECONDS ?= 60
 FUZZ_SEEDS ?=
 fuzz:

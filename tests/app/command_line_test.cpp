@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_names.h"
+
 namespace recipesort {
 namespace {
 
@@ -22,6 +24,10 @@ struct CommandLineCase {
 
 void PrintTo(const CommandLineCase& each, std::ostream* out) {
   *out << each.what;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<CommandLineCase>& info) {
+  return testing::TestName(info.param.what);
 }
 
 constexpr CommandLineAction kRun = CommandLineAction::kRun;
@@ -108,7 +114,7 @@ TEST_P(CommandLineTest, ReadsTheArgumentsAsGetoptLongWould) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTest, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTest, ::testing::ValuesIn(kCases), CaseName);
 
 }  // namespace
 }  // namespace recipesort

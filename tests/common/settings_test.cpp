@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "tests/platform/file_test_support.h"
+#include "tests/support/case_names.h"
 
 namespace recipesort {
 
@@ -62,7 +63,7 @@ const SettingsCase kSettingsCases[] = {
 
 class ReadSettingsTest : public ::testing::TestWithParam<SettingsCase> {
  protected:
-  ScratchDirectory scratch_;
+  const ScratchDirectory scratch_{ScratchDirectory::Current::kYes};
   RecordingEnding ending_;
 };
 
@@ -84,14 +85,11 @@ TEST_P(ReadSettingsTest, ReadsGroupsOfThreeNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadSettingsTest, ::testing::ValuesIn(kSettingsCases),
                          [](const auto& param_info) {
-                           std::string name = param_info.param.what;
-                           for (char& c : name)
-                             c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-                           return name;
+                           return testing::TestName(param_info.param.what);
                          });
 
 TEST(ReadSettings, IsReadAgainAfterCloseAllAndStopsWhileTheChannelIsOpen) {
-  const ScratchDirectory scratch;
+  const ScratchDirectory scratch{ScratchDirectory::Current::kYes};
   RecordingEnding ending;
   WriteBytes("DELP.CFG", "1\r\n0\r\n1\r\n");
   ChannelTable files(ending);
@@ -103,7 +101,7 @@ TEST(ReadSettings, IsReadAgainAfterCloseAllAndStopsWhileTheChannelIsOpen) {
 }
 
 TEST(ReadSettings, FindsASettingsFileInSmallLetters) {
-  const ScratchDirectory scratch;
+  const ScratchDirectory scratch{ScratchDirectory::Current::kYes};
   RecordingEnding ending;
   WriteBytes("delp.cfg", "1,1,0\r\n");
   ChannelTable files(ending);

@@ -187,6 +187,21 @@ class PseudoTerminalTest : public ::testing::Test {
     std::lock_guard lock(output_mutex);
     return output;
   }
+  // What the device has drawn so far, once all of it has come through: the terminal's output
+  // drained and read, and the count steady. A count taken while earlier output is still on its
+  // way would let TypeOnceDrawn type before the key wait has begun.
+  std::size_t DrawnSoFar() {
+    tcdrain(terminal);
+    std::size_t drawn = Output().size();
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      int unread = 0;
+      const std::size_t now = Output().size();
+      if (ioctl(controller, FIONREAD, &unread) == 0 && unread == 0 && now == drawn) break;
+      drawn = now;
+    }
+    return drawn;
+  }
   // Types `bytes` from a thread once the device has drawn more than `drawn` bytes: a key wait
   // drops what was typed before it began, and then draws its screen.
   std::thread TypeOnceDrawn(std::string bytes, std::size_t drawn) {
@@ -239,19 +254,19 @@ TEST_F(PseudoTerminalTest, TypedLineWithEditingKeys) {
 }
 
 TEST_F(PseudoTerminalTest, EscapeSequenceIsOneKeyAndCtrlCIsTheInterrupt) {
-  std::thread typist = TypeOnceDrawn("\x1b[A", Output().size());
+  std::thread typist = TypeOnceDrawn("\x1b[A", DrawnSoFar());
   device->WaitForKey(screen);  // the arrow
   typist.join();
   EXPECT_EQ(PendingSignal(), 0);
   screen.PrintText("x", false);  // the next wait draws again
-  typist = TypeOnceDrawn("\x03", Output().size());
+  typist = TypeOnceDrawn("\x03", DrawnSoFar());
   device->WaitForKey(screen);  // Ctrl-C: recorded as SIGINT
   typist.join();
   EXPECT_EQ(PendingSignal(), SIGINT);
 }
 
 TEST_F(PseudoTerminalTest, LoneEscapeEndsAKeyWait) {
-  std::thread typist = TypeOnceDrawn("\x1b", Output().size());
+  std::thread typist = TypeOnceDrawn("\x1b", DrawnSoFar());
   device->WaitForKey(screen);
   typist.join();
   EXPECT_EQ(PendingSignal(), 0);
@@ -318,7 +333,7 @@ TEST_F(PseudoTerminalTest, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
 
 TEST_F(PseudoTerminalTest, CtrlCTypedWhileAPassDrawsIsTheInterrupt) {
   Type("a\x03");
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the bytes reach the terminal
+  ASSERT_TRUE(TypedBytesArrived());
   screen.PrintText("Input File Line # 1", false);
   device->Present(screen, false);  // the first frame is drawn at once
   EXPECT_EQ(PendingSignal(), SIGINT);
@@ -337,7 +352,7 @@ TEST_F(PseudoTerminalTest, KeysTypedBeforeAKeyWaitAreDropped) {
   Type("\r\r");  // Enter typed twice, ahead of the key wait
   ASSERT_TRUE(TypedBytesArrived());
   screen.PrintText(" Press any key", false);  // what the wait draws
-  std::thread typist = TypeOnceDrawn("\x03", Output().size());
+  std::thread typist = TypeOnceDrawn("\x03", DrawnSoFar());
   device->WaitForKey(screen);  // ended by the Ctrl-C typed once the wait showed, not an Enter
   typist.join();
   EXPECT_EQ(PendingSignal(), SIGINT);

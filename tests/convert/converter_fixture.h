@@ -1,13 +1,9 @@
-// A fresh temporary directory as the current directory, a console over the fake device, and
+// A scratch directory as the current directory, a console over the fake device, and
 // helpers to write sorted files and DELP.CFG as bytes and read converted files back.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>  // mkdtemp
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +14,7 @@
 #include "platform/ending.h"
 #include "screen/screen.h"
 #include "tests/support/fake_device.h"
+#include "tests/support/scratch_directory.h"
 
 namespace recipesort::testing {
 
@@ -53,22 +50,8 @@ inline std::string CellsAt(const Screen& screen, int row, int column, int count)
 
 class ConverterFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_directory_ = std::filesystem::current_path();
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "recipesort-convert-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    std::filesystem::current_path(directory_);
-    NewConsole();
-  }
-
-  void TearDown() override {
-    console_.reset();
-    std::filesystem::current_path(previous_directory_);
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
+  void SetUp() override { NewConsole(); }
+  void TearDown() override { console_.reset(); }
 
   // A console as a new run of the program has it.
   void NewConsole() {
@@ -81,18 +64,11 @@ class ConverterFixture : public ::testing::Test {
   const Screen& TheScreen() { return console_->ScreenModel(); }
   FakeDevice& TheDevice() { return *device_; }
 
-  static void WriteFile(const std::string& name, std::string_view bytes) {
-    std::ofstream file(name, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  void WriteFile(const std::string& name, std::string_view bytes) const {
+    scratch_.WriteFile(name, bytes);
   }
-
-  static bool FileExists(const std::string& name) { return std::filesystem::exists(name); }
-
-  static std::string ReadFile(const std::string& name) {
-    std::ifstream file(name, std::ios::binary);
-    EXPECT_TRUE(file.good()) << name << " missing";
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  }
+  bool FileExists(const std::string& name) const { return scratch_.Exists(name); }
+  std::string ReadFile(const std::string& name) const { return scratch_.ReadFile(name); }
 
   void WriteSettings(int first, int second, int third) {
     WriteFile("DELP.CFG", SettingsFile(first, second, third));
@@ -111,8 +87,8 @@ class ConverterFixture : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path previous_directory_;
-  std::filesystem::path directory_;
+  // The current directory while the test runs: the converters open their files by name.
+  const ScratchDirectory scratch_{ScratchDirectory::Current::kYes};
   std::unique_ptr<FakeDevice> device_;
   std::unique_ptr<Console> console_;
 };

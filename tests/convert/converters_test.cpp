@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,10 @@ struct StartOrderCase {
   bool label_before_sorted_file;
 };
 
+void PrintTo(const StartOrderCase& each, std::ostream* out) {
+  *out << AllConverters()[each.converter].name;
+}
+
 class StartOrder : public ConverterFixture, public ::testing::WithParamInterface<StartOrderCase> {};
 
 TEST_P(StartOrder, MissingSettingsFileStopsAtTheConvertersOwnPoint) {
@@ -161,6 +166,10 @@ struct ReadPastEndCase {
   std::vector<std::string> lines;  // no closing line
 };
 
+void PrintTo(const ReadPastEndCase& each, std::ostream* out) {
+  *out << each.name;
+}
+
 class ReadPastEnd : public ConverterFixture,
                     public ::testing::WithParamInterface<ReadPastEndCase> {};
 
@@ -195,6 +204,14 @@ struct DefaultKeywordCase {
   std::string stevens;
 };
 
+std::string StyleDigits(const CaseStyle& style) {
+  return std::to_string(style.first) + std::to_string(style.second) + std::to_string(style.third);
+}
+
+void PrintTo(const DefaultKeywordCase& each, std::ostream* out) {
+  *out << "style " << StyleDigits(each.style);
+}
+
 class DefaultKeyword : public ConverterFixture,
                        public ::testing::WithParamInterface<DefaultKeywordCase> {};
 
@@ -222,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(Triples, DefaultKeyword,
                                            DefaultKeywordCase{{1, 0, 0}, "misc", "misc"},
                                            DefaultKeywordCase{{1, 0, 1}, "Misc", "Misc"},
                                            DefaultKeywordCase{{1, 1, 0}, "MISC", "MISC"},
-                                           DefaultKeywordCase{{1, 1, 1}, "misc", "MISC"}));
+                                           DefaultKeywordCase{{1, 1, 1}, "misc", "MISC"}),
+                         [](const auto& test) { return "Style" + StyleDigits(test.param.style); });
 
 // ---- CompuChef ----
 

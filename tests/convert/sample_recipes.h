@@ -2,6 +2,7 @@
 // it gives under the CaseStyle (0, 0, 0); and each converter's files, screen row and label.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct ConverterCase {
   // Lines after a recipe's terminator that lead the next record (CompuChef's empty line).
   std::vector<std::string> carried;
 };
+
+inline void PrintTo(const ConverterCase& converter, std::ostream* out) {
+  *out << converter.name;
+}
 
 inline std::string Repeat(char character, std::size_t count) {
   return std::string(count, character);

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/case_names.h"
 #include "tests/support/run_program.h"
 
 namespace recipesort::testing {
@@ -23,6 +25,23 @@ struct ArgumentCase {
   std::string output_begins;  // on standard output
   std::string error;          // all of standard error
 };
+
+// The arguments as typed, each quoted.
+std::string Typed(const ArgumentCase& each) {
+  std::string typed;
+  for (const std::string& argument : each.arguments) {
+    typed += (typed.empty() ? "'" : " '") + argument + "'";
+  }
+  return typed;
+}
+
+void PrintTo(const ArgumentCase& each, std::ostream* out) {
+  *out << Typed(each);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<ArgumentCase>& info) {
+  return TestName(Typed(info.param) == "''" ? "empty argument" : Typed(info.param));
+}
 
 class ArgumentsTest : public ::testing::TestWithParam<ArgumentCase> {};
 
@@ -64,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{{"--keep-going=no"},
                      2,
                      "",
-                     "recipesort: option '--keep-going' doesn't allow an argument\n" + kTryHelp}));
+                     "recipesort: option '--keep-going' doesn't allow an argument\n" + kTryHelp}),
+    CaseName);
 
 TEST(HelpTest, EveryLineFitsIn80Columns) {
   ScratchDirectory dir;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_names.h"
 #include "tests/support/run_program.h"
 
 namespace recipesort::testing {
@@ -61,6 +62,10 @@ struct FaultCase {
 
 void PrintTo(const FaultCase& each, std::ostream* out) {
   *out << each.what;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info) {
+  return testing::TestName(info.param.what);
 }
 
 const std::string kTooLong = " recipe is longer than 200 lines, or its termination code is missing";
@@ -132,7 +137,8 @@ TEST_P(KeepGoingFaultTest, SetsTheRecipeAsideUpToTheNextHeaderAndSortsOn) {
   EXPECT_FALSE(plain.Exists("REJECTS"));
 }
 
-INSTANTIATE_TEST_SUITE_P(EightScreens, KeepGoingFaultTest, ::testing::ValuesIn(kFaultCases));
+INSTANTIATE_TEST_SUITE_P(EightScreens, KeepGoingFaultTest, ::testing::ValuesIn(kFaultCases),
+                         CaseName);
 
 // A capture with nothing faulty gives exactly the files and screens of a run without the option,
 // no REJECTS (one of an earlier run is removed), and status 0.

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -202,9 +204,8 @@ class TerminalTest : public ::testing::Test {
   void SetUp() override {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
     if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "bash is missing";
-    std::string pattern = (fs::temp_directory_path() / "recipesort-terminal-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
+    scratch_ = std::make_unique<recipesort::testing::ScratchDirectory>();
+    directory_ = scratch_->Path();
     run_directory_ = directory_ / "run";
     fs::create_directory(run_directory_);
     std::ofstream(run_directory_ / "DELP.CFG", std::ios::binary) << "0\r\n0\r\n0\r\n";
@@ -224,7 +225,7 @@ class TerminalTest : public ::testing::Test {
   }
   void TearDown() override {
     pane_.reset();
-    if (!directory_.empty()) fs::remove_all(directory_);
+    scratch_.reset();
   }
 
   fs::path RawPath() const { return directory_ / "raw.bytes"; }
@@ -287,6 +288,7 @@ class TerminalTest : public ::testing::Test {
     EXPECT_EQ(pane_->Format("#{cursor_flag}"), "1");  // the cursor is visible again
   }
 
+  std::unique_ptr<recipesort::testing::ScratchDirectory> scratch_;  // made once tmux is there
   fs::path directory_;
   fs::path run_directory_;
   std::unique_ptr<TmuxPane> pane_;

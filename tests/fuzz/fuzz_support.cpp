@@ -1,7 +1,9 @@
 // The scratch directory, file helpers and the line split of the fuzz targets.
 #include "tests/fuzz/fuzz_support.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace recipesort::fuzz {
@@ -93,27 +93,45 @@ int AbortOnViolation(const std::string& problem) {
   std::abort();
 }
 
-void EmptyDirectory(const std::string& directory) {
-  std::error_code ignored;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory, ignored)) {
-    fs::remove_all(entry.path(), ignored);
+void WriteWholeFile(std::string_view path, std::string_view bytes) {
+  const std::string name(path);
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool written = fd >= 0;
+  while (written && !bytes.empty()) {
+    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    written = count > 0;
+    if (written) bytes.remove_prefix(static_cast<std::size_t>(count));
   }
-}
-
-void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  if (fd >= 0 && ::close(fd) != 0) written = false;
+  if (!written) {
+    std::fprintf(stderr, "cannot write %s\n", name.c_str());
     std::abort();
   }
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::optional<std::string> ReadWholeFile(std::string_view path) {
+  const int fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> bytes(std::in_place);
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && status.st_size > 0) {
+    bytes->reserve(static_cast<std::size_t>(status.st_size));
+  }
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) bytes.reset();
+    if (count <= 0) break;
+    bytes->append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void RemoveFile(std::string_view path) {
+  ::unlink(std::string(path).c_str());
 }
 
 LineSplit SplitIntoAllowedLines(std::string_view file, std::size_t longest_line,

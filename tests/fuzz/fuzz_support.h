@@ -18,11 +18,12 @@ namespace recipesort::fuzz {
 // handlers, or else by the next process that makes one.
 const std::string& WorkDirectory();
 
-// Removes every entry of `directory`.
-void EmptyDirectory(const std::string& directory);
-void WriteWholeFile(const std::string& path, std::string_view bytes);
+// Plain system calls, without streams: the whole-run target does these around every run.
+void WriteWholeFile(std::string_view path, std::string_view bytes);
 // The file's bytes, or nothing when it does not exist or cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+std::optional<std::string> ReadWholeFile(std::string_view path);
+// Removes the file when it exists.
+void RemoveFile(std::string_view path);
 
 // Thrown by StopRecorder in place of the fatal stop.
 struct Stopped {

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Fills the seed corpora of the fuzz targets under OUT_DIR (corpus-lines, corpus-settings and
-# corpus-run) from the example capture and settings, the test fixtures, a few edge cases of the
-# byte rules, and the capture files under any SEED_DIR given. Files with LF line ends are given
-# CR LF ones, as a user would, and files longer than the fuzzers' input limit are split at line
-# ends. Seeds live only under the build directory; they are never committed.
+# corpus-run) from the example capture and settings, a few edge cases of the byte rules, the
+# capture files under any SEED_DIR given, and the inputs under tests/fuzz/regressions. Files with LF
+# line ends are given CR LF ones, as a user would, and files longer than a target's input limit
+# are split at line ends. Seeds live only under the build directory; they are never committed.
 #
 # usage: make_corpus.sh OUT_DIR [SEED_DIR...]
+# LINES_LIMIT and RUN_LIMIT are the longest seeds of the line reader and the whole run; keep
+# them at or below the -max_len of run_fuzzers.sh.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -18,26 +20,28 @@ staging="$out/seed-captures"
 mkdir -p "$lines" "$settings" "$run"
 rm -rf "$staging" && mkdir -p "$staging"
 
-limit=60000  # below the fuzzers' -max_len of 65536
+lines_limit="${LINES_LIMIT:-8000}"
+run_limit="${RUN_LIMIT:-4000}"
 
-# add_capture NAME FILE: a capture seed, split at line ends when it is long.
+# add_capture NAME FILE: a capture seed, whole.
 add_capture() {
-  local name="$1" file="$2"
+  cp "$2" "$staging/$1"
+}
+
+# split_into DIR LIMIT FILE: FILE into DIR, split at line ends into pieces of at most LIMIT bytes
+# when it is longer (a line longer than that is cut).
+split_into() {
+  local directory="$1" limit="$2" file="$3"
   if [ "$(stat -c %s "$file")" -le "$limit" ]; then
-    cp "$file" "$staging/$name"
+    cp "$file" "$directory/"
   else
-    split -C "$limit" -d -a 3 "$file" "$staging/$name-part"
+    split -C "$limit" -d -a 4 "$file" "$directory/$(basename "$file")-part"
   fi
 }
 
 for file in "$root"/examples/*; do
   [ "$(basename "$file")" = DELP.CFG ] || add_capture "example-$(basename "$file")" "$file"
 done
-if [ -d "$root/tests/fixtures" ]; then
-  while IFS= read -r -d '' file; do
-    add_capture "fixture-$(basename "$file")" "$file"
-  done < <(find "$root/tests/fixtures" -type f -print0)
-fi
 for directory in "$@"; do
   while IFS= read -r -d '' file; do
     name="extra-$(basename "$(dirname "$file")")-$(basename "$file")"
@@ -59,7 +63,9 @@ printf 'A\0B\r\n\0\r\n' > "$staging/edge-nul"
 printf 'A\r\n\032B\r\n' > "$staging/edge-sub"
 printf 'A\n\0\rB\r\n' > "$staging/edge-lf-nul-cr"
 printf '\032' > "$staging/edge-only-sub"
-cp "$staging"/* "$lines"/
+for file in "$staging"/*; do
+  split_into "$lines" "$lines_limit" "$file"
+done
 
 # Settings: the example, and the forms a user writes.
 cp "$root/examples/DELP.CFG" "$settings/example-DELP.CFG"
@@ -75,17 +81,31 @@ printf '99999\r\n-7\r\n+1x\r\n' > "$settings/out-of-range"
 length_byte() {
   printf '%b' "\\$(printf '%03o' "$1")"
 }
+# A whole run needs only a few recipes to reach each state, and short inputs run many times
+# faster, so the captures are cut into pieces that fit RUN_LIMIT with the settings in front.
 example_settings="$root/examples/DELP.CFG"
+pieces="$out/seed-pieces"
+rm -rf "$pieces" && mkdir -p "$pieces"
 for file in "$staging"/*; do
+  split_into "$pieces" "$((run_limit - 16))" "$file"
+done
+for file in "$pieces"/*; do
   { length_byte "$(stat -c %s "$example_settings")"; cat "$example_settings" "$file"; } \
     > "$run/$(basename "$file")"
 done
 for style in '1\r\n1\r\n0\r\n' '0\r\n1\r\n0\r\n' '1\r\n1\r\n1\r\n'; do
   name="style-$(printf '%b' "$style" | tr -dc '01')"
-  for file in "$staging"/example-*; do
+  for file in "$pieces"/example-*; do
     { length_byte "$(printf '%b' "$style" | wc -c)"; printf '%b' "$style"; cat "$file"; } \
       > "$run/$name-$(basename "$file")"
   done
+done
+rm -rf "$pieces"
+
+# The inputs that a fuzzer found, each in the corpus of the target that found it.
+for target in line_reader:corpus-lines settings:corpus-settings whole_run:corpus-run; do
+  found="$root/tests/fuzz/regressions/${target%%:*}"
+  [ -d "$found" ] && find "$found" -type f ! -name '*.md' -exec cp {} "$out/${target#*:}/" \;
 done
 
 rm -rf "$staging"

@@ -3,6 +3,7 @@
 // one that fails. The fuzz entry points abort on a description; regression tests expect none.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,16 @@ std::string CheckSettingsReader(std::string_view input);
 // A whole run of the program in a scratch directory on a capture and a DELP.CFG taken from the
 // bytes (see WholeRunInput).
 std::string CheckWholeRun(std::string_view input);
+
+// The line check of a written file gives up when its budget of work runs out; such a file passes
+// unchecked. These count the runs checked so far in this process and what went unchecked, so
+// that the fuzz target can report it and the regression tests can demand that nothing did.
+struct WholeRunCounts {
+  std::size_t runs = 0;
+  std::size_t runs_with_unchecked_files = 0;
+  std::size_t unchecked_files = 0;
+};
+const WholeRunCounts& CountsOfWholeRuns();
 
 // The bytes of a whole-run input: one byte holding the length of the DELP.CFG bytes (255: there
 // is no DELP.CFG), those bytes, then the capture. A first byte beyond the input's length takes

@@ -13,7 +13,8 @@ constexpr char kSub = '\x1a';
 
 std::optional<std::string> ReferenceReader::ReadLine() {
   if (exhausted_ || position_ == bytes_.size() || bytes_[position_] == kSub) return std::nullopt;
-  std::string line;
+  std::string& line = line_;  // reused, so that a line costs one allocation: the copy returned
+  line.clear();
   bool lf_just_appended = false;  // the byte taken last was an LF appended to this line
   for (;;) {
     if (position_ == bytes_.size()) {

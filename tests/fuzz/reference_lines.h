@@ -36,6 +36,7 @@ class ReferenceReader {
   bool took_lf_ = false;
   bool first_line_end_decides_;
   bool line_feed_ends_ = false;
+  std::string line_;
 };
 
 // What a read loop of the passes gets from `bytes`: the first line read unconditionally, then

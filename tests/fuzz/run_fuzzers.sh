@@ -18,7 +18,7 @@ mkdir -p "$build/artifacts" "$build/logs"
 targets=(
   "line_reader corpus-lines 8192 -"
   "settings corpus-settings 4096 -"
-  "whole_run corpus-run 65536 whole_run.dict"
+  "whole_run corpus-run 4096 whole_run.dict"
 )
 
 pids=()
@@ -42,6 +42,9 @@ for index in "${!targets[@]}"; do
   executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/logs/$target.log")"
   if [ "$status" -eq 0 ]; then
     printf '  %-12s %12s executions\n' "$target" "${executions:-?}"
+    # Runs that passed without every file checked (the line check's budget ran out).
+    { grep 'passed with files left unchecked' "$build/logs/$target.log" || true; } | tail -1 |
+      sed 's/^/    /'
   else
     failed=1
     printf '  %-12s FAILED (status %d); log: %s\n' "$target" "$status" "$build/logs/$target.log"

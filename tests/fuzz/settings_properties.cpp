@@ -132,7 +132,7 @@ SettingsResult ModelResult(const std::vector<std::int16_t>& items) {
 
 std::string CheckSettingsReader(std::string_view input) {
   const InWorkDirectory in_work_directory;
-  WriteWholeFile(std::string(kSettingsFileName), input);
+  WriteWholeFile(kSettingsFileName, input);
 
   const SettingsResult large = ReadWithBuffer(kLargeBuffer);
   if (large.stop && *large.stop != Failure::kInputPastEndOfFile) {

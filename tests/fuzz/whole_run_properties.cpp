@@ -4,19 +4,24 @@
 // line the rules repair or rewrite out of it, or from the program's own fixed lines. The same
 // run with --keep-going writes what the run without it wrote and more only when it sets recipes
 // aside, and then REJECTS holds input lines as read, each recipe after its "> Line " line.
+#include <string.h>  // memmem
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "app/run.h"
 #include "common/recipe_files.h"
 #include "common/recipe_lines.h"
+#include "common/settings.h"
 #include "convert/converters.h"
 #include "sorter/sorting_pass.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -51,9 +56,12 @@ const std::array<ConvertedFile, 6>& ConvertedFiles() {
   return files;
 }
 
+// Sets of lines looked up by view, over strings that outlive the set.
+using LineSet = std::unordered_set<std::string_view>;
+
 // The lines that the sorting pass writes of its own.
-const std::unordered_set<std::string>& FixedSortedLines() {
-  static const std::unordered_set<std::string> lines = {
+const LineSet& FixedSortedLines() {
+  static const std::vector<std::string> storage = {
       "",
       " ",
       "\r",
@@ -69,6 +77,7 @@ const std::unordered_set<std::string>& FixedSortedLines() {
       "Keywords: Misc",
       "Keywords: MISC",
   };
+  static const LineSet lines(storage.begin(), storage.end());
   return lines;
 }
 
@@ -78,57 +87,137 @@ const std::unordered_set<std::string>& FixedSortedLines() {
 constexpr std::array<std::string_view, 7> kRewritePrefixes = {
     "-------------", "-------", "     ", "  Servings: ", "Title: ", "Keywords: ", ""};
 
-std::string Folded(std::string_view text) {
-  std::string folded(text);
+void FoldInto(std::string_view text, std::string& folded) {
+  folded.assign(text);
   for (char& byte : folded) {
     if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
   }
-  return folded;
 }
 
-// The input's lines: exactly, and folded to small letters and joined by NUL (which no line holds)
-// for the search of rewritten pieces.
-struct InputLines {
-  std::unordered_set<std::string> exact;
-  std::string folded_joined;
-  std::size_t longest = 0;
-
+// The input's lines: exactly; folded to small letters, whole and by their first and last bytes;
+// and folded and joined by NUL (which no line holds) for the search of any other piece. Most
+// rewritten lines are a whole line or its start or end, so the search of the whole input is
+// rarely needed.
+class InputLines {
+ public:
+  // `lines` must outlive the object.
   explicit InputLines(const std::vector<std::string>& lines) {
+    exact_.reserve(lines.size());
+    folded_lines_.reserve(lines.size());
     for (const std::string& line : lines) {
-      exact.insert(line);
-      folded_joined += Folded(line);
-      folded_joined.push_back('\0');
-      longest = std::max(longest, line.size());
+      exact_.insert(line);
+      longest_ = std::max(longest_, line.size());
+    }
+    folded_joined_.reserve(std::accumulate(
+        lines.begin(), lines.end(), lines.size(),
+        [](std::size_t sum, const std::string& line) { return sum + line.size(); }));
+    std::vector<std::size_t> starts;
+    for (const std::string& line : lines) {
+      starts.push_back(folded_joined_.size());
+      FoldInto(line, folded_piece_);
+      folded_joined_ += folded_piece_;
+      folded_joined_.push_back('\0');
+    }
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+      const std::string_view folded(folded_joined_.data() + starts[index], lines[index].size());
+      folded_lines_.insert(folded);
+      if (folded.size() < kKeyLength) continue;
+      by_head_.emplace(folded.substr(0, kKeyLength), folded);
+      by_tail_.emplace(folded.substr(folded.size() - kKeyLength), folded);
     }
   }
-  bool Holds(std::string_view line) const { return exact.count(std::string(line)) != 0; }
+  std::size_t Longest() const { return longest_; }
+  bool Holds(std::string_view line) const { return exact_.contains(line); }
   bool HoldsFoldedPiece(std::string_view piece) const {
-    const std::string folded = Folded(piece);
-    return std::search(folded_joined.begin(), folded_joined.end(),
-                       std::boyer_moore_horspool_searcher(folded.begin(), folded.end())) !=
-           folded_joined.end();
+    FoldInto(piece, folded_piece_);
+    const std::string_view folded = folded_piece_;
+    if (folded_lines_.contains(folded)) return true;
+    if (folded.size() >= kKeyLength) {
+      const auto [head_first, head_last] = by_head_.equal_range(folded.substr(0, kKeyLength));
+      for (auto line = head_first; line != head_last; ++line) {
+        if (line->second.starts_with(folded)) return true;
+      }
+      const auto [tail_first, tail_last] =
+          by_tail_.equal_range(folded.substr(folded.size() - kKeyLength));
+      for (auto line = tail_first; line != tail_last; ++line) {
+        if (line->second.ends_with(folded)) return true;
+      }
+    }
+    return ::memmem(folded_joined_.data(), folded_joined_.size(), folded.data(), folded.size()) !=
+           nullptr;
   }
+
+ private:
+  static constexpr std::size_t kKeyLength = 8;
+  LineSet exact_;
+  std::size_t longest_ = 0;
+  std::string folded_joined_;
+  LineSet folded_lines_;
+  std::unordered_multimap<std::string_view, std::string_view> by_head_;
+  std::unordered_multimap<std::string_view, std::string_view> by_tail_;
+  mutable std::string folded_piece_;  // reused by every search
 };
 
 bool IsAllowedSortedLine(const InputLines& input, std::string_view line) {
-  if (input.Holds(line) || FixedSortedLines().count(std::string(line)) != 0) return true;
-  return std::any_of(kRewritePrefixes.begin(), kRewritePrefixes.end(),
-                     [&](std::string_view prefix) {
-                       return line.substr(0, prefix.size()) == prefix &&
-                              input.HoldsFoldedPiece(line.substr(prefix.size()));
-                     });
+  if (input.Holds(line) || FixedSortedLines().contains(line)) return true;
+  return std::any_of(
+      kRewritePrefixes.begin(), kRewritePrefixes.end(), [&](std::string_view prefix) {
+        return line.starts_with(prefix) && input.HoldsFoldedPiece(line.substr(prefix.size()));
+      });
 }
 
-bool IsAllowedConvertedLine(const std::unordered_set<std::string>& sorted_lines,
-                            std::string_view line) {
-  return sorted_lines.count(std::string(line)) != 0 || line == kBeginLine || line == kEndLine ||
-         line == " " || line.empty() || line.starts_with(kTitlePrefix) ||
-         line.starts_with(kKeywordsPrefix);
+// The lines of the sorted files that a converted file's records come from. A sorted line can hold
+// LF CR LF (an LF stays in a line, and so does the CR after it). CompuChef's category fields are
+// cut out of such a line at fixed columns and joined by ", ", which can part a CR from its LF: the
+// keywords line, read back, then ends at that CR, and what follows it is pieces of the sorted
+// line joined by ", ". So a converted line may also be such pieces, folded to small letters as
+// the rewritten fields may be.
+class SortedLines {
+ public:
+  // `lines` must outlive the object.
+  explicit SortedLines(const std::vector<std::string>& lines) : exact_(lines.begin(), lines.end()) {
+    std::string folded;
+    for (const std::string& line : lines) {
+      if (line.find("\n\r\n") == std::string::npos) continue;
+      FoldInto(line, folded);
+      holding_lf_cr_lf_ += folded;
+      holding_lf_cr_lf_.push_back('\0');
+    }
+  }
+  bool Holds(std::string_view line) const { return exact_.contains(line); }
+  // Whether every part of `line` between ", " is a piece of a sorted line holding LF CR LF.
+  bool HoldsPiecesOfLineWithLfCrLf(std::string_view line) const {
+    if (holding_lf_cr_lf_.empty()) return false;
+    for (;;) {
+      const std::size_t comma = line.find(", ");
+      FoldInto(line.substr(0, comma), folded_piece_);
+      if (::memmem(holding_lf_cr_lf_.data(), holding_lf_cr_lf_.size(), folded_piece_.data(),
+                   folded_piece_.size()) == nullptr) {
+        return false;
+      }
+      if (comma == std::string_view::npos) return true;
+      line.remove_prefix(comma + 2);
+    }
+  }
+
+ private:
+  LineSet exact_;
+  std::string holding_lf_cr_lf_;
+  mutable std::string folded_piece_;
+};
+
+bool IsAllowedConvertedLine(const SortedLines& sorted_lines, std::string_view line) {
+  return sorted_lines.Holds(line) || line == kBeginLine || line == kEndLine || line == " " ||
+         line.empty() || line.starts_with(kTitlePrefix) || line.starts_with(kKeywordsPrefix) ||
+         sorted_lines.HoldsPiecesOfLineWithLfCrLf(line);
 }
+
+WholeRunCounts counts;
 
 std::string CheckSplit(std::string_view name, std::string_view bytes, std::size_t longest,
                        const std::function<bool(std::string_view)>& allowed) {
   const LineSplit split = SplitIntoAllowedLines(bytes, longest, allowed);
+  if (!split.checked) ++counts.unchecked_files;
   if (!split.checked || split.split) return {};
   return std::string(name) + " holds a line of no allowed kind: \"" +
          Printable(split.first_refused) + "\"";
@@ -155,24 +244,36 @@ RunInput SplitInput(std::string_view input) {
   return run;
 }
 
+constexpr std::string_view kRejectsFile = "REJECTS";
+
+// Every file a run may leave behind, so that the next run starts from none of them.
+void RemoveFilesOfLastRun() {
+  for (const std::string_view name : kSortedFiles) RemoveFile(name);
+  for (const std::string_view name : kConvertedFiles) RemoveFile(name);
+  RemoveFile(kRejectsFile);
+  RemoveFile(kSettingsFileName);
+}
+
 // `converted_after_status_1`: status 1 is recipes set aside (--keep-going), not an error screen,
 // so the conversion pass ran.
-std::string CheckFilesLeft(const RunInput& run, int status, bool converted_after_status_1) {
-  const ReferenceLines capture_lines = ReadLinesByRules(run.capture, kAsTheCapture);
+std::string CheckFilesLeft(const ReferenceLines& capture_lines, int status,
+                           bool converted_after_status_1) {
   const InputLines input(capture_lines.lines);
+  std::unordered_map<std::string_view, std::string> sorted_files;
   for (const std::string_view name : kSortedFiles) {
-    const std::optional<std::string> sorted = ReadWholeFile(std::string(name));
+    std::optional<std::string> sorted = ReadWholeFile(name);
     if (!sorted) return std::string(name) + " was not created";
     if (status == 0 && !sorted->ends_with(kClosingBytes)) {
       return std::string(name) + " does not end with its closing line after a normal end";
     }
     std::string problem =
-        CheckSplit(name, *sorted, input.longest + 100,
+        CheckSplit(name, *sorted, input.Longest() + 100,
                    [&input](std::string_view line) { return IsAllowedSortedLine(input, line); });
     if (!problem.empty()) return problem;
+    sorted_files.emplace(name, std::move(*sorted));
   }
   for (const ConvertedFile& converted : ConvertedFiles()) {
-    const std::optional<std::string> bytes = ReadWholeFile(std::string(converted.name));
+    const std::optional<std::string> bytes = ReadWholeFile(converted.name);
     if (!bytes) {
       if (status == 0) return std::string(converted.name) + " is missing after a normal end";
       continue;
@@ -180,15 +281,15 @@ std::string CheckFilesLeft(const RunInput& run, int status, bool converted_after
     if (status == 1 && !converted_after_status_1) {
       return std::string(converted.name) + " exists after an error screen";
     }
-    std::unordered_set<std::string> sorted_lines;
-    std::size_t longest = 0;
+    std::vector<std::string> lines;
     for (const std::string_view sorted_name : converted.sorted_files) {
-      const std::string sorted = ReadWholeFile(std::string(sorted_name)).value_or("");
-      for (std::string& line : ReadLinesByRules(sorted).lines) {
-        longest = std::max(longest, line.size());
-        sorted_lines.insert(std::move(line));
+      for (std::string& line : ReadLinesByRules(sorted_files.at(sorted_name)).lines) {
+        lines.push_back(std::move(line));
       }
     }
+    std::size_t longest = 0;
+    for (const std::string& line : lines) longest = std::max(longest, line.size());
+    const SortedLines sorted_lines(lines);
     std::string problem = CheckSplit(converted.name, *bytes, 2 * longest + 100,
                                      [&sorted_lines](std::string_view line) {
                                        return IsAllowedConvertedLine(sorted_lines, line);
@@ -198,12 +299,14 @@ std::string CheckFilesLeft(const RunInput& run, int status, bool converted_after
   return {};
 }
 
-// Runs the program in the emptied work directory on the run's files; gives the exit status.
+// Runs the program in the work directory, emptied of what the last run left, on the run's files;
+// gives the exit status.
 int RunIn(const RunInput& run, const SortingOptions& options) {
-  EmptyDirectory(WorkDirectory());
-  WriteWholeFile(std::string(kCaptureName), run.capture);
-  if (run.has_settings) WriteWholeFile("DELP.CFG", run.settings);
+  RemoveFilesOfLastRun();
+  WriteWholeFile(kCaptureName, run.capture);
+  if (run.has_settings) WriteWholeFile(kSettingsFileName, run.settings);
   testing::FakeDevice device;
+  device.keep_screens = false;
   device.typed_lines.emplace_back(kCaptureName);
   return RunProgram(device, options);
 }
@@ -213,19 +316,19 @@ int RunIn(const RunInput& run, const SortingOptions& options) {
 std::string CheckKeepGoing(const RunInput& run, int status) {
   std::vector<std::string> sorted_without;
   for (const std::string_view name : kSortedFiles) {
-    std::string bytes = ReadWholeFile(std::string(name)).value_or("");
+    std::string bytes = ReadWholeFile(name).value_or("");
     if (status == 0 && bytes.ends_with(kClosingBytes)) bytes.resize(bytes.size() - 3);
     sorted_without.push_back(std::move(bytes));
   }
   std::vector<std::optional<std::string>> converted_without;
   for (const ConvertedFile& converted : ConvertedFiles()) {
-    converted_without.push_back(ReadWholeFile(std::string(converted.name)));
+    converted_without.push_back(ReadWholeFile(converted.name));
   }
 
   SortingOptions keep_going;
   keep_going.keep_going = true;
   const int kept_status = RunIn(run, keep_going);
-  const std::optional<std::string> rejects = ReadWholeFile("REJECTS");
+  const std::optional<std::string> rejects = ReadWholeFile(kRejectsFile);
   if ((kept_status == 255) != (status == 255)) {
     return "status " + std::to_string(kept_status) + " after " + std::to_string(status);
   }
@@ -236,7 +339,7 @@ std::string CheckKeepGoing(const RunInput& run, int status) {
   }
   if (status == 1 && kept_status == 0) return "status 0 where an error screen stopped the run";
   for (std::size_t index = 0; index < kSortedFiles.size(); ++index) {
-    const std::string kept = ReadWholeFile(std::string(kSortedFiles[index])).value_or("");
+    const std::string kept = ReadWholeFile(kSortedFiles[index]).value_or("");
     const bool same = kept_status == 0 ? kept == sorted_without[index] + std::string(kClosingBytes)
                                        : kept.starts_with(sorted_without[index]);
     if (!same) {
@@ -247,7 +350,7 @@ std::string CheckKeepGoing(const RunInput& run, int status) {
   }
   if (kept_status == 0) {
     for (std::size_t index = 0; index < ConvertedFiles().size(); ++index) {
-      if (ReadWholeFile(std::string(ConvertedFiles()[index].name)) != converted_without[index]) {
+      if (ReadWholeFile(ConvertedFiles()[index].name) != converted_without[index]) {
         return std::string(ConvertedFiles()[index].name) +
                " differs from the run without the option";
       }
@@ -255,12 +358,37 @@ std::string CheckKeepGoing(const RunInput& run, int status) {
     return {};
   }
   if (!rejects->starts_with("> Line ")) return "REJECTS does not begin with a \"> Line \" line";
-  const InputLines input(ReadLinesByRules(run.capture, kAsTheCapture).lines);
+  const ReferenceLines capture_lines = ReadLinesByRules(run.capture, kAsTheCapture);
+  const InputLines input(capture_lines.lines);
   std::string problem = CheckSplit(
-      "REJECTS", *rejects, input.longest + 200,
+      kRejectsFile, *rejects, input.Longest() + 200,
       [&input](std::string_view line) { return input.Holds(line) || line.starts_with("> Line "); });
   if (!problem.empty()) return problem;
-  return CheckFilesLeft(run, kept_status, true);
+  return CheckFilesLeft(capture_lines, kept_status, true);
+}
+
+std::string CheckRunOf(const RunInput& run) {
+  const InWorkDirectory in_work_directory;
+  const int status = RunIn(run, {});
+
+  if (status != 0 && status != 1 && status != 255) {
+    return "the run ended with status " + std::to_string(status);
+  }
+  if (ReadWholeFile(kCaptureName) != run.capture) return "the capture was changed";
+  if (!run.has_settings && status != 255) {
+    return "a run without DELP.CFG ended with status " + std::to_string(status);
+  }
+  const ReferenceLines capture_lines = ReadLinesByRules(run.capture, kAsTheCapture);
+  if (capture_lines.past_end && status != 255) {
+    return "a capture without a line ended with status " + std::to_string(status);
+  }
+  if (std::string problem = CheckFilesLeft(capture_lines, status, false); !problem.empty()) {
+    return problem;
+  }
+  if (std::string problem = CheckKeepGoing(run, status); !problem.empty()) {
+    return "with --keep-going: " + problem;
+  }
+  return {};
 }
 
 }  // namespace
@@ -279,28 +407,16 @@ std::string WholeRunInputWithoutSettings(std::string_view capture) {
   return input;
 }
 
-std::string CheckWholeRun(std::string_view input) {
-  const RunInput run = SplitInput(input);
-  const InWorkDirectory in_work_directory;
-  const int status = RunIn(run, {});
+const WholeRunCounts& CountsOfWholeRuns() {
+  return counts;
+}
 
-  if (status != 0 && status != 1 && status != 255) {
-    return "the run ended with status " + std::to_string(status);
-  }
-  if (ReadWholeFile(std::string(kCaptureName)) != std::string(run.capture)) {
-    return "the capture was changed";
-  }
-  if (!run.has_settings && status != 255) {
-    return "a run without DELP.CFG ended with status " + std::to_string(status);
-  }
-  if (ReadLinesByRules(run.capture, kAsTheCapture).past_end && status != 255) {
-    return "a capture without a line ended with status " + std::to_string(status);
-  }
-  if (std::string problem = CheckFilesLeft(run, status, false); !problem.empty()) return problem;
-  if (std::string problem = CheckKeepGoing(run, status); !problem.empty()) {
-    return "with --keep-going: " + problem;
-  }
-  return {};
+std::string CheckWholeRun(std::string_view input) {
+  const std::size_t unchecked_before = counts.unchecked_files;
+  ++counts.runs;
+  std::string problem = CheckRunOf(SplitInput(input));
+  if (counts.unchecked_files != unchecked_before) ++counts.runs_with_unchecked_files;
+  return problem;
 }
 
 }  // namespace recipesort::fuzz

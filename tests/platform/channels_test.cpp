@@ -56,7 +56,7 @@ std::string NameOf(std::string_view what, std::size_t buffer_size = 0) {
 
 class ChannelsTest : public ::testing::Test {
  protected:
-  ScratchDirectory scratch_;
+  const ScratchDirectory scratch_{ScratchDirectory::Current::kYes};
   RecordingEnding ending_;
 };
 

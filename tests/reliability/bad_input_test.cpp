@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -81,6 +82,10 @@ struct NoLine {
   std::string bytes;
 };
 
+void PrintTo(const NoLine& each, std::ostream* out) {
+  *out << each.name;
+}
+
 class InputWithoutLines : public ::testing::TestWithParam<NoLine> {};
 
 TEST_P(InputWithoutLines, StopsAtTheFirstReadWithEmptySortedFiles) {
@@ -113,6 +118,10 @@ struct LineEndCase {
   const char* end;
   bool sorted;  // a first line end that is CR keeps every later LF inside the one line
 };
+
+void PrintTo(const LineEndCase& each, std::ostream* out) {
+  *out << each.name;
+}
 
 class OtherLineEnds : public ::testing::TestWithParam<LineEndCase> {};
 
@@ -234,6 +243,10 @@ struct HeaderAtEnd {
   bool line_end;  // the header ends with CR LF, or the file ends right after its text
 };
 
+void PrintTo(const HeaderAtEnd& each, std::ostream* out) {
+  *out << each.header.name << (each.line_end ? " with its line end" : " without a line end");
+}
+
 class HeaderAtTheEnd : public ::testing::TestWithParam<HeaderAtEnd> {};
 
 TEST_P(HeaderAtTheEnd, StartsARecipeThatIsDroppedWithoutAMessage) {
@@ -317,6 +330,10 @@ struct LateError {
   std::int64_t first_line;  // of the recipe
   std::string screen_text;  // the error screen's words around the line it names
 };
+
+void PrintTo(const LateError& each, std::ostream* out) {
+  *out << each.name;
+}
 
 class ErrorNearTheEndOfALongCapture : public ::testing::TestWithParam<LateError> {};
 

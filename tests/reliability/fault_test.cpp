@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -249,12 +250,15 @@ TEST(SortedFileName, TakenByADirectoryStopsTheRunBeforeAnyLineIsRead) {
 
 // --- A current directory that cannot be written -----------------------------------------------
 
-// Runs in the child: as root, become nobody, so that the directory's permissions apply.
-bool BecomeUnprivileged(const char*) {
+// Runs in the child: as root, become nobody, so that the directory's permissions apply. Fails
+// (and the test skips) when nobody cannot enter the scratch directory, as when the temporary
+// directory lies inside one that only root may enter.
+bool BecomeUnprivileged(const char* directory) {
   if (::geteuid() != 0) return true;
   constexpr gid_t kNobodyGroup = 65534;
   constexpr uid_t kNobody = 65534;
-  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobodyGroup) == 0 && ::setuid(kNobody) == 0;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobodyGroup) == 0 && ::setuid(kNobody) == 0 &&
+         ::access(directory, X_OK) == 0;
 }
 
 // Runs in the child: in a mount namespace of its own, the directory becomes a read-only mount
@@ -270,7 +274,12 @@ struct UnwritableCase {
   const char* name;
   ChildSetUp set_up;
   bool remove_write_permission;
+  const char* why_set_up_fails;  // the usual reason, for the message of a skip
 };
+
+void PrintTo(const UnwritableCase& each, std::ostream* out) {
+  *out << each.name;
+}
 
 class UnwritableDirectory : public ::testing::TestWithParam<UnwritableCase> {};
 
@@ -291,7 +300,9 @@ TEST_P(UnwritableDirectory, StopsBeforeCreatingAnyFileAndLeavesTheCaptureAlone) 
   program.CloseInput();
   const int status = program.Wait(kRunLimit);
   fs::permissions(directory.Path(), fs::perms::owner_all);
-  if (status == kSetUpFailed) GTEST_SKIP() << unwritable.name << " cannot be set up here";
+  if (status == kSetUpFailed) {
+    GTEST_SKIP() << unwritable.name << " cannot be set up here: " << unwritable.why_set_up_fails;
+  }
 
   EXPECT_EQ(status, 255) << program.Errors();
   EXPECT_TRUE(AnyScreenShows(program.Output(), "Path/File access error"))
@@ -302,8 +313,10 @@ TEST_P(UnwritableDirectory, StopsBeforeCreatingAnyFileAndLeavesTheCaptureAlone) 
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, UnwritableDirectory,
-    ::testing::Values(UnwritableCase{"NoWritePermission", BecomeUnprivileged, true},
-                      UnwritableCase{"ReadOnlyMount", MountDirectoryReadOnly, false}),
+    ::testing::Values(UnwritableCase{"NoWritePermission", BecomeUnprivileged, true,
+                                     "user nobody cannot enter the temporary directory"},
+                      UnwritableCase{"ReadOnlyMount", MountDirectoryReadOnly, false,
+                                     "no mount namespace can be made"}),
     [](const ::testing::TestParamInfo<UnwritableCase>& test) { return test.param.name; });
 
 // --- Input names that reach no readable file ---------------------------------------------------
@@ -322,6 +335,10 @@ struct RefusedInput {
   std::string typed;
   const char* message;
 };
+
+void PrintTo(const RefusedInput& each, std::ostream* out) {
+  *out << each.name;
+}
 
 class RefusedInputName : public ::testing::TestWithParam<RefusedInput> {};
 

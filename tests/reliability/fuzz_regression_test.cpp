@@ -1,10 +1,13 @@
-// The fuzz targets' properties over fixed inputs, in every build: the byte rules' edge cases and
-// the example capture, and every input a fuzzer found (each with a line on what it showed). Also
-// the checks themselves: the line model against the rules' own examples, and the line split
-// refusing what no rule writes.
+// The fuzz targets' properties over fixed inputs, in every build: the byte rules' edge cases, the
+// settings files a user writes, whole runs of the example capture and generated captures, and the
+// inputs that fuzzing found (tests/fuzz/regressions, each described in its README). Also the
+// checks themselves: the line model against the rules' own examples, and the line split refusing
+// what no rule writes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -71,6 +74,16 @@ TEST(LineSplit, FindsTheSplitThroughLinesThatHoldCrLf) {
   EXPECT_EQ(refused.first_refused, "D");
   EXPECT_FALSE(fuzz::SplitIntoAllowedLines("C\r\nC", 100, is_allowed).split)
       << "bytes after the last line end";
+}
+
+TEST(LineSplit, SaysWhenItsBudgetRanOut) {
+  // Every CR LF follows an LF, so each may stand inside a longer line: far too many splits.
+  std::string file;
+  for (int line = 0; line < 50'000; ++line) file += "A\n\r\n";
+  const auto anything = [](std::string_view) { return true; };
+  const fuzz::LineSplit split = fuzz::SplitIntoAllowedLines(file, file.size(), anything);
+  EXPECT_FALSE(split.checked);
+  EXPECT_TRUE(fuzz::SplitIntoAllowedLines(file.substr(0, 400), file.size(), anything).checked);
 }
 
 TEST(FuzzProperties, HoldForTheLineRulesEdgeCases) {
@@ -166,9 +179,40 @@ TEST(FuzzProperties, HoldForWholeRuns) {
       fuzz::WholeRunInputWithoutSettings(EveryKindCapture()),
       "",
   };
+  const fuzz::WholeRunCounts before = fuzz::CountsOfWholeRuns();
   for (const std::string& input : inputs) {
     EXPECT_EQ(fuzz::CheckWholeRun(input), "") << fuzz::Printable(input);
   }
+  EXPECT_EQ(fuzz::CountsOfWholeRuns().unchecked_files, before.unchecked_files)
+      << "a file was left unchecked: its line check ran out of its budget";
+}
+
+}  // namespace
+}  // namespace recipesort::testing
+
+namespace recipesort::testing {
+namespace {
+
+TEST(FuzzProperties, HoldForTheInputsFuzzingFound) {
+  namespace fs = std::filesystem;
+  using Check = std::function<std::string(std::string_view)>;
+  const std::vector<std::pair<std::string, Check>> targets = {
+      {"line_reader", fuzz::CheckLineReader},
+      {"settings", fuzz::CheckSettingsReader},
+      {"whole_run", fuzz::CheckWholeRun},
+  };
+  const fs::path found = fs::path(RECIPESORT_SOURCE_DIR) / "tests/fuzz/regressions";
+  int inputs = 0;
+  for (const auto& [target, check] : targets) {
+    std::error_code missing;
+    for (const fs::directory_entry& entry : fs::directory_iterator(found / target, missing)) {
+      const std::string relative =
+          "tests/fuzz/regressions/" + target + "/" + entry.path().filename().string();
+      EXPECT_EQ(check(SourceFile(relative)), "") << relative;
+      ++inputs;
+    }
+  }
+  EXPECT_GT(inputs, 0) << "no input under " << found;
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ LiveProgram::LiveProgram(const std::string& program, const std::string& director
   const PipeEnds errors = MakePipe();
   std::string program_path = program;
   char* argv[] = {program_path.data(), nullptr};
+  // Opened here, so that a child that gives up its rights can still start it when the checkout
+  // lies in a directory that only this user may enter.
+  const int program_file = ::open(program_path.c_str(), O_RDONLY | O_CLOEXEC);
   child_ = ::fork();
   if (child_ < 0) std::abort();
   if (child_ == 0) {
@@ -80,9 +83,10 @@ LiveProgram::LiveProgram(const std::string& program, const std::string& director
     ::dup2(input.read_end, STDIN_FILENO);
     ::dup2(output.write_end, STDOUT_FILENO);
     ::dup2(errors.write_end, STDERR_FILENO);
-    ::execv(program_path.c_str(), argv);
+    if (program_file >= 0) ::fexecve(program_file, argv, environ);
     ::_exit(127);
   }
+  if (program_file >= 0) ::close(program_file);
   ::close(input.read_end);
   if (!on_terminal) ::close(output.write_end);
   ::close(errors.write_end);

@@ -25,6 +25,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +44,10 @@ struct TerminationSignal {
   int status;
   const char* name;
 };
+
+void PrintTo(const TerminationSignal& each, std::ostream* out) {
+  *out << each.name;
+}
 
 constexpr TerminationSignal kSignals[] = {
     {SIGINT, 130, "Interrupt"}, {SIGTERM, 143, "Terminate"}, {SIGHUP, 129, "HangUp"}};
@@ -156,6 +161,10 @@ struct Interruption {
   int signal_number;  // 0: Ctrl-C typed
   int status;
 };
+
+void PrintTo(const Interruption& each, std::ostream* out) {
+  *out << each.name;
+}
 
 constexpr Interruption kInterruptions[] = {{"Interrupt", SIGINT, 130},
                                            {"Terminate", SIGTERM, 143},
@@ -437,6 +446,10 @@ struct UserWait {
   const char* screen_shows;  // the transcript's sign that the program waits
 };
 
+void PrintTo(const UserWait& each, std::ostream* out) {
+  *out << each.name;
+}
+
 constexpr UserWait kWaits[] = {
     {WaitPoint::kPrompt, "Prompt", "", "What is the name of the Input File?"},
     {WaitPoint::kSummaryKey, "SummaryKey", "CAPTURE.TXT\n",
@@ -461,6 +474,10 @@ struct SignalAtWait {
   UserWait wait;
   TerminationSignal signal;
 };
+
+void PrintTo(const SignalAtWait& each, std::ostream* out) {
+  *out << each.signal.name << " at " << each.wait.name;
+}
 
 class SignalAtUserWait : public ::testing::TestWithParam<SignalAtWait> {};
 
@@ -632,6 +649,10 @@ struct ClosedStream {
   ChildAdjustment close_it;
   WaitPoint input_closed_at;  // where the input reads as closed
 };
+
+void PrintTo(const ClosedStream& each, std::ostream* out) {
+  *out << each.name;
+}
 
 class ClosedStandardStream : public ::testing::TestWithParam<ClosedStream> {};
 

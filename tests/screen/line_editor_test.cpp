@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ struct EditCase {
   std::string text;
   int cursor_column;  // on row 10, where typing began in column 5
 };
+
+void PrintTo(const EditCase& each, std::ostream* out) {
+  *out << each.name;
+}
 
 class LineEditorTest : public ::testing::TestWithParam<EditCase> {};
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,10 @@ struct PlacementCase {
   int cursor_column;
   std::vector<std::pair<int, std::string>> rows;  // row number and its expected text
 };
+
+void PrintTo(const PlacementCase& each, std::ostream* out) {
+  *out << each.name;
+}
 
 class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
@@ -173,6 +178,10 @@ struct NumberCase {
   std::string expected;  // the characters written from column 1
 };
 
+void PrintTo(const NumberCase& each, std::ostream* out) {
+  *out << each.name;
+}
+
 class NumberFormTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberFormTest, WritesTheNumberForm) {
@@ -219,9 +228,15 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The free form of a number printed after another: one more (the line count after every read,
-// carried across every digit), a jump, a step back, and through zero from below. Each must read
-// exactly as the number printed on a fresh screen.
+// carried across every digit), a jump, a step back, through zero from below, and the ends of the
+// 64-bit range. Each reads as its sign place (a blank, or the minus), its decimal digits and one
+// blank, whatever was printed before it.
 TEST(ScreenNumberForms, EverySequenceOfNumbersGivesEachItsOwnFreeForm) {
+  const auto free_form = [](std::int64_t number) {
+    return (number < 0 ? "" : " ") + std::to_string(number) + " ";
+  };
+  ASSERT_EQ(free_form(-12), "-12 ");
+  ASSERT_EQ(free_form(1000), " 1000 ");
   std::vector<std::int64_t> numbers;
   for (std::int64_t number = -12; number <= 1100; ++number) numbers.push_back(number);
   for (const std::int64_t number : {99998, 99999, 100000, 100001, 7, 7, 5, 1000, 999, 1000}) {
@@ -235,11 +250,17 @@ TEST(ScreenNumberForms, EverySequenceOfNumbersGivesEachItsOwnFreeForm) {
   for (const std::int64_t number : numbers) {
     screen.ClearScreen();
     screen.PrintInteger(number, false);
-    Screen fresh;
-    fresh.PrintInteger(number, false);
-    ASSERT_EQ(screen.RowText(1), fresh.RowText(1)) << number;
-    ASSERT_EQ(screen.CursorColumn(), fresh.CursorColumn()) << number;
+    const std::string expected = free_form(number);
+    // RowText drops the trailing blank; the cursor shows it.
+    ASSERT_EQ(screen.RowText(1) + " ", expected) << number;
+    ASSERT_EQ(screen.CursorColumn(), static_cast<int>(expected.size()) + 1) << number;
   }
+  screen.ClearScreen();
+  screen.PrintInteger(kLargest, false);
+  EXPECT_EQ(screen.RowText(1), " 9223372036854775807");
+  screen.ClearScreen();
+  screen.PrintInteger(kSmallest, false);
+  EXPECT_EQ(screen.RowText(1), "-9223372036854775808");
 }
 
 // The line count's way: a count shown at a place lands as MoveCursor, PrintText and PrintInteger

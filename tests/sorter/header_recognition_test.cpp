@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "common/recipe_lines.h"
+#include "tests/support/case_names.h"
 
 namespace recipesort {
 namespace {
@@ -18,6 +20,14 @@ struct HeaderCase {
   HeaderOutcome outcome;
   std::string stored;  // the line the capture starts with; empty when nothing starts
 };
+
+void PrintTo(const HeaderCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<HeaderCase>& info) {
+  return testing::TestName(info.param.what);
+}
 
 // "Recipe Extracted from Meal-Master (tm) v6.14" placed so that "Recipe Ex" starts at `column`.
 std::string ExtractedAt(std::size_t column, char fill = ' ') {
@@ -60,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "---Start ::"},
         HeaderCase{"one : in column 9", "---Start: x", HeaderOutcome::kOther, "---Start: x"},
         HeaderCase{"quoted Meal-Master header", "> " + kVariant1Stored, HeaderOutcome::kDrop, ""},
-        HeaderCase{"> in column 3 of an MRS header", "MR>: MASTER ", HeaderOutcome::kDrop, ""}));
+        HeaderCase{"> in column 3 of an MRS header", "MR>: MASTER ", HeaderOutcome::kDrop, ""}),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     ExtractedMealMaster, HeaderTest,
@@ -86,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"Recipe Ex ending the line at column 26", std::string(17, ' ') + "Recipe Ex",
                    HeaderOutcome::kExtractedMealMaster, kVariant1Stored},
         HeaderCase{"R in every column but no Recipe Ex", std::string(30, 'R'), HeaderOutcome::kDrop,
-                   ""}));
+                   ""}),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     LaterMealMaster, HeaderTest,
@@ -106,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                    HeaderOutcome::kDrop, ""},
         HeaderCase{"MMMM is too short", "MMMM------ Recipe via Meal-Master", HeaderOutcome::kDrop,
                    ""},
-        HeaderCase{"Meal-Master cut short", "---------- Meal-Maste", HeaderOutcome::kDrop, ""}));
+        HeaderCase{"Meal-Master cut short", "---------- Meal-Maste", HeaderOutcome::kDrop, ""}),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     PlatteroHeaders, HeaderTest,
@@ -125,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"small letters with a blank first", " -begin recipe export-",
                    HeaderOutcome::kDrop, ""},
         HeaderCase{"capitals throughout", "-BEGIN RECIPE EXPORT-", HeaderOutcome::kDrop, ""},
-        HeaderCase{"-begin alone", "-begin", HeaderOutcome::kDrop, ""}));
+        HeaderCase{"-begin alone", "-begin", HeaderOutcome::kDrop, ""}),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     OtherKinds, HeaderTest,
@@ -150,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "%%%%%%%%%%%%%"},
         HeaderCase{"eleven percent signs", "%%%%%%%%%%% x", HeaderOutcome::kDrop, ""},
         HeaderCase{"empty line", "", HeaderOutcome::kDrop, ""},
-        HeaderCase{"tear line", "--- Blue Wave", HeaderOutcome::kDrop, ""}));
+        HeaderCase{"tear line", "--- Blue Wave", HeaderOutcome::kDrop, ""}),
+    CaseName);
 
 // Every line of up to eleven characters made of ">", ":" and a letter, around the edges of columns
 // 9 and 10, against a reading of the rule by the bytes of the line.
@@ -186,6 +201,14 @@ struct VariantCase {
   MealMasterVariant variant;
 };
 
+void PrintTo(const VariantCase& c, std::ostream* out) {
+  *out << "v" << c.version;
+}
+
+std::string VersionName(const ::testing::TestParamInfo<VariantCase>& info) {
+  return "V" + testing::TestName(info.param.version);
+}
+
 class VariantTest : public ::testing::TestWithParam<VariantCase> {};
 
 TEST_P(VariantTest, VersionDigitsChooseVariant) {
@@ -211,7 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
                       VariantCase{"6.1", MealMasterVariant::kVersion614},
                       VariantCase{"6.", MealMasterVariant::kVersion614},
                       // A letter after the version's first character is above "3".
-                      VariantCase{"6a14", MealMasterVariant::kImportable}));
+                      VariantCase{"6a14", MealMasterVariant::kImportable}),
+    VersionName);
 
 TEST(ExtractedVariantTest, DatabaseHeaderIsImportable) {
   // The header form without a version: the "a" of "Database" stands where the point would.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/fake_device.h"
+#include "tests/support/scratch_directory.h"
 
 namespace recipesort {
 namespace {
@@ -49,17 +50,6 @@ TEST(ListingCell, PadsNameAndExtensionAndMarksDirectories) {
 // A fresh empty directory that is the current directory while the test runs.
 class ListingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "listing-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
-    std::filesystem::current_path(directory);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(directory);
-  }
   static void MakeFile(const std::string& name) { std::ofstream(name) << "x\r\n"; }
 
   // Lists, and returns the status the listing ended the program with (-1: it did not).
@@ -72,8 +62,7 @@ class ListingTest : public ::testing::Test {
     return -1;
   }
 
-  std::filesystem::path previous;
-  std::filesystem::path directory;
+  const testing::ScratchDirectory directory{testing::ScratchDirectory::Current::kYes};
   FakeDevice device;
   Console console{device};
 };

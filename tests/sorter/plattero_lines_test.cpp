@@ -1,9 +1,11 @@
 // The Plattero-kind normalisation of title, keywords and end lines, for several case styles.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "sorter/plattero_capture.h"
+#include "tests/support/case_names.h"
 
 namespace recipesort {
 namespace {
@@ -15,6 +17,14 @@ struct LineCase {
   PlatteroLine kind;
   std::string normalised;
 };
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<LineCase>& info) {
+  return testing::TestName(info.param.what);
+}
 
 constexpr CaseStyle kStyle000{0, 0, 0};
 constexpr CaseStyle kStyle010{0, 1, 0};
@@ -53,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"capitals throughout not rewritten", kStyle000, "TITLE: pie",
                                PlatteroLine::kOrdinary, "TITLE: pie"},
                       LineCase{"blank before the colon not rewritten", kStyle000, "Title : pie",
-                               PlatteroLine::kOrdinary, "Title : pie"}));
+                               PlatteroLine::kOrdinary, "Title : pie"}),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Keywords, PlatteroLineTest,
@@ -79,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "Keywords:" + std::string(69, 'a') + "zz", PlatteroLine::kKeywords,
                                "Keywords: " + std::string(69, 'a')},
                       LineCase{"capitals throughout not rewritten", kStyle000, "KEYWORDS: x",
-                               PlatteroLine::kOrdinary, "KEYWORDS: x"}));
+                               PlatteroLine::kOrdinary, "KEYWORDS: x"}),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     EndLines, PlatteroLineTest,
@@ -92,12 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "-End Recipe Export-"},
         LineCase{"blank, -End, blank", kStyle000, " -End of record", PlatteroLine::kTerminator,
                  "-End Recipe Export-"},
-        LineCase{"blank, -end, blank", kStyle000, " -end x", PlatteroLine::kTerminator,
-                 "-End Recipe Export-"},
+        LineCase{"blank, -end in small letters, blank", kStyle000, " -end x",
+                 PlatteroLine::kTerminator, "-End Recipe Export-"},
         LineCase{"-end without a blank", kStyle000, "-end", PlatteroLine::kOrdinary, "-end"},
         LineCase{"blank and -End alone", kStyle000, " -End", PlatteroLine::kOrdinary, " -End"},
         LineCase{"-END in capitals", kStyle000, "-END", PlatteroLine::kOrdinary, "-END"},
-        LineCase{"ordinary line", kStyle000, "1 c  flour", PlatteroLine::kOrdinary, "1 c  flour"}));
+        LineCase{"ordinary line", kStyle000, "1 c  flour", PlatteroLine::kOrdinary, "1 c  flour"}),
+    CaseName);
 
 }  // namespace
 }  // namespace recipesort

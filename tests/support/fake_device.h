@@ -26,20 +26,22 @@ class FakeDevice final : public Device {
   int restores = 0;
   std::vector<Tone> tones;
   std::string last_snapshot;  // the screen at the last urgent present or restore
+  // Whether last_snapshot is kept; a caller that never looks at it saves the copies.
+  bool keep_screens = true;
 
   void Present(const Screen& screen, bool urgent) override {
     ++presents;
     if (urgent) {
       ++urgent_presents;
-      last_snapshot = screen.Snapshot();
+      Keep(screen);
     }
   }
   void WaitForKey(const Screen& screen) override {
     ++key_waits;
-    last_snapshot = screen.Snapshot();
+    Keep(screen);
   }
   bool ReadTypedLine(Screen& screen, std::string& line) override {
-    last_snapshot = screen.Snapshot();
+    Keep(screen);
     if (typed_lines.empty()) {
       line.clear();
       return false;
@@ -57,7 +59,12 @@ class FakeDevice final : public Device {
   bool IsInteractive() const override { return interactive; }
   void Restore(const Screen& screen) override {
     ++restores;
-    last_snapshot = screen.Snapshot();
+    Keep(screen);
+  }
+
+ private:
+  void Keep(const Screen& screen) {
+    if (keep_screens) last_snapshot = screen.Snapshot();
   }
 };
 

@@ -1,4 +1,4 @@
-// Scratch directories, the run of the built program through pipes with a time limit, and the
+// The run of the built program through pipes with a time limit, and the
 // transcript's snapshots.
 #include "tests/support/run_program.h"
 
@@ -15,14 +15,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace recipesort::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A pipe whose ends are closed when the object goes.
 struct Pipe {
@@ -60,37 +55,6 @@ std::size_t SequenceLength(unsigned char lead) {
 }
 
 }  // namespace
-
-ScratchDirectory::ScratchDirectory() {
-  std::string pattern = (fs::temp_directory_path() / "recipesort-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  path_ = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
-void ScratchDirectory::WriteFile(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(fs::path(path_) / name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) ADD_FAILURE() << "cannot write " << name;
-}
-
-std::string ScratchDirectory::ReadFile(std::string_view name) const {
-  std::ifstream in(fs::path(path_) / name, std::ios::binary);
-  if (!in) {
-    ADD_FAILURE() << "cannot read " << name;
-    return {};
-  }
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool ScratchDirectory::Exists(std::string_view name) const {
-  return fs::exists(fs::path(path_) / name);
-}
 
 std::string ForeignErrorLines(std::string_view standard_error) {
   std::string foreign;

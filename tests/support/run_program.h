@@ -1,6 +1,6 @@
-// Support for end-to-end tests: a fresh scratch directory, files written into it byte for byte,
-// the built program run there with given standard input and its standard output captured (so the
-// program runs in transcript mode), and the transcript split into its screen snapshots.
+// Support for end-to-end tests: the built program run in a scratch directory (scratch_directory.h)
+// with given standard input and its standard output captured (so the program runs in transcript
+// mode), and the transcript split into its screen snapshots.
 //
 // A typical test:
 //
@@ -23,28 +23,9 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
+
 namespace recipesort::testing {
-
-// A new empty directory under the system's temporary directory, removed with everything in it
-// when the object goes out of scope.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  const std::string& Path() const { return path_; }
-
-  // Creates or replaces the file `name` with exactly `bytes`.
-  void WriteFile(std::string_view name, std::string_view bytes) const;
-  // The bytes of the file `name`; fails the current test when it cannot be read.
-  std::string ReadFile(std::string_view name) const;
-  bool Exists(std::string_view name) const;
-
- private:
-  std::string path_;
-};
 
 // Each line followed by CR LF.
 std::string CrLfLines(std::initializer_list<std::string_view> lines);
