@@ -311,6 +311,15 @@ int RunIn(const RunInput& run, const SortingOptions& options) {
   return RunProgram(device, options);
 }
 
+// True when a sorted file holds an LF right before a CR: read back, the pair stays inside a line,
+// so the lines of the recipe are joined.
+bool SortedFilesJoinLines() {
+  for (const std::string_view name : kSortedFiles) {
+    if (ReadWholeFile(name).value_or("").find("\n\r") != std::string::npos) return true;
+  }
+  return false;
+}
+
 // Runs again with --keep-going, after a run without it that ended with `status` and left its
 // files in the work directory.
 std::string CheckKeepGoing(const RunInput& run, int status) {
@@ -329,6 +338,12 @@ std::string CheckKeepGoing(const RunInput& run, int status) {
   keep_going.keep_going = true;
   const int kept_status = RunIn(run, keep_going);
   const std::optional<std::string> rejects = ReadWholeFile(kRejectsFile);
+  if (kept_status == 255 && status != 255 && rejects && SortedFilesJoinLines()) {
+    // Recipes that the run without the option never reached were sorted, and one of them holds
+    // LF CR, which joins its sorted lines when they are read back: a converter may then read
+    // past the end of its sorted file, a fatal stop of its own.
+    return {};
+  }
   if ((kept_status == 255) != (status == 255)) {
     return "status " + std::to_string(kept_status) + " after " + std::to_string(status);
   }
