@@ -202,7 +202,7 @@ DecodedKey DecodeUtf8(std::string_view bytes, std::chrono::milliseconds since_la
 
 DecodedKey DecodeKey(std::string_view bytes, std::chrono::milliseconds since_last_byte) {
   const auto first = static_cast<std::uint8_t>(bytes[0]);
-  if (first == 0x1b) return DecodeEscape(bytes, since_last_byte);
+  if (bytes[0] == kEscape) return DecodeEscape(bytes, since_last_byte);
   for (const ControlKey& control : kControlKeys) {
     if (control.byte == first) return Known(control.name, 1);
   }
