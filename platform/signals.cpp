@@ -140,17 +140,13 @@ int StatusForSignal(int signal_number) {
   return 128 + signal_number;
 }
 
-namespace {
-
-// Waits for `events` on the descriptor or for the wake pipe. A window change, a stop or a
-// continue not yet taken ends only a wait for input: a writer waiting for room has nothing to
-// redraw.
-InputWait WaitFor(int descriptor, short events, int timeout_ms) {
-  const bool terminal_event =
-      events == POLLIN && (g_window_changed != 0 || g_suspend_requested != 0 || g_continued != 0);
+// A window change, a stop or a continue not yet taken ends the wait as a signal does: the screen
+// may need drawing again.
+InputWait WaitForInput(int descriptor, int timeout_ms) {
+  const bool terminal_event = g_window_changed != 0 || g_suspend_requested != 0 || g_continued != 0;
   if (signal_flags::pending_signal != 0 || terminal_event) return InputWait::kSignal;
   std::array<pollfd, 2> waits{};
-  waits[0] = {descriptor, events, 0};
+  waits[0] = {descriptor, POLLIN, 0};
   waits[1] = {g_wake_read, POLLIN, 0};  // a negative descriptor is passed over by poll
   const int ready = poll(waits.data(), waits.size(), timeout_ms);
   if (ready < 0) return errno == EINTR ? InputWait::kSignal : InputWait::kReadable;
@@ -160,16 +156,6 @@ InputWait WaitFor(int descriptor, short events, int timeout_ms) {
     return InputWait::kSignal;
   }
   return InputWait::kReadable;
-}
-
-}  // namespace
-
-InputWait WaitForInput(int descriptor, int timeout_ms) {
-  return WaitFor(descriptor, POLLIN, timeout_ms);
-}
-
-InputWait WaitForOutput(int descriptor, int timeout_ms) {
-  return WaitFor(descriptor, POLLOUT, timeout_ms);
 }
 
 void WatchKeyboard(KeyboardWatch* keyboard) {
@@ -185,10 +171,10 @@ void LookAtKeyboard() {
 
 namespace {
 
-// Waits for `descriptor` (none when negative), the wake-up pipe and the keyboard, up to
-// `timeout_ms` (-1: no limit); a window change or keys without a Ctrl-C go on waiting. True when
-// the descriptor is ready, false at a termination signal or when the time is up.
-bool WaitWatchingKeyboard(int descriptor, int timeout_ms) {
+// Waits for `events` on `descriptor` (none when negative), the wake-up pipe and the keyboard, up
+// to `timeout_ms` (-1: no limit); a window change or keys without a Ctrl-C go on waiting. True
+// when the descriptor is ready, false at a termination signal or when the time is up.
+bool WaitWatchingKeyboard(int descriptor, short events, int timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   KeyboardWatch* const keyboard = g_keyboard;
   bool watch_keyboard = keyboard != nullptr;
@@ -202,7 +188,7 @@ bool WaitWatchingKeyboard(int descriptor, int timeout_ms) {
       wait_ms = static_cast<int>(left.count());
     }
     std::array<pollfd, 3> waits{};
-    waits[0] = {descriptor, POLLIN, 0};
+    waits[0] = {descriptor, events, 0};
     waits[1] = {g_wake_read, POLLIN, 0};
     waits[2] = {watch_keyboard ? keyboard->Descriptor() : -1, POLLIN, 0};
     const int ready = poll(waits.data(), waits.size(), wait_ms);
@@ -218,11 +204,15 @@ bool WaitWatchingKeyboard(int descriptor, int timeout_ms) {
 }  // namespace
 
 InputWait WaitForFile(int descriptor) {
-  return WaitWatchingKeyboard(descriptor, -1) ? InputWait::kReadable : InputWait::kSignal;
+  return WaitWatchingKeyboard(descriptor, POLLIN, -1) ? InputWait::kReadable : InputWait::kSignal;
+}
+
+InputWait WaitForOutput(int descriptor) {
+  return WaitWatchingKeyboard(descriptor, POLLOUT, -1) ? InputWait::kReadable : InputWait::kSignal;
 }
 
 void SleepUnlessSignalled(double seconds) {
-  WaitWatchingKeyboard(-1, static_cast<int>(seconds * 1000));
+  WaitWatchingKeyboard(-1, POLLIN, static_cast<int>(seconds * 1000));
 }
 
 }  // namespace recipesort

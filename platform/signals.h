@@ -58,9 +58,9 @@ enum class InputWait {
 // A signal recorded before the call ends the wait at once, so none is ever missed.
 InputWait WaitForInput(int descriptor, int timeout_ms);
 
-// Waits until a write to `descriptor` can take bytes, a signal arrives, or `timeout_ms` passes
-// (-1: no limit): kReadable, kSignal or kTimeout as for WaitForInput.
-InputWait WaitForOutput(int descriptor, int timeout_ms);
+// Waits until a write to `descriptor` can take bytes (kReadable) or a termination signal arrives
+// (kSignal); a Ctrl-C typed on a watched keyboard meanwhile counts as SIGINT.
+InputWait WaitForOutput(int descriptor);
 // The keyboard of a terminal in raw mode, where Ctrl-C is a key and not a signal. While a file
 // is read or waited for, nobody else reads the keyboard; the file layer hands it what was typed,
 // so that a Ctrl-C still ends the run.

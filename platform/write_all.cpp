@@ -19,7 +19,7 @@ int WriteAll(int descriptor, std::string_view bytes) {
     if (written == 0) return EIO;
     if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
     if (PendingSignal() != 0) return EINTR;
-    if (errno != EINTR) WaitForOutput(descriptor, -1);
+    if (errno != EINTR) WaitForOutput(descriptor);
   }
   return 0;
 }

@@ -115,41 +115,6 @@ bool ProgramSleeps(pid_t pid) {
          fields[after_name + 2] == 'S';
 }
 
-// A sorted file that is a FIFO whose reader has stopped reading: once the FIFO is full the
-// program waits to write, and the signal ends that wait; the regular files hold whole recipes.
-TEST_P(SignalDuringSorting, WritingToAFifoThatNobodyReadsEndsWithTheSignal) {
-  const TerminationSignal& signal = GetParam();
-  const GeneratedCapture capture = MakeCapture(30000);  // far more OTHER output than a pipe holds
-  const ScratchDirectory directory;
-  directory.WriteFile(kCaptureName, capture.bytes);
-  directory.WriteFile("DELP.CFG", DefaultSettings());
-  const std::string fifo = directory.Path() + "/OTHER";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // never reads
-  ASSERT_GE(reader, 0);
-
-  LiveProgram program(RECIPESORT_BINARY, directory.Path());
-  program.Write("CAPTURE.TXT\n");
-  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
-  int steady = 0;
-  while (steady < 5 && program.Running() && std::chrono::steady_clock::now() < deadline) {
-    // Sorting a regular file never sleeps: once output is in the FIFO, a sleep is the wait.
-    int unread = 0;
-    const bool written = ::ioctl(reader, FIONREAD, &unread) == 0 && unread > 0;
-    steady = written && ProgramSleeps(program.Pid()) ? steady + 1 : 0;
-    std::this_thread::sleep_for(milliseconds(10));
-  }
-  ASSERT_EQ(steady, 5) << "the program never waited to write to the full FIFO";
-  program.Signal(signal.number);
-  EXPECT_EQ(program.Wait(milliseconds(10000)), signal.status) << program.Errors();
-  ::close(reader);
-
-  bool closed = false;
-  EXPECT_GE(WholeRecipesIn(directory.ReadFile("MRS-MAST"), capture.mrs_recipes, closed), 0);
-  EXPECT_FALSE(closed);
-  for (const std::string& name : kConvertedFiles) EXPECT_FALSE(directory.Exists(name)) << name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringSorting, ::testing::ValuesIn(kSignals), SignalName);
 
 // --- Blocked on the input, or reading a line without end ---------------------------------------
@@ -232,6 +197,38 @@ class InterruptedWhileReading : public ::testing::TestWithParam<Interruption> {
     return true;
   }
 };
+
+// A sorted file that is a FIFO whose reader has stopped reading: once the FIFO is full the
+// program waits to write, and the interruption ends that wait; the regular files hold whole
+// recipes.
+TEST_P(InterruptedWhileReading, WritingToAFifoThatNobodyReads) {
+  const GeneratedCapture capture = MakeCapture(30000);  // far more OTHER output than a pipe holds
+  const ScratchDirectory directory;
+  directory.WriteFile(kCaptureName, capture.bytes);
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+  const std::string fifo = directory.Path() + "/OTHER";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // never reads
+  ASSERT_GE(reader, 0);
+
+  const std::unique_ptr<LiveProgram> program = Start(directory, kCaptureName);
+  int steady = 0;
+  const bool waits_to_write = WaitUntil(*program, [&] {
+    // Sorting a regular file never sleeps: once output is in the FIFO, a sleep is the wait.
+    int unread = 0;
+    const bool written = ::ioctl(reader, FIONREAD, &unread) == 0 && unread > 0;
+    steady = written && ProgramSleeps(program->Pid()) ? steady + 1 : 0;
+    return steady >= 5;
+  });
+  ASSERT_TRUE(waits_to_write) << "the program never waited to write to the full FIFO";
+  InterruptAndExpectTheEnd(*program);
+  ::close(reader);
+
+  bool closed = false;
+  EXPECT_GE(WholeRecipesIn(directory.ReadFile("MRS-MAST"), capture.mrs_recipes, closed), 0);
+  EXPECT_FALSE(closed);
+  for (const std::string& name : kConvertedFiles) EXPECT_FALSE(directory.Exists(name)) << name;
+}
 
 bool NothingUnreadIn(int fifo_writer) {
   int unread = 0;
