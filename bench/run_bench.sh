@@ -128,15 +128,27 @@ press_when_shown() {
 }
 
 # Stands in for the program in the bench's reaction runs: the same question and the same two
-# key waits, and nothing else, so that a run of it times only the bench's own reaction.
+# key waits, and nothing else but a pause before each wait, so that a wait shows at any moment
+# of the bench's poll of the pane as the program's do after a pass that takes longer than one
+# poll (the largest captures' passes do; a tiny capture's would not). It writes the microseconds it paused to
+# the file named by its argument; a run of it less those times only the bench's own reaction.
 write_reaction_stand_in() {
   cat >"$work/reaction.sh" <<'STAND_IN'
+paused=0
+pause() {
+  local start=${EPOCHREALTIME//[!0-9]/}
+  sleep 0.05
+  paused=$((paused + ${EPOCHREALTIME//[!0-9]/} - start))
+}
 printf 'What is the name of the Input File? '
 read -r name
+pause
 printf '\r\nPress ANY key to begin conversion'
 read -r -s -n 1 key
+pause
 printf '\r\nPress any key to Exit'
 read -r -s -n 1 key
+echo "$paused" >"$1"
 STAND_IN
 }
 write_reaction_stand_in
@@ -260,11 +272,13 @@ measure_capture() {
     # shell builtin, after the same sync), so that the ratio compares runs of the same moment.
     # The transcript run reads its keys at once; the terminal run waits at each key wait for the
     # bench to see it and press the key. So a reaction run (the same prompts and waits shown by a
-    # stand-in, timed the same way) goes right before, and the terminal figure is the terminal
-    # run less its reaction run: the program's own time from the typed name to its exit.
+    # stand-in, timed the same way, less its pauses) goes right before, and the terminal figure
+    # is the terminal run less that reaction: the program's own time from the name to its exit.
     for ((index = 0; index < terminal_runs; ++index)); do
-      time_terminal_run "$dir" "$limit" "bash '$work/reaction.sh'"
-      local reaction=$terminal_seconds_once
+      time_terminal_run "$dir" "$limit" "bash '$work/reaction.sh' '$dir.paused'"
+      local reaction
+      reaction=$(awk -v t="$terminal_seconds_once" -v paused="$(cat "$dir.paused")" \
+        'BEGIN { print t - paused / 1e6 }')
       time_terminal_run "$dir" "$limit"
       times+="$(awk -v t="$terminal_seconds_once" -v r="$reaction" 'BEGIN { print t - r }')"$'\n'
       reactions+="$reaction"$'\n'
@@ -354,7 +368,7 @@ report_capture() {
     local t=${terminal_of[$capture]} a=${alongside_of[$capture]}
     target_line "terminal run <= 1.25x the transcript run" \
       "$(awk -v t="$t" -v s="$a" 'BEGIN { printf "%.2fx (%.3f s / %.3f s)", t / s, t, s }')" \
-      "$(verdict "$t <= 1.25 * $a") (reaction ${reaction_of[$capture]} s taken off)"
+      "$(verdict "$t <= 1.25 * $a") ($(awk -v r="${reaction_of[$capture]}" 'BEGIN { printf "%.1f", r * 1000 }') ms reaction taken off)"
   else
     target_line "terminal run <= 1.25x the transcript run" "not measured: tmux is not installed" ""
   fi
