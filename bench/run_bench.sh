@@ -129,9 +129,9 @@ press_when_shown() {
 
 # Stands in for the program in the bench's reaction runs: the same question and the same two
 # key waits, and nothing else but a pause before each wait, so that a wait shows at any moment
-# of the bench's poll of the pane as the program's do after a pass that takes longer than one
-# poll (the largest captures' passes do; a tiny capture's would not). It writes the microseconds it paused to
-# the file named by its argument; a run of it less those times only the bench's own reaction.
+# of the bench's poll of the pane as the program's do after a pass longer than one poll (the
+# largest captures' passes are; a tiny capture's would not be). It writes the microseconds it
+# paused to the file named by its argument; a run of it less those times only the reaction.
 write_reaction_stand_in() {
   cat >"$work/reaction.sh" <<'STAND_IN'
 paused=0
