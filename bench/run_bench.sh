@@ -127,17 +127,44 @@ press_when_shown() {
   tmux_command send-keys -t bench Enter
 }
 
-# One run in a detached 80x25 tmux pane in directory $1: waits for the question for the file
-# name, types the name, presses a key at each of the two waits, and sets terminal_seconds_once to the
-# seconds from the typing to the program's exit. Gives up after $2 seconds.
+# Stands in for the program in the bench's reaction runs: the same question and the same two
+# key waits, and nothing else but a pause before each wait, so that a wait shows at any moment
+# of the bench's poll of the pane as the program's do after a pass longer than one poll (the
+# largest captures' passes are; a tiny capture's would not be). It writes the microseconds it
+# paused to the file named by its argument; a run of it less those times only the reaction.
+write_reaction_stand_in() {
+  cat >"$work/reaction.sh" <<'STAND_IN'
+paused=0
+pause() {
+  local start=${EPOCHREALTIME//[!0-9]/}
+  sleep 0.05
+  paused=$((paused + ${EPOCHREALTIME//[!0-9]/} - start))
+}
+printf 'What is the name of the Input File? '
+read -r name
+pause
+printf '\r\nPress ANY key to begin conversion'
+read -r -s -n 1 key
+pause
+printf '\r\nPress any key to Exit'
+read -r -s -n 1 key
+echo "$paused" >"$1"
+STAND_IN
+}
+write_reaction_stand_in
+
+# One run of command $3 (the program when not given) in a detached 80x25 tmux pane in directory
+# $1: waits for the question for the file name, types the name, presses a key at each of the two
+# waits, and sets terminal_seconds_once to the seconds from the typing to the command's exit.
+# Gives up after $2 seconds.
 time_terminal_run() {
-  local dir=$1 limit_seconds=$2
+  local dir=$1 limit_seconds=$2 command=${3:-"'$program'"}
   local done_file="$dir.terminal-done"
   rm -f "$done_file"
   clean_run_dir "$dir" && sync  # as before every transcript run
   printf 'set -g status off\nset -g default-size 80x25\n' >"$work/tmux.conf"
   tmux_command new-session -d -s bench -x 80 -y 25 \
-    "bash -c \"cd '$dir' && '$program'; echo \\\$? \\\$EPOCHREALTIME > '$done_file'\"; tmux -L '$tmux_socket' wait-for -S bench-done; sleep 600" ||
+    "bash -c \"cd '$dir' && $command; echo \\\$? \\\$EPOCHREALTIME > '$done_file'\"; tmux -L '$tmux_socket' wait-for -S bench-done; sleep 600" ||
     fail "cannot start tmux"
   local size
   size=$(tmux_command display-message -p -t bench '#{pane_width}x#{pane_height}')
@@ -156,7 +183,8 @@ time_terminal_run() {
   # few milliseconds to start, which are not the program's. It stops in the pane's shell, by a
   # builtin, as the program ends. The program drops keys typed ahead of a key wait, so each of
   # the two keys is pressed once its wait shows; the figure includes that reaction (a poll of
-  # the pane every 10 ms and a tmux client's start, twice). The pane stays open after the run
+  # the pane every 10 ms and a tmux client's start, twice), which measure_capture takes off by
+  # timing the stand-in the same way. The pane stays open after the run
   # (the sleep), so that its signal waits for the bench's wait-for even when that comes later.
   tmux_command send-keys -t bench 'CAPTURE.TXT' Enter
   local start=$EPOCHREALTIME
@@ -200,7 +228,7 @@ check_records() {
 }
 
 declare -A bytes_of lines_of runs_of seconds_of floor_of rss_of records_ok_of
-declare -A terminal_of alongside_of
+declare -A terminal_of alongside_of reaction_of
 
 # Generates capture $1 ("mixed", sized in lines, or "archive", sized in bytes) of size $2 in a
 # directory of its own, checks that a run goes through and leaves every record, times the
@@ -238,18 +266,28 @@ measure_capture() {
 
   if ((with_terminal)) && ((have_tmux)); then
     note "$capture $size: $terminal_runs runs in an 80x25 terminal under tmux"
-    local limit times="" alongside="" index
+    local limit times="" alongside="" reactions="" index
     limit=$(awk -v s="$program_seconds" 'BEGIN { printf "%d", s * 20 + 60 }')
     # Each terminal run is paired with a transcript run right after it, timed the same way (by a
     # shell builtin, after the same sync), so that the ratio compares runs of the same moment.
+    # The transcript run reads its keys at once; the terminal run waits at each key wait for the
+    # bench to see it and press the key. So a reaction run (the same prompts and waits shown by a
+    # stand-in, timed the same way, less its pauses) goes right before, and the terminal figure
+    # is the terminal run less that reaction: the program's own time from the name to its exit.
     for ((index = 0; index < terminal_runs; ++index)); do
+      time_terminal_run "$dir" "$limit" "bash '$work/reaction.sh' '$dir.paused'"
+      local reaction
+      reaction=$(awk -v t="$terminal_seconds_once" -v paused="$(cat "$dir.paused")" \
+        'BEGIN { print t - paused / 1e6 }')
       time_terminal_run "$dir" "$limit"
-      times+="$terminal_seconds_once"$'\n'
+      times+="$(awk -v t="$terminal_seconds_once" -v r="$reaction" 'BEGIN { print t - r }')"$'\n'
+      reactions+="$reaction"$'\n'
       time_transcript_run "$dir"
       alongside+="$transcript_seconds_once"$'\n'
     done
     terminal_of[$capture]=$(printf '%s' "$times" | median)
     alongside_of[$capture]=$(printf '%s' "$alongside" | median)
+    reaction_of[$capture]=$(printf '%s' "$reactions" | median)
   fi
 }
 
@@ -330,7 +368,7 @@ report_capture() {
     local t=${terminal_of[$capture]} a=${alongside_of[$capture]}
     target_line "terminal run <= 1.25x the transcript run" \
       "$(awk -v t="$t" -v s="$a" 'BEGIN { printf "%.2fx (%.3f s / %.3f s)", t / s, t, s }')" \
-      "$(verdict "$t <= 1.25 * $a")"
+      "$(verdict "$t <= 1.25 * $a") ($(awk -v r="${reaction_of[$capture]}" 'BEGIN { printf "%.1f", r * 1000 }') ms reaction taken off)"
   else
     target_line "terminal run <= 1.25x the transcript run" "not measured: tmux is not installed" ""
   fi
@@ -348,8 +386,9 @@ echo "recipesort whole-run benchmark: release build, seed $seed; medians of the 
   "timed by $timer; peak RSS by $( ((have_gnu_time)) && echo "GNU time" || echo "bench/peak_rss")"
 echo "transcript mode: stdin 'CAPTURE.TXT' and two Enters, stdout to /dev/null, DELP.CFG 1 0 1;" \
   "floor: cat CAPTURE > A; cat A > B"
-echo "terminal runs: tmux 80x25, from the typed keys to the program's exit, against transcript" \
-  "runs taking turns with them; medians of $terminal_runs"
+echo "terminal runs: tmux 80x25, from the typed name to the program's exit less a paired reaction" \
+  "run (a stand-in's same prompts and key waits), against transcript runs taking turns with them;" \
+  "medians of $terminal_runs"
 echo
 report_capture mixed "${mixed_sizes[@]}"
 report_capture archive "${archive_sizes[@]}"

@@ -26,7 +26,9 @@ inline constexpr Channel kLastChannel = 255;
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 inline constexpr std::size_t kDefaultReadBufferSize = std::size_t{128} * 1024;
-inline constexpr std::size_t kDefaultWriteBufferSize = std::size_t{64} * 1024;
+// An output buffer per open file: a few files are open at a time, and each write() of a
+// buffer costs a call and a page-cache update, so larger buffers mean fewer of them.
+inline constexpr std::size_t kDefaultWriteBufferSize = std::size_t{256} * 1024;
 
 // A line read as a view, or none when nothing was left to read. It is what std::optional of a
 // view would be, in the two words of the view alone (no line's view is null), so that it passes

@@ -179,8 +179,8 @@ void CaptureImportableMealMaster(SortingPass& pass) {
   RecipeBuffer& buffer = pass.BufferOf(RecipeKind::kMealMast);
   const std::int64_t header_line_no = pass.input_line_no;
   std::string_view line = pass.line;  // the header
+  SetKindColour(pass, info.colour);   // nothing in the loop changes it
   for (;;) {
-    SetKindColour(pass, info.colour);
     if (StopWhenFull(pass, buffer, RecipeKind::kMealMast, kMealMasterEndError, header_line_no)) {
       return;
     }

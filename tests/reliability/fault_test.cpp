@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/channels.h"
 #include "tests/reliability/live_program.h"
 #include "tests/reliability/reliability_support.h"
 
@@ -37,6 +38,9 @@ void ExpectNoConvertedFile(const ScratchDirectory& directory) {
 // --- A full disk -------------------------------------------------------------------------------
 
 constexpr std::size_t kPage = 4096;
+
+// A capture of this many recipes sorts into files of several output buffers each.
+constexpr int kManyRecipes = 36000;
 
 std::size_t PagesFor(std::size_t bytes) {
   return (bytes + kPage - 1) / kPage;
@@ -86,7 +90,7 @@ std::vector<std::string> ConvertedNames() {
 // The disk fills while recipes are sorted: every sorted file is cut back to its last whole
 // recipe, and nothing is converted.
 TEST(FullDisk, WhileRecipesAreSortedLeavesWholeRecipesInEverySortedFile) {
-  const GeneratedCapture capture = MakeCapture(9000);
+  const GeneratedCapture capture = MakeCapture(kManyRecipes);
   const auto reference = FilesOfNormalRun(capture.bytes, DefaultSettings());
   const ScratchDirectory outside;  // the capture lies outside the small disk
   outside.WriteFile(kCaptureName, capture.bytes);
@@ -109,7 +113,7 @@ TEST(FullDisk, WhileRecipesAreSortedLeavesWholeRecipesInEverySortedFile) {
   const int mrs = WholeRecipesIn(directory.ReadFile("MRS-MAST"), capture.mrs_recipes, closed);
   EXPECT_GE(mrs, 0) << "MRS-MAST holds a piece of a recipe";
   EXPECT_FALSE(closed);
-  EXPECT_LT(other + mrs, 9000);
+  EXPECT_LT(other + mrs, kManyRecipes);
   ExpectNoConvertedFile(directory);
 }
 
@@ -152,15 +156,16 @@ TEST(FullDisk, WhileRecordsAreConvertedLeavesWholeRecordsAndTheEarlierOnes) {
 }
 
 // Past a file-size limit (ulimit -f) a write fails instead of ending the program: it reports
-// "Disk full" and leaves whole recipes, as on a full disk.
+// "Disk full" and leaves whole recipes, as on a full disk. The limit lets each file take one
+// whole output buffer, so that the files hold recipes when the first of them reaches it.
 bool LimitFileSize(const char*) {
-  constexpr rlim_t kLimit = 64 * 1024;
+  constexpr rlim_t kLimit = kDefaultWriteBufferSize;
   const rlimit limit{kLimit, kLimit};
   return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
 TEST(FileSizeLimit, StopsWithDiskFullAndLeavesWholeRecipes) {
-  const GeneratedCapture capture = MakeCapture(9000);
+  const GeneratedCapture capture = MakeCapture(kManyRecipes);
   const ScratchDirectory directory;
   directory.WriteFile(kCaptureName, capture.bytes);
   directory.WriteFile("DELP.CFG", DefaultSettings());
