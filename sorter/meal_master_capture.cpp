@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "sorter/capture.h"
 #include "sorter/error_screens.h"
+#include "sorter/header_recognition.h"
 #include "sorter/progress.h"
 #include "sorter/set_aside.h"
 
@@ -94,6 +95,13 @@ void RepairCopy(SortingPass& pass, std::string_view& line, Repair repair) {
   line = pass.line;
 }
 
+// True when `line` is the header of a Meal-Master recipe of either form.
+bool IsMealMasterHeader(std::string_view line) {
+  const HeaderOutcome outcome = RecogniseHeader(line).outcome;
+  return outcome == HeaderOutcome::kExtractedMealMaster ||
+         outcome == HeaderOutcome::kImportableMealMaster;
+}
+
 }  // namespace
 
 void RepairExtractedRuleLine(std::string& line) {
@@ -155,6 +163,13 @@ void CaptureExtractedMealMaster(SortingPass& pass, MealMasterVariant variant) {
     const LineOrEnd next = StoreAndReadNext(pass, buffer, line);
     if (!next) return;
     line = *next;
+    // With --keep-going, a recipe whose end line is missing or mistyped is set aside where the
+    // next Meal-Master recipe begins, so that it does not run on and take that recipe's end line.
+    if (pass.keep_going && IsMealMasterHeader(line)) {
+      pass.fault =
+          RecipeFault{RecipeKind::kMealMast, FaultCause::kRunsIntoNext, pass.input_line_no};
+      return;
+    }
     if (RuleLineFill(line) != 0) RepairCopy(pass, line, RepairExtractedRuleLine);
     if (IsExtractedTerminator(line)) break;
     switch (CheckExtractedColumns(line)) {

@@ -9,10 +9,6 @@
 namespace recipesort {
 namespace {
 
-bool StartsARecipe(std::string_view line) {
-  return RecogniseHeader(line).outcome != HeaderOutcome::kDrop;
-}
-
 // The lines of `pass.lines_as_read` from `from` on are read again before anything else,
 // numbered as they were the first time.
 void ReadAgainFrom(SortingPass& pass, std::size_t from) {
@@ -26,6 +22,13 @@ void ReadAgainFrom(SortingPass& pass, std::size_t from) {
   pass.next_line_again = 0;
   pass.input_ended = false;  // the lines read again come before the end
   pass.input_line_no = read.first_line_no + static_cast<std::int64_t>(from) - 1;
+}
+
+// A shifted CompuChef header starts no capture (outside a recipe it is a fault of its own), so it
+// stays with the lines around it.
+bool StartsARecipe(std::string_view line) {
+  const HeaderOutcome outcome = RecogniseHeader(line).outcome;
+  return outcome != HeaderOutcome::kDrop && outcome != HeaderOutcome::kShiftedCompuChef;
 }
 
 }  // namespace
@@ -54,6 +57,10 @@ std::string FaultLine(const RecipeFault& fault, std::int64_t first_line_no) {
       break;
     case FaultCause::kUnfinished:
       line += " recipe has no termination code before the end of the input";
+      break;
+    case FaultCause::kRunsIntoNext:
+      line += " recipe has no termination code before the next recipe at line " +
+              std::to_string(fault.line_no);
       break;
   }
   return line;

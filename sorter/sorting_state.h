@@ -55,6 +55,7 @@ enum class FaultCause {
   kShiftedHeader,  // a CompuChef header one column too far right
   kTextInColumns,  // text in columns 1 and 2 of an extracted Meal-Master line
   kUnfinished,     // the input ended inside the recipe (no error screen: set aside only)
+  kRunsIntoNext,  // another recipe's header inside an extracted Meal-Master recipe (set aside only)
 };
 
 struct RecipeFault {

@@ -182,6 +182,35 @@ TEST(KeepGoingTest, RecipesThatTheEndCutsOffAreSetAside) {
   EXPECT_EQ(screens[0].Row(25), "Recipes set aside in REJECTS, to mend and run again: 2");
 }
 
+// An extracted Meal-Master recipe whose end line is mistyped runs on, without the option, into
+// the next Meal-Master recipe and ends at its end line: the two become one recipe. With it, the
+// first is set aside where the next begins, and the next is sorted on its own. A shifted
+// CompuChef header among the lines set aside starts nothing and stays with them.
+TEST(KeepGoingTest, AMealMasterRecipeIsSetAsideWhereTheNextOneBegins) {
+  const std::string end_line(77, '-');
+  const Lines first = {kExtractedHeader, "  1 c  flour", "     *********  a row of stars", "-----"};
+  const Lines second = {kExtractedHeader, "  2 c  rice", end_line};
+  const Lines capture = Joined(Joined({"chatter"}, first), Joined(second, {"bye"}));
+
+  ScratchDirectory plain;
+  EXPECT_EQ(RunOn(plain, capture, false).exit_status, 0);
+  ScratchDirectory kept;
+  const ProgramRun run = RunOn(kept, capture, true);
+
+  EXPECT_EQ(run.exit_status, 1);
+  Lines set_aside = {
+      "> Line 2: MealMast recipe has no termination code before the next recipe "
+      "at line 6"};
+  set_aside.insert(set_aside.end(), first.begin(), first.end());
+  EXPECT_EQ(kept.ReadFile("REJECTS"), CrLfLines(set_aside));
+  const std::string with_option = kept.ReadFile("MEALMAST");
+  const std::string without_option = plain.ReadFile("MEALMAST");
+  EXPECT_NE(without_option.find("  1 c  flour"), std::string::npos) << "the two ran together";
+  EXPECT_EQ(with_option.find("  1 c  flour"), std::string::npos) << with_option;
+  EXPECT_NE(with_option.find("  2 c  rice"), std::string::npos) << with_option;
+  EXPECT_TRUE(without_option.ends_with(with_option)) << "the second recipe is sorted as it was";
+}
+
 // A header line is read only in part while it is tested; one that is set aside goes to REJECTS
 // whole, whether its capture begins with the line itself or with a text of its own.
 TEST(KeepGoingTest, LongHeaderLinesAreSetAsideWhole) {

@@ -311,6 +311,13 @@ int RunIn(const RunInput& run, const SortingOptions& options) {
   return RunProgram(device, options);
 }
 
+// The words of a REJECTS line for a Meal-Master recipe that ran into the next one.
+constexpr std::string_view kRanIntoNextRecipe = "no termination code before the next recipe";
+
+bool IsMealMasterSortedFile(std::string_view name) {
+  return name == "MEALMAST" || name == "IMPORT.MMF";
+}
+
 // True when a sorted file holds an LF right before a CR: read back, the pair stays inside a line,
 // so the lines of the recipe are joined.
 bool SortedFilesJoinLines() {
@@ -353,7 +360,11 @@ std::string CheckKeepGoing(const RunInput& run, int status) {
     return "status " + std::to_string(kept_status) + (rejects ? " with" : " without") + " REJECTS";
   }
   if (status == 1 && kept_status == 0) return "status 0 where an error screen stopped the run";
+  // A Meal-Master recipe set aside where the next one begins ran on into that one in the run
+  // without the option: the Meal-Master files of the two runs part there.
+  const bool ran_on = rejects && rejects->find(kRanIntoNextRecipe) != std::string::npos;
   for (std::size_t index = 0; index < kSortedFiles.size(); ++index) {
+    if (ran_on && IsMealMasterSortedFile(kSortedFiles[index])) continue;
     const std::string kept = ReadWholeFile(kSortedFiles[index]).value_or("");
     const bool same = kept_status == 0 ? kept == sorted_without[index] + std::string(kClosingBytes)
                                        : kept.starts_with(sorted_without[index]);
