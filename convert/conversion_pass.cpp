@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "convert/converters.h"
 #include "platform/ending.h"
+#include "platform/line_count.h"
 
 namespace recipesort {
 namespace {
@@ -42,23 +43,13 @@ constexpr std::array<Converter, 7> kConverters = {
     ConvertVittles,
 };
 
-// How many records a converted file holds, counted by their begin lines: the file that is only
-// appended to holds the records of earlier runs too. -1 for a FIFO or device, which cannot be
-// read back.
-std::int64_t RecordsHeldBy(ChannelTable& files, std::string_view name) {
-  if (!ChannelTable::IsRegularFile(name)) return -1;
-  std::int64_t records = 0;
-  files.OpenForReading(kSortedChannel, name);
-  while (const LineOrEnd line = files.ReadLineViewIfAny(kSortedChannel)) {
-    if (BeginsWith(*line, kBeginLine)) ++records;
-  }
-  files.CloseAll();
-  return records;
-}
-
-// The report's line for the file that is appended to says how many records it holds in all.
+// The report's line for the file that is appended to says how many records it holds in all,
+// counted by their begin lines (also those of earlier runs); only the terminal shows the report.
+// A FIFO or device cannot be read back, and gets no figure.
 void NoteRecordsInAll(Console& console) {
-  const std::int64_t held = RecordsHeldBy(console.Files(), kMealMasterConvertedFile);
+  if (!console.Output().IsInteractive()) return;
+  const std::int64_t held =
+      CountLinesBeginningWith(std::string(kMealMasterConvertedFile), kBeginLine);
   for (WrittenFile& file : console.Outcome().files) {
     if (file.name == kMealMasterConvertedFile) file.held_in_all = held;
   }

@@ -23,6 +23,7 @@ namespace {
 class KeyWaitDevice final : public Device {
  public:
   std::vector<Screen> screens_at_key_waits;
+  bool interactive = false;  // a terminal, which shows the report after the run
 
   void Present(const Screen& screen, bool urgent) override { fake_.Present(screen, urgent); }
   void WaitForKey(const Screen& screen) override {
@@ -33,7 +34,7 @@ class KeyWaitDevice final : public Device {
     return fake_.ReadTypedLine(screen, line);
   }
   void PlayTones(std::span<const Tone> tones) override { fake_.PlayTones(tones); }
-  bool IsInteractive() const override { return false; }
+  bool IsInteractive() const override { return interactive; }
   void Restore(const Screen& screen) override { fake_.Restore(screen); }
 
  private:
@@ -131,10 +132,13 @@ TEST_F(ConversionPass, Mm2ploutKeepsTheRecordsOfEarlierRuns) {
     KeyWaitDevice device;
     Console console(device);
     ASSERT_EQ(RunPass(console), kExitNormal);
+    // Only a terminal shows the report, so without one MM2PLOUT is not read back to count.
+    for (const WrittenFile& file : console.Outcome().files) EXPECT_EQ(file.held_in_all, -1);
   }
   WriteSortedFiles("run two");
   {
     KeyWaitDevice device;
+    device.interactive = true;
     Console console(device);
     ASSERT_EQ(RunPass(console), kExitNormal);
     // The report: this run's records per file, and for MM2PLOUT the records of both runs.

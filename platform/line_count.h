@@ -1,0 +1,16 @@
+// Counting the lines of a file that begin with a given text, by scanning its bytes in large
+// reads rather than reading it line by line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace recipesort {
+
+// The number of lines of the regular file `name` that begin with `mark` (not empty), with lines
+// ended as the channels end them (NUL and SUB bytes aside, which a converted file never holds);
+// -1 when the file is not a regular file or cannot be read.
+std::int64_t CountLinesBeginningWith(const std::string& name, std::string_view mark);
+
+}  // namespace recipesort
