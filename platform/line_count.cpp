@@ -14,7 +14,7 @@
 namespace recipesort {
 namespace {
 
-constexpr std::size_t kReadSize = 256 * 1024;
+constexpr std::size_t kReadSize = std::size_t{256} * 1024;
 
 class Descriptor {
  public:
