@@ -43,15 +43,18 @@ constexpr std::array<Converter, 7> kConverters = {
     ConvertVittles,
 };
 
-// The report's line for the file that is appended to says how many records it holds in all,
-// counted by their begin lines (also those of earlier runs); only the terminal shows the report.
-// A FIFO or device cannot be read back, and gets no figure.
-void NoteRecordsInAll(Console& console) {
-  if (!console.Output().IsInteractive()) return;
-  const std::int64_t held =
-      CountLinesBeginningWith(std::string(kMealMasterConvertedFile), kBeginLine);
+// The report's line for the file that is appended to says how many records it holds in all:
+// those of earlier runs, counted by their begin lines before this run appends, and this run's.
+// Only the terminal shows the report. A FIFO or device cannot be read back, and gets no figure.
+std::int64_t RecordsOfEarlierRuns(Console& console) {
+  if (!console.Output().IsInteractive()) return -1;
+  return CountLinesBeginningWith(std::string(kMealMasterConvertedFile), kBeginLine);
+}
+
+void NoteRecordsInAll(Console& console, std::int64_t earlier) {
+  if (earlier < 0) return;
   for (WrittenFile& file : console.Outcome().files) {
-    if (file.name == kMealMasterConvertedFile) file.held_in_all = held;
+    if (file.name == kMealMasterConvertedFile) file.held_in_all = earlier + file.count;
   }
 }
 
@@ -65,13 +68,14 @@ void RunConversionPass(Console& console, int exit_status) {
   console.SetCursorVisible(false);
   DrawFrame(console, kFrameTop, kFrameBottom, kFrameLeft, kFrameRight);
 
+  const std::int64_t earlier_records = RecordsOfEarlierRuns(console);
   for (std::size_t index = 0; index < kConverters.size(); ++index) {
     kConverters[index](console);
     if (index + 1 < kConverters.size()) files.CloseAll();
   }
 
   files.CloseAll();
-  NoteRecordsInAll(console);
+  NoteRecordsInAll(console, earlier_records);
 
   console.MoveCursor(kPromptRow, kPromptColumn);
   console.PrintText(kExitPrompt, true);

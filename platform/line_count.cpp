@@ -37,6 +37,7 @@ class Descriptor {
 // be looked at, and for each the byte before it and whether that byte is an LF already taken.
 std::int64_t CountLinesBeginningWith(const std::string& name, std::string_view mark) {
   const Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (file.Number() < 0 && errno == ENOENT) return 0;
   struct stat status {};
   if (file.Number() < 0 || ::fstat(file.Number(), &status) != 0 || !S_ISREG(status.st_mode)) {
     return -1;

@@ -57,9 +57,9 @@ TEST(CountLinesBeginningWith, CountsOnlyWhereALineBegins) {
   }
 }
 
-TEST(CountLinesBeginningWith, MissingFileOrDirectoryGivesNoCount) {
+TEST(CountLinesBeginningWith, AMissingFileHoldsNoLinesAndADirectoryGivesNoCount) {
   const ScratchDirectory directory;
-  EXPECT_EQ(CountLinesBeginningWith(directory.Path() + "/NONE", kMark), -1);
+  EXPECT_EQ(CountLinesBeginningWith(directory.Path() + "/NONE", kMark), 0);
   EXPECT_EQ(CountLinesBeginningWith(directory.Path(), kMark), -1);
 }
 
