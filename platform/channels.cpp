@@ -476,11 +476,6 @@ bool ChannelTable::IsSameFile(Channel channel, std::string_view name) const {
   return info.st_dev == file.device && info.st_ino == file.inode;
 }
 
-bool ChannelTable::IsRegularFile(std::string_view name) {
-  struct stat info {};
-  return ::stat(std::string(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 void ChannelTable::CheckOutputName(Channel input, std::string_view name) {
   if (IsSameFile(input, name)) Fail(Failure::kFileAlreadyOpen, 0, FileName(input));
   struct stat info {};

@@ -30,9 +30,8 @@ inline constexpr std::size_t kDefaultReadBufferSize = std::size_t{128} * 1024;
 // buffer costs a call and a page-cache update, so larger buffers mean fewer of them.
 inline constexpr std::size_t kDefaultWriteBufferSize = std::size_t{256} * 1024;
 
-// A line read as a view, or none when nothing was left to read. It is what std::optional of a
-// view would be, in the two words of the view alone (no line's view is null), so that it passes
-// in registers on the hot path of both passes.
+// A line read as a view, or none when nothing was left to read: std::optional of a view, held in
+// the view alone (no line's view is null), as small as the view itself.
 class LineOrEnd {
  public:
   LineOrEnd() = default;  // none
@@ -122,7 +121,6 @@ class ChannelTable {
   void TakeRestOfLine(Channel channel, std::string& line);
   static constexpr std::size_t kWholeLine = static_cast<std::size_t>(-1);
 
-  // True when nothing is left to read (physical end or SUB next); reads nothing away.
   // What the last failure concerns (the system's error and the file), for the plain-text
   // message after the screen; a stop for another reason notes its cause here first.
   void NoteFailureCause(FailureCause cause) { failure_cause_ = std::move(cause); }
@@ -131,6 +129,7 @@ class ChannelTable {
   // The name the file open on `channel` was opened by; empty when the channel is closed.
   std::string_view FileName(Channel channel) const;
 
+  // True when nothing is left to read (physical end or SUB next); reads nothing away.
   bool AtEndOfFile(Channel channel) {
     if (const ReadWindow* window = QuietWindow(channel); window != nullptr && HasByteAhead(*window))
       return false;
@@ -180,8 +179,6 @@ class ChannelTable {
   // True when `name` names an existing file that is the very file open on `channel` (same device
   // and inode), however it is spelt.
   bool IsSameFile(Channel channel, std::string_view name) const;
-  // True when `name` is a regular file (reading a FIFO would wait for a writer).
-  static bool IsRegularFile(std::string_view name);
 
  private:
   // The reading state of a file: input[begin, end) holds bytes read from the system and not yet
@@ -217,9 +214,7 @@ class ChannelTable {
   // it, when LF ends lines) lie in the buffer, with nothing before the line end that needs a
   // decision. It is taken as a view into the buffer. At least one
   // byte is left after the line end, so an end test that follows does not refill the buffer
-  // under the view. None, with nothing taken, for every other line and for no window. (The
-  // line comes back in registers: a view written through a reference would make the caller
-  // load it back from memory while the stores are still under way.)
+  // under the view. None, with nothing taken, for every other line and for no window.
   static LineOrEnd TakeUsualLine(ReadWindow* window) {
     if (window == nullptr || window->exhausted) return {};
     const char* const buffer = window->input.get();

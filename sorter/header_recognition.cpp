@@ -132,4 +132,15 @@ HeaderMatch RecogniseHeader(std::string_view line) {
   return match;
 }
 
+bool StartsACapture(std::string_view line) {
+  const HeaderOutcome outcome = RecogniseHeader(line).outcome;
+  return outcome != HeaderOutcome::kDrop && outcome != HeaderOutcome::kShiftedCompuChef;
+}
+
+bool IsMealMasterHeader(std::string_view line) {
+  const HeaderOutcome outcome = RecogniseHeader(line).outcome;
+  return outcome == HeaderOutcome::kExtractedMealMaster ||
+         outcome == HeaderOutcome::kImportableMealMaster;
+}
+
 }  // namespace recipesort

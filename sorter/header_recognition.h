@@ -38,6 +38,13 @@ inline constexpr std::size_t kHeaderTestColumns = 80;
 // Makes the header tests in their fixed order; the first that holds decides.
 HeaderMatch RecogniseHeader(std::string_view line);
 
+// True when `line` would start a capture outside a recipe. A shifted CompuChef header starts
+// none: outside a recipe it is a fault of its own.
+bool StartsACapture(std::string_view line);
+
+// True when `line` is the header of a Meal-Master recipe of either form.
+bool IsMealMasterHeader(std::string_view line);
+
 // True when the capture begins with the tested line itself (not a text of the program's own),
 // so that a line read only in part must be read whole.
 inline bool BeginsWithTestedLine(const HeaderMatch& match, std::string_view line) {

@@ -95,13 +95,6 @@ void RepairCopy(SortingPass& pass, std::string_view& line, Repair repair) {
   line = pass.line;
 }
 
-// True when `line` is the header of a Meal-Master recipe of either form.
-bool IsMealMasterHeader(std::string_view line) {
-  const HeaderOutcome outcome = RecogniseHeader(line).outcome;
-  return outcome == HeaderOutcome::kExtractedMealMaster ||
-         outcome == HeaderOutcome::kImportableMealMaster;
-}
-
 }  // namespace
 
 void RepairExtractedRuleLine(std::string& line) {

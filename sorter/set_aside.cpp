@@ -24,13 +24,6 @@ void ReadAgainFrom(SortingPass& pass, std::size_t from) {
   pass.input_line_no = read.first_line_no + static_cast<std::int64_t>(from) - 1;
 }
 
-// A shifted CompuChef header starts no capture (outside a recipe it is a fault of its own), so it
-// stays with the lines around it.
-bool StartsARecipe(std::string_view line) {
-  const HeaderOutcome outcome = RecogniseHeader(line).outcome;
-  return outcome != HeaderOutcome::kDrop && outcome != HeaderOutcome::kShiftedCompuChef;
-}
-
 }  // namespace
 
 void StopAtFault(SortingPass& pass, const ErrorScreen& screen, std::int64_t screen_number,
@@ -75,7 +68,7 @@ void SetAsideRecipe(SortingPass& pass) {
 
   const LinesAsRead& read = pass.lines_as_read;
   std::size_t next_header = 1;
-  while (next_header < read.count && !StartsARecipe(read.lines[next_header])) ++next_header;
+  while (next_header < read.count && !StartsACapture(read.lines[next_header])) ++next_header;
   // The "> " line and the lines gathered go out as one piece, so that no file cut back after a
   // failed write ends between them; lines read on after them are pieces of their own.
   LineBlock& piece = pass.set_aside_piece;
@@ -91,7 +84,7 @@ void SetAsideRecipe(SortingPass& pass) {
     pass.lines_as_read.Start(pass.input_line_no + 1);
     const LineOrEnd line = ReadInputLineView(pass);
     if (!line) return;
-    if (StartsARecipe(*line)) {
+    if (StartsACapture(*line)) {
       ReadAgainFrom(pass, 0);
       return;
     }

@@ -315,7 +315,7 @@ int RunIn(const RunInput& run, const SortingOptions& options) {
 constexpr std::string_view kRanIntoNextRecipe = "no termination code before the next recipe";
 
 bool IsMealMasterSortedFile(std::string_view name) {
-  return name == "MEALMAST" || name == "IMPORT.MMF";
+  return name == kMealMasterFile || name == kImportableMealMasterFile;
 }
 
 // True when a sorted file holds an LF right before a CR: read back, the pair stays inside a line,
