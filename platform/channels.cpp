@@ -292,12 +292,16 @@ LineOrEnd ChannelTable::ReadLineViewIfAnyOf(OpenFile& file, std::size_t head) {
   return ReadLineViewOf(file, head);
 }
 
-void ChannelTable::TakeRestOfLine(Channel channel, std::string& line) {
+void ChannelTable::TakeRestOfLine(Channel channel, std::string& line, std::size_t head) {
   OpenFile& file = ReadingFile(channel);
   if (!file.rest_unread) return;
   file.rest_unread = false;
   windows_[static_cast<std::size_t>(channel)] = &file;
-  GatherLine(file, &line, kWholeLine);
+  GatherLine(file, &line, head);
+}
+
+bool ChannelTable::RestOfLineUnread(Channel channel) {
+  return ReadingFile(channel).rest_unread;
 }
 
 void ChannelTable::PassOverRestOfLine(OpenFile& file) {

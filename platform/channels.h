@@ -117,8 +117,11 @@ class ChannelTable {
     return ReadLineViewIfAnyOf(ReadingFile(channel), head);
   }
   // Appends to `line` what a ReadLineView with a head left unread of the line read last;
-  // nothing when it was read whole.
-  void TakeRestOfLine(Channel channel, std::string& line);
+  // nothing when it was read whole. With `head`, it stops once `line` holds that many bytes or
+  // more, and what is left stays unread as before.
+  void TakeRestOfLine(Channel channel, std::string& line, std::size_t head = kWholeLine);
+  // True while a part of the line read last is left unread.
+  bool RestOfLineUnread(Channel channel);
   static constexpr std::size_t kWholeLine = static_cast<std::size_t>(-1);
 
   // What the last failure concerns (the system's error and the file), for the plain-text

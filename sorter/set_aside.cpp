@@ -9,6 +9,9 @@
 namespace recipesort {
 namespace {
 
+// The rest of a long line after a set-aside recipe goes to REJECTS in pieces of this size.
+constexpr std::size_t kSetAsidePiece = std::size_t{64} * 1024;
+
 // The lines of `pass.lines_as_read` from `from` on are read again before anything else,
 // numbered as they were the first time.
 void ReadAgainFrom(SortingPass& pass, std::size_t from) {
@@ -22,6 +25,24 @@ void ReadAgainFrom(SortingPass& pass, std::size_t from) {
   pass.next_line_again = 0;
   pass.input_ended = false;  // the lines read again come before the end
   pass.input_line_no = read.first_line_no + static_cast<std::int64_t>(from) - 1;
+}
+
+// Writes a line after a set-aside recipe to REJECTS: at once when it was read whole, else its
+// head and then the rest a piece at a time.
+void SetAsideLine(SortingPass& pass, std::string_view line) {
+  ChannelTable& files = pass.console.Files();
+  if (!files.RestOfLineUnread(kInputChannel)) {
+    files.WriteLine(kRejectsChannel, line);
+    return;
+  }
+  files.WriteLines(kRejectsChannel, line);
+  std::string& piece = pass.set_aside_rest;
+  while (files.RestOfLineUnread(kInputChannel)) {
+    piece.clear();
+    files.TakeRestOfLine(kInputChannel, piece, kSetAsidePiece);
+    files.WriteLines(kRejectsChannel, piece);
+  }
+  files.WriteLines(kRejectsChannel, kLineEnd);
 }
 
 }  // namespace
@@ -80,15 +101,19 @@ void SetAsideRecipe(SortingPass& pass) {
     ReadAgainFrom(pass, next_header);
     return;
   }
+  // The lines after the recipe are only looked at as far as the header tests look, so that a
+  // line of any length there costs no memory of its length; a header is the next recipe's own
+  // line, and is taken whole.
   for (;;) {
     pass.lines_as_read.Start(pass.input_line_no + 1);
-    const LineOrEnd line = ReadInputLineView(pass);
+    const LineOrEnd line = ReadInputLineView(pass, kHeaderTestColumns);
     if (!line) return;
     if (StartsACapture(*line)) {
+      files.TakeRestOfLine(kInputChannel, pass.lines_as_read.Last());
       ReadAgainFrom(pass, 0);
       return;
     }
-    files.WriteLine(kRejectsChannel, *line);
+    SetAsideLine(pass, *line);
   }
 }
 

@@ -105,7 +105,8 @@ struct SortingPass {
   std::size_t next_line_again = 0;
   std::optional<RecipeFault> fault;
   std::int64_t recipes_set_aside = 0;
-  LineBlock set_aside_piece;  // what goes to REJECTS in one write
+  LineBlock set_aside_piece;   // what goes to REJECTS in one write
+  std::string set_aside_rest;  // a piece of a long line after a set-aside recipe
 
   RecipeBuffer& BufferOf(RecipeKind kind) { return buffers[IndexOf(kind)]; }
 };

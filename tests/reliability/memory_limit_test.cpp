@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/reliability/reliability_support.h"
 
@@ -77,6 +78,30 @@ TEST_F(MemoryLimit, ALongSettingsItemIsReadWithinTheLimit) {
 
   EXPECT_EQ(run.exit_status, 0) << LastScreen(run.standard_output) << run.standard_error;
   EXPECT_EQ(FilesLeft(directory), reference);
+}
+
+// With --keep-going the lines after a set-aside recipe go to REJECTS, a long one whole, and it
+// costs no memory of its length either.
+TEST_F(MemoryLimit, ALongLineAfterASetAsideRecipeGoesToRejectsWithinTheLimit) {
+  std::vector<std::string> faulty = {"=====< RECIPE ONE"};
+  faulty.resize(202, "  filler");
+  const std::string long_line = std::string(kLongLine, 'x');
+  const std::string capture =
+      CrLfLines(faulty) + long_line + "\r\n" + CrLfLines({"---Start", "Later soup", "---End"});
+  const ScratchDirectory directory;
+  directory.WriteFile(kCaptureName, capture);
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+
+  const ProgramRun run = RunBuiltProgram(RECIPESORT_BINARY, directory.Path(), "\n\n", kRunLimit,
+                                         {"-k", std::string(kCaptureName)}, LimitAddressSpace);
+
+  EXPECT_EQ(run.exit_status, 1) << LastScreen(run.standard_output) << run.standard_error;
+  faulty.insert(faulty.begin(),
+                "> Line 1: Vittles recipe is longer than 200 lines, or its termination code is "
+                "missing");
+  EXPECT_TRUE(directory.ReadFile("REJECTS") == CrLfLines(faulty) + long_line + "\r\n")
+      << "REJECTS does not hold the recipe and the long line after it whole";
+  EXPECT_NE(directory.ReadFile("OTHER").find("---Start"), std::string::npos);
 }
 
 TEST_F(MemoryLimit, ARecipeLineBeyondTheLimitStopsWithOutOfMemoryAndKeepsTheRecipesBefore) {
