@@ -156,15 +156,16 @@ void CaptureExtractedMealMaster(SortingPass& pass, MealMasterVariant variant) {
     const LineOrEnd next = StoreAndReadNext(pass, buffer, line);
     if (!next) return;
     line = *next;
+    if (RuleLineFill(line) != 0) RepairCopy(pass, line, RepairExtractedRuleLine);
+    if (IsExtractedTerminator(line)) break;
     // With --keep-going, a recipe whose end line is missing or mistyped is set aside where the
     // next Meal-Master recipe begins, so that it does not run on and take that recipe's end line.
+    // A line that ends the recipe or is a rule line is the recipe's own, as without the option.
     if (pass.keep_going && IsMealMasterHeader(line)) {
       pass.fault =
           RecipeFault{RecipeKind::kMealMast, FaultCause::kRunsIntoNext, pass.input_line_no};
       return;
     }
-    if (RuleLineFill(line) != 0) RepairCopy(pass, line, RepairExtractedRuleLine);
-    if (IsExtractedTerminator(line)) break;
     switch (CheckExtractedColumns(line)) {
       case ColumnCheck::kKeep:
         break;

@@ -211,6 +211,29 @@ TEST(KeepGoingTest, AMealMasterRecipeIsSetAsideWhereTheNextOneBegins) {
   EXPECT_TRUE(without_option.ends_with(with_option)) << "the second recipe is sorted as it was";
 }
 
+// A line that ends an extracted Meal-Master recipe ends it with the option too, though it also
+// reads as a Meal-Master header: the run sorts what the run without the option sorts.
+TEST(KeepGoingTest, AnEndLineThatReadsAsAHeaderEndsTheRecipe) {
+  const std::string end_line =
+      std::string(49, '-') + "e Extracted from Meal-Master (tm) Database " + std::string(40, '-');
+  const Lines capture = {"chatter", kExtractedHeader, "  1 c  flour", end_line, "=====< RECIPE ONE",
+                         "  a",     "--- ",           "bye"};
+  ScratchDirectory plain;
+  const ProgramRun without = RunOn(plain, capture, false);
+  ScratchDirectory kept;
+  const ProgramRun with = RunOn(kept, capture, true);
+
+  EXPECT_EQ(without.exit_status, 0);
+  EXPECT_EQ(with.exit_status, 0);
+  for (const std::vector<std::string>* names : {&kSortedFiles, &kConvertedFiles}) {
+    for (const std::string& name : *names) {
+      EXPECT_EQ(kept.ReadFile(name), plain.ReadFile(name)) << name;
+    }
+  }
+  EXPECT_FALSE(kept.Exists("REJECTS"));
+  EXPECT_NE(plain.ReadFile("VITTLES").find("=====< RECIPE ONE"), std::string::npos);
+}
+
 // A header line is read only in part while it is tested; one that is set aside goes to REJECTS
 // whole, whether its capture begins with the line itself or with a text of its own.
 TEST(KeepGoingTest, LongHeaderLinesAreSetAsideWhole) {
