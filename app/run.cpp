@@ -8,14 +8,11 @@
 #include "sorter/sorting_pass.h"
 
 namespace recipesort {
+namespace {
 
-int RunProgram(Device& device, const SortingOptions& options) {
-  RunOutcome outcome;
-  return RunProgram(device, options, outcome);
-}
-
-int RunProgram(Device& device, const SortingOptions& options, RunOutcome& outcome) {
-  Console console(device);
+int RunOver(Device& device, const SortingOptions& options, RunOutcome& outcome,
+            FileSystem& system) {
+  Console console(device, system);
   try {
     try {
       const SortingOutcome sorted = RunSortingPass(console, options);
@@ -36,6 +33,22 @@ int RunProgram(Device& device, const SortingOptions& options, RunOutcome& outcom
     // destroyed.
     return kExitFatal;
   }
+}
+
+}  // namespace
+
+int RunProgram(Device& device, const SortingOptions& options) {
+  RunOutcome outcome;
+  return RunOver(device, options, outcome, SystemFiles());
+}
+
+int RunProgram(Device& device, const SortingOptions& options, RunOutcome& outcome) {
+  return RunOver(device, options, outcome, SystemFiles());
+}
+
+int RunProgram(Device& device, const SortingOptions& options, FileSystem& system) {
+  RunOutcome outcome;
+  return RunOver(device, options, outcome, system);
 }
 
 }  // namespace recipesort

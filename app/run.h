@@ -3,6 +3,7 @@
 
 #include "console/device.h"
 #include "console/outcome.h"
+#include "platform/file_system.h"
 #include "sorter/sorting_pass.h"
 
 namespace recipesort {
@@ -13,5 +14,8 @@ int RunProgram(Device& device, const SortingOptions& options = {});
 
 // The same, and what the run has to say in plain text afterwards.
 int RunProgram(Device& device, const SortingOptions& options, RunOutcome& outcome);
+
+// The same over the files of `system` (a test's, held in memory).
+int RunProgram(Device& device, const SortingOptions& options, FileSystem& system);
 
 }  // namespace recipesort

@@ -73,7 +73,8 @@ TextItem ParseTextItem(std::string_view typed_line) {
   return result;
 }
 
-Console::Console(Device& device) : device_(device), files_(*this) {}
+Console::Console(Device& device, FileSystem& system)
+    : device_(device), files_(*this, kDefaultReadBufferSize, kDefaultWriteBufferSize, system) {}
 
 void Console::ClearScreen() {
   screen_.ClearScreen();

@@ -17,7 +17,8 @@ namespace recipesort {
 
 class Console final : public Ending {
  public:
-  explicit Console(Device& device);
+  // The files are those of `system`: the system's own unless a test holds them elsewhere.
+  explicit Console(Device& device, FileSystem& system = SystemFiles());
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
   ~Console() = default;

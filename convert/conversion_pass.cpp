@@ -48,7 +48,8 @@ constexpr std::array<Converter, 7> kConverters = {
 // Only the terminal shows the report. A FIFO or device cannot be read back, and gets no figure.
 std::int64_t RecordsOfEarlierRuns(Console& console) {
   if (!console.Output().IsInteractive()) return -1;
-  return CountLinesBeginningWith(std::string(kMealMasterConvertedFile), kBeginLine);
+  return CountLinesBeginningWith(console.Files().System(), std::string(kMealMasterConvertedFile),
+                                 kBeginLine);
 }
 
 void NoteRecordsInAll(Console& console, std::int64_t earlier) {

@@ -5,7 +5,6 @@
 // by whole ones. A failed write cuts the file back to the end of the last whole one.
 #include "platform/channels.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,8 +20,8 @@
 #include <optional>
 
 #include "platform/failure.h"
+#include "platform/file_system.h"
 #include "platform/names.h"
-#include "platform/write_all.h"
 
 namespace recipesort {
 namespace {
@@ -39,6 +38,9 @@ constexpr char kComma = ',';
 
 // Appending looks for the end-of-content byte SUB among this many last bytes of the file.
 constexpr off_t kAppendLookBack = 128;
+// The least read buffer a regular file is given, and the size an output buffer starts at.
+constexpr std::size_t kSmallestReadBuffer = 4096;
+constexpr std::size_t kFirstOutputSize = 4096;
 
 enum class Mode { kReading, kWriting, kAppending };
 
@@ -49,9 +51,9 @@ bool SameLetters(std::string_view one, std::string_view other) {
 }
 
 // Reads `size` bytes at `offset`; 0 or the errno of the failure (EIO when the file is shorter).
-int ReadAllAt(int descriptor, char* bytes, std::size_t size, off_t offset) {
+int ReadAllAt(FileSystem& system, int descriptor, char* bytes, std::size_t size, off_t offset) {
   while (size > 0) {
-    const ssize_t got = ::pread(descriptor, bytes, size, offset);
+    const ssize_t got = system.ReadAt(descriptor, bytes, size, offset);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return errno;
     if (got == 0) return EIO;
@@ -116,17 +118,17 @@ struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
   ~OpenFile() {
-    if (descriptor >= 0) ::close(descriptor);
+    if (descriptor >= 0) system->Close(descriptor);
   }
 
   // Writes `bytes`, which end at a recipe's or record's end, after the cut still due. A failure
   // cuts the file back to where its last whole write ended. 0 or the errno of the failure.
   int WriteOut(std::string_view bytes) {
     if (cut_pending) {
-      if (::ftruncate(descriptor, cut_length) != 0) return errno;
+      if (system->Truncate(descriptor, cut_length) != 0) return errno;
       cut_pending = false;
     }
-    if (const int error = WriteAll(descriptor, bytes); error != 0) {
+    if (const int error = system->WriteAll(descriptor, bytes); error != 0) {
       CutBack();
       return error;
     }
@@ -143,22 +145,25 @@ struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
   // it is a piece of a recipe or record. Nothing can be done once this fails too.
   void CutBack() const {
     if (!regular) return;
-    if (::ftruncate(descriptor, whole_length) == 0) ::lseek(descriptor, whole_length, SEEK_SET);
+    if (system->Truncate(descriptor, whole_length) == 0)
+      system->Seek(descriptor, whole_length, SEEK_SET);
   }
   // Writes out what is buffered and closes the descriptor; 0 or the errno of the first failure.
   int Close() {
     int error = 0;
     if (mode != Mode::kReading) {
       error = Flush();
-      if (error == 0 && cut_pending && cut_at_close && ::ftruncate(descriptor, cut_length) != 0)
+      if (error == 0 && cut_pending && cut_at_close &&
+          system->Truncate(descriptor, cut_length) != 0)
         error = errno;
     }
-    const int closed = ::close(descriptor);
+    const int closed = system->Close(descriptor);
     descriptor = -1;
     if (error == 0 && closed != 0 && mode != Mode::kReading) error = errno;
     return error;
   }
 
+  FileSystem* system = nullptr;  // where the descriptor belongs
   Mode mode = Mode::kReading;
   int descriptor = -1;
   std::string name;  // as opened, for the message when it fails
@@ -177,10 +182,12 @@ struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
     met_lf = met_lf || byte == kLf;
   }
 
-  // Writing: output[0, output_size) holds whole recipes or records not yet written out, and
+  // Writing: output[0, output_size) holds whole recipes or records not yet written out, in a
+  // buffer of output_capacity bytes (none before the first piece), and
   // whole_length is where the file's last whole write ended (where a failed one cuts it back to).
   std::unique_ptr<char[]> output;
   std::size_t output_size = 0;
+  std::size_t output_capacity = 0;
   off_t whole_length = 0;
   // The file is cut to cut_length before its first output reaches it: an existing file opened
   // for writing is emptied, a file appended to loses everything from its SUB on. cut_at_close
@@ -191,8 +198,9 @@ struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
 };
 
 ChannelTable::ChannelTable(Ending& ending, std::size_t read_buffer_size,
-                           std::size_t write_buffer_size)
+                           std::size_t write_buffer_size, FileSystem& system)
     : ending_(ending),
+      system_(system),
       read_buffer_size_(std::max<std::size_t>(read_buffer_size, 1)),
       write_buffer_size_(std::max<std::size_t>(write_buffer_size, 1)),
       files_(std::make_unique<std::unique_ptr<OpenFile>[]>(kLastChannel + 1)) {}
@@ -205,14 +213,14 @@ void ChannelTable::OpenForReading(Channel channel, std::string_view name, LineEn
   CheckChannelFree(channel);
   const std::string path = ExistingName(name);
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) Fail(FailureFromOpenErrno(errno, path), errno, path);
+  if (system_.Status(path, info) != 0) Fail(FailureFromOpenErrno(errno, path), errno, path);
   // Directories and devices are refused before they are opened: opening some devices acts.
   if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
     Fail(Failure::kPathFileAccessError, S_ISDIR(info.st_mode) ? EISDIR : 0, path);
   }
   // Not blocking: a FIFO opens at once, and its reads wait for a writer where a signal or a
   // Ctrl-C can end the wait (see Refill).
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int descriptor = system_.Open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
   if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path), errno, path);
   std::unique_ptr<OpenFile> file = Describe(descriptor, true);
   file->name = path;
@@ -221,7 +229,8 @@ void ChannelTable::OpenForReading(Channel channel, std::string_view name, LineEn
   CheckNotOpenElsewhere(*file);
   // The scan reads the padding after the NUL that ends the bytes read: it is zeroed here for
   // the empty buffer and after every refill, and the rest of the buffer is left as it comes.
-  file->input = std::make_unique_for_overwrite<char[]>(read_buffer_size_ + kScanPadding);
+  file->capacity = ReadBufferSizeFor(*file);
+  file->input = std::make_unique_for_overwrite<char[]>(file->capacity + kScanPadding);
   std::memset(file->input.get(), 0, kScanPadding);
   SetSlot(channel, std::move(file));
 }
@@ -257,8 +266,8 @@ void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
     std::array<char, kAppendLookBack> tail{};
     off_t start = size;
     if (tail_size > 0) {
-      const int error =
-          ReadAllAt(descriptor, tail.data(), static_cast<std::size_t>(tail_size), size - tail_size);
+      const int error = ReadAllAt(system_, descriptor, tail.data(),
+                                  static_cast<std::size_t>(tail_size), size - tail_size);
       if (error != 0) Fail(FailureFromErrno(error), error, path);
       const auto* sub = static_cast<const char*>(
           std::memchr(tail.data(), kSub, static_cast<std::size_t>(tail_size)));
@@ -268,7 +277,7 @@ void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
         file->cut_length = start;
       }
     }
-    if (::lseek(descriptor, start, SEEK_SET) < 0) Fail(FailureFromErrno(errno), errno, path);
+    if (system_.Seek(descriptor, start, SEEK_SET) < 0) Fail(FailureFromErrno(errno), errno, path);
     file->whole_length = start;
   }
   PrepareOutput(*file);
@@ -437,13 +446,37 @@ void ChannelTable::WriteLines(Channel channel, std::string_view lines) {
 }
 
 bool ChannelTable::MakeRoom(Channel channel, OpenFile& file, std::size_t size) {
-  if (file.output_size + size <= write_buffer_size_) return true;
+  const std::size_t needed = file.output_size + size;
+  if (needed <= file.output_capacity) return true;
+  // The buffer grows with what its file receives, up to its full size, before anything is
+  // written out: a small run costs little memory, and the writes are the same as with a buffer
+  // of full size from the start.
+  if (file.output_capacity < write_buffer_size_) {
+    GrowOutput(file, std::min(write_buffer_size_,
+                              std::max({needed, 2 * file.output_capacity, kFirstOutputSize})));
+    if (needed <= file.output_capacity) return true;
+  }
   if (const int error = file.Flush(); error != 0) FailWriting(channel, error);
-  return size <= write_buffer_size_;
+  return size <= file.output_capacity;
+}
+
+void ChannelTable::GrowOutput(OpenFile& file, std::size_t capacity) {
+  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  std::copy_n(file.output.get(), file.output_size, grown.get());
+  file.output = std::move(grown);
+  file.output_capacity = capacity;
+}
+
+std::size_t ChannelTable::ReadBufferSizeFor(const OpenFile& file) const {
+  if (!file.regular) return read_buffer_size_;
+  // A file smaller than the buffer fills only its size of it; a file that grows after the open
+  // is still read whole, in more reads.
+  return std::min(read_buffer_size_,
+                  std::max(static_cast<std::size_t>(file.size), kSmallestReadBuffer));
 }
 
 void ChannelTable::CloseAll() {
-  for (Channel channel = kFirstChannel; channel <= kLastChannel; ++channel) {
+  for (Channel channel = kFirstChannel; channel <= highest_open_; ++channel) {
     std::unique_ptr<OpenFile>& slot = files_[static_cast<std::size_t>(channel)];
     if (slot == nullptr) continue;
     const int error = slot->Close();
@@ -454,7 +487,7 @@ void ChannelTable::CloseAll() {
 }
 
 void ChannelTable::CloseAllQuietly() {
-  for (Channel channel = kFirstChannel; channel <= kLastChannel; ++channel) {
+  for (Channel channel = kFirstChannel; channel <= highest_open_; ++channel) {
     std::unique_ptr<OpenFile>& slot = files_[static_cast<std::size_t>(channel)];
     if (slot == nullptr) continue;
     slot->Close();
@@ -464,7 +497,7 @@ void ChannelTable::CloseAllQuietly() {
 
 void ChannelTable::RemoveFile(std::string_view name) {
   if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault);
-  if (::unlink(std::string(name).c_str()) != 0 && errno != ENOENT) Fail(FailureFromErrno(errno));
+  if (system_.Unlink(std::string(name)) != 0 && errno != ENOENT) Fail(FailureFromErrno(errno));
 }
 
 bool ChannelTable::IsOpen(Channel channel) const {
@@ -476,14 +509,14 @@ bool ChannelTable::IsSameFile(Channel channel, std::string_view name) const {
   if (!IsOpen(channel)) return false;
   const OpenFile& file = *files_[static_cast<std::size_t>(channel)];
   struct stat info {};
-  if (::stat(std::string(name).c_str(), &info) != 0) return false;
+  if (system_.Status(std::string(name), info) != 0) return false;
   return info.st_dev == file.device && info.st_ino == file.inode;
 }
 
 void ChannelTable::CheckOutputName(Channel input, std::string_view name) {
   if (IsSameFile(input, name)) Fail(Failure::kFileAlreadyOpen, 0, FileName(input));
   struct stat info {};
-  if (::lstat(std::string(name).c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+  if (system_.LinkStatus(std::string(name), info) == 0 && S_ISLNK(info.st_mode))
     Fail(Failure::kPathFileAccessError, 0, name);
 }
 
@@ -521,7 +554,7 @@ int ChannelTable::OpenOutput(std::string_view name, int access) {
   // O_NOFOLLOW: an output is written where it is named, never through a symbolic link.
   const int flags = access | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
   int descriptor = -1;
-  while ((descriptor = ::open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) {
+  while ((descriptor = system_.Open(path, flags, 0666)) < 0 && errno == EINTR) {
     NoticeSignal();  // a FIFO waiting for its reader, interrupted by a termination signal
   }
   if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path), errno, path);
@@ -529,7 +562,6 @@ int ChannelTable::OpenOutput(std::string_view name, int access) {
 }
 
 void ChannelTable::PrepareOutput(OpenFile& file) {
-  file.output = std::make_unique_for_overwrite<char[]>(write_buffer_size_);
   // A FIFO or device whose reader stops reading must not hold a write for ever: WriteAll waits
   // for room, and a termination signal ends that wait.
   if (!file.regular)
@@ -541,6 +573,11 @@ void ChannelTable::SetSlot(Channel channel, std::unique_ptr<OpenFile> file) {
   if (file != nullptr) file->channel = channel;
   windows_[index] = file != nullptr && file->mode == Mode::kReading ? file.get() : nullptr;
   files_[index] = std::move(file);
+  if (files_[index] != nullptr) {
+    highest_open_ = std::max(highest_open_, channel);
+  } else {
+    while (highest_open_ >= kFirstChannel && !IsOpen(highest_open_)) --highest_open_;
+  }
 }
 
 void ChannelTable::NoticeSignal() {
@@ -567,7 +604,7 @@ void ChannelTable::CheckChannelFree(Channel channel) {
 }
 
 void ChannelTable::CheckNotOpenElsewhere(const OpenFile& file) {
-  for (Channel channel = kFirstChannel; channel <= kLastChannel; ++channel) {
+  for (Channel channel = kFirstChannel; channel <= highest_open_; ++channel) {
     const std::unique_ptr<OpenFile>& other = files_[static_cast<std::size_t>(channel)];
     if (other == nullptr || other->device != file.device || other->inode != file.inode) continue;
     if (file.mode != Mode::kReading || other->mode != Mode::kReading)
@@ -579,7 +616,7 @@ std::string ChannelTable::ExistingName(std::string_view name) {
   if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault, 0, name);
   std::string exact(name);
   struct stat info {};
-  if (::stat(exact.c_str(), &info) == 0) return exact;
+  if (system_.Status(exact, info) == 0) return exact;
   const int error = errno;
   if (error != ENOENT) Fail(FailureFromOpenErrno(error, exact), error, exact);
 
@@ -588,8 +625,8 @@ std::string ChannelTable::ExistingName(std::string_view name) {
   const std::string_view directory_part = DirectoryPart(name);
   const std::string directory(directory_part.empty() ? std::string_view(".") : directory_part);
   if (entry_name.empty()) Fail(FailureFromOpenErrno(ENOENT, exact), ENOENT, exact);
-  DIR* listing = ::opendir(directory.c_str());
-  if (listing == nullptr) {
+  const std::optional<std::vector<DirectoryEntry>> entries = system_.Entries(directory);
+  if (!entries) {
     const int list_error = errno;
     if (list_error == EMFILE || list_error == ENFILE)
       Fail(Failure::kTooManyFiles, list_error, exact);
@@ -597,22 +634,22 @@ std::string ChannelTable::ExistingName(std::string_view name) {
   }
   std::string match;
   int matches = 0;
-  while (const dirent* entry = ::readdir(listing)) {
-    if (SameLetters(entry->d_name, entry_name)) {
+  for (const DirectoryEntry& entry : *entries) {
+    if (SameLetters(entry.name, entry_name)) {
       ++matches;
-      match = entry->d_name;
+      match = entry.name;
     }
   }
-  ::closedir(listing);
   if (matches != 1) Fail(Failure::kFileNotFound, ENOENT, exact);
   return std::string(name.substr(0, name.size() - entry_name.size())) + match;
 }
 
 std::unique_ptr<ChannelTable::OpenFile> ChannelTable::Describe(int descriptor, bool for_reading) {
   auto file = std::make_unique<OpenFile>();
+  file->system = &system_;
   file->descriptor = descriptor;
   struct stat info {};
-  if (::fstat(descriptor, &info) != 0) Fail(FailureFromErrno(errno));
+  if (system_.DescriptorStatus(descriptor, info) != 0) Fail(FailureFromErrno(errno));
   if (for_reading && !S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode))
     Fail(Failure::kPathFileAccessError);
   file->device = info.st_dev;
@@ -638,7 +675,7 @@ bool ChannelTable::Refill(OpenFile& file) {
     if (file.regular) LookAtKeyboard();
     NoticeSignal();
     if (!file.regular && WaitForFile(file.descriptor) == InputWait::kSignal) NoticeSignal();
-    const ssize_t got = ::read(file.descriptor, file.input.get(), read_buffer_size_);
+    const ssize_t got = system_.Read(file.descriptor, file.input.get(), file.capacity);
     if (got > 0) {
       file.begin = 0;
       file.end = static_cast<std::size_t>(got);

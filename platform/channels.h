@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/ending.h"
+#include "platform/file_system.h"
 #include "platform/line_scan.h"
 #include "platform/signals.h"
 
@@ -66,8 +67,10 @@ struct LineEndBytesMet {
 // table has closed every channel (buffered output written out).
 class ChannelTable {
  public:
+  // Files are those of `system`: the system's own unless a test holds them elsewhere.
   explicit ChannelTable(Ending& ending, std::size_t read_buffer_size = kDefaultReadBufferSize,
-                        std::size_t write_buffer_size = kDefaultWriteBufferSize);
+                        std::size_t write_buffer_size = kDefaultWriteBufferSize,
+                        FileSystem& system = SystemFiles());
   ~ChannelTable();  // closes every channel without reporting
   ChannelTable(const ChannelTable&) = delete;
   ChannelTable& operator=(const ChannelTable&) = delete;
@@ -129,6 +132,9 @@ class ChannelTable {
   void NoteFailureCause(FailureCause cause) { failure_cause_ = std::move(cause); }
   const FailureCause& LastFailureCause() const { return failure_cause_; }
 
+  // Where the files are.
+  FileSystem& System() { return system_; }
+
   // The name the file open on `channel` was opened by; empty when the channel is closed.
   std::string_view FileName(Channel channel) const;
 
@@ -188,6 +194,7 @@ class ChannelTable {
   // taken, and a NUL and kScanPadding more bytes follow them.
   struct ReadWindow {
     std::unique_ptr<char[]> input;
+    std::size_t capacity = 0;  // bytes a read may put in `input`
     std::size_t begin = 0;
     std::size_t end = 0;
     // Set at the physical end or at the first SUB; from then on nothing more is read.
@@ -256,6 +263,10 @@ class ChannelTable {
   // Writes out the buffer of `file` when `size` more bytes would not fit; false when they are
   // more than the buffer holds, and go out in a write of their own.
   bool MakeRoom(Channel channel, OpenFile& file, std::size_t size);
+  // Moves the buffered output of `file` into a buffer of `capacity` bytes.
+  static void GrowOutput(OpenFile& file, std::size_t capacity);
+  // The read buffer's size for `file`: the table's, or less for a smaller regular file.
+  std::size_t ReadBufferSizeFor(const OpenFile& file) const;
 
   // The open file on `channel`, which must be open for reading (or for writing or appending).
   OpenFile& ReadingFile(Channel channel);
@@ -296,10 +307,13 @@ class ChannelTable {
   bool TakeByteIf(OpenFile& file, char wanted);
 
   Ending& ending_;
+  FileSystem& system_;
   FailureCause failure_cause_;
   std::size_t read_buffer_size_;
   std::size_t write_buffer_size_;
   std::unique_ptr<std::unique_ptr<OpenFile>[]> files_;  // index 0 to 255; 0 unused
+  // No channel above this one is open, so that looking at every open file is a short loop.
+  Channel highest_open_ = 0;
   // The windows of the files open for reading, by channel; none for every other channel.
   std::array<ReadWindow*, kLastChannel + 1> windows_{};
 };

@@ -18,15 +18,16 @@ constexpr std::size_t kReadSize = std::size_t{256} * 1024;
 
 class Descriptor {
  public:
-  explicit Descriptor(int number) : number_(number) {}
+  Descriptor(FileSystem& system, int number) : system_(system), number_(number) {}
   ~Descriptor() {
-    if (number_ >= 0) ::close(number_);
+    if (number_ >= 0) system_.Close(number_);
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int Number() const { return number_; }
 
  private:
+  FileSystem& system_;
   int number_;
 };
 
@@ -35,11 +36,13 @@ class Descriptor {
 // Lines end as the channels read them: at a CR, unless an LF that belongs to the line stands
 // right before it; an LF right after a CR that ends a line is taken with it. So only CRs need to
 // be looked at, and for each the byte before it and whether that byte is an LF already taken.
-std::int64_t CountLinesBeginningWith(const std::string& name, std::string_view mark) {
-  const Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+std::int64_t CountLinesBeginningWith(FileSystem& system, const std::string& name,
+                                     std::string_view mark) {
+  const Descriptor file(system, system.Open(name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
   if (file.Number() < 0 && errno == ENOENT) return 0;
   struct stat status {};
-  if (file.Number() < 0 || ::fstat(file.Number(), &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (file.Number() < 0 || system.DescriptorStatus(file.Number(), status) != 0 ||
+      !S_ISREG(status.st_mode)) {
     return -1;
   }
   // What a CR needs after it (its LF and the mark) and before it (one byte) stays held.
@@ -52,7 +55,7 @@ std::int64_t CountLinesBeginningWith(const std::string& name, std::string_view m
   std::int64_t count = 0;
   bool start_looked_at = false;
   for (;;) {
-    const ssize_t got = ::read(file.Number(), buffer.data() + held, buffer.size() - held);
+    const ssize_t got = system.Read(file.Number(), buffer.data() + held, buffer.size() - held);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return -1;
     const bool at_end = got == 0;

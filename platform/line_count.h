@@ -6,11 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace recipesort {
 
 // The number of lines of the regular file `name` that begin with `mark` (not empty), with lines
 // ended as the channels end them (NUL and SUB bytes aside, which a converted file never holds);
 // 0 when there is no such file, and -1 when it is not a regular file or cannot be read.
-std::int64_t CountLinesBeginningWith(const std::string& name, std::string_view mark);
+std::int64_t CountLinesBeginningWith(FileSystem& system, const std::string& name,
+                                     std::string_view mark);
 
 }  // namespace recipesort

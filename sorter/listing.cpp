@@ -2,15 +2,14 @@
 // directory's path, every entry in 18-column cells, and the space free for the user.
 #include "sorter/listing.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <limits>
-#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace recipesort {
@@ -24,10 +23,6 @@ constexpr std::string_view kDirectoryMark = "<DIR> ";
 constexpr std::string_view kFileMark = "      ";
 constexpr std::string_view kBytesFree = "Bytes free";
 
-struct DirectoryCloser {
-  void operator()(DIR* directory) const { closedir(directory); }
-};
-
 std::string CurrentDirectory() {
   std::string path(4096, '\0');
   while (getcwd(path.data(), path.size()) == nullptr) {
@@ -36,13 +31,6 @@ std::string CurrentDirectory() {
   }
   path.resize(path.find('\0'));
   return path;
-}
-
-bool IsDirectory(const dirent& entry) {
-  if (entry.d_type == DT_DIR) return true;
-  if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return false;
-  struct stat status {};
-  return stat(entry.d_name, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 std::int64_t FreeBytes() {
@@ -80,19 +68,16 @@ std::string ListingCell(const DirectoryEntry& entry) {
 
 void ListDirectory(Console& console) {
   console.PrintText(CurrentDirectory(), true);
-  const std::unique_ptr<DIR, DirectoryCloser> directory(opendir("."));
-  if (directory == nullptr) {
+  std::optional<std::vector<DirectoryEntry>> listed = console.Files().System().Entries(".");
+  if (!listed) {
     const int error_number = errno;
     console.Files().NoteFailureCause(FailureCause{error_number, "."});
     console.FatalStop(FailureFromErrno(error_number));
   }
+  std::vector<DirectoryEntry> entries = std::move(*listed);
+  std::erase_if(
+      entries, [](const DirectoryEntry& entry) { return entry.name == "." || entry.name == ".."; });
   // The order the file system gives means nothing to a person: the entries go by name, bytewise.
-  std::vector<DirectoryEntry> entries;
-  while (const dirent* entry = readdir(directory.get())) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    entries.push_back(DirectoryEntry{std::string(name), IsDirectory(*entry)});
-  }
   if (entries.empty()) {
     console.Files().NoteFailureCause(FailureCause{ENOENT, "."});
     console.FatalStop(Failure::kFileNotFound);

@@ -6,13 +6,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/file_system.h"
 
 namespace recipesort {
-
-struct DirectoryEntry {
-  std::string name;
-  bool is_directory = false;
-};
 
 // The 18-column (or wider, for long names) text of one entry: the name before its first dot
 // padded to 8, the rest padded to 4, then "<DIR> " or six blanks.

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,30 +107,6 @@ void WriteWholeFile(std::string_view path, std::string_view bytes) {
     std::fprintf(stderr, "cannot write %s\n", name.c_str());
     std::abort();
   }
-}
-
-std::optional<std::string> ReadWholeFile(std::string_view path) {
-  const int fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> bytes(std::in_place);
-  struct stat status {};
-  if (::fstat(fd, &status) == 0 && status.st_size > 0) {
-    bytes->reserve(static_cast<std::size_t>(status.st_size));
-  }
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) bytes.reset();
-    if (count <= 0) break;
-    bytes->append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(fd);
-  return bytes;
-}
-
-void RemoveFile(std::string_view path) {
-  ::unlink(std::string(path).c_str());
 }
 
 LineSplit SplitIntoAllowedLines(std::string_view file, std::size_t longest_line,

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,12 +17,8 @@ namespace recipesort::fuzz {
 // handlers, or else by the next process that makes one.
 const std::string& WorkDirectory();
 
-// Plain system calls, without streams: the whole-run target does these around every run.
+// Writes the file with plain system calls, without streams.
 void WriteWholeFile(std::string_view path, std::string_view bytes);
-// The file's bytes, or nothing when it does not exist or cannot be read.
-std::optional<std::string> ReadWholeFile(std::string_view path);
-// Removes the file when it exists.
-void RemoveFile(std::string_view path);
 
 // Thrown by StopRecorder in place of the fatal stop.
 struct Stopped {

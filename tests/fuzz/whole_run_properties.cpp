@@ -25,6 +25,7 @@
 #include "convert/converters.h"
 #include "sorter/sorting_pass.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/in_memory_files.h"
 #include "tests/fuzz/properties.h"
 #include "tests/fuzz/reference_lines.h"
 #include "tests/support/fake_device.h"
@@ -246,12 +247,14 @@ RunInput SplitInput(std::string_view input) {
 
 constexpr std::string_view kRejectsFile = "REJECTS";
 
-// Every file a run may leave behind, so that the next run starts from none of them.
-void RemoveFilesOfLastRun() {
-  for (const std::string_view name : kSortedFiles) RemoveFile(name);
-  for (const std::string_view name : kConvertedFiles) RemoveFile(name);
-  RemoveFile(kRejectsFile);
-  RemoveFile(kSettingsFileName);
+// The runs' files, held in memory: a run costs no system call for them.
+InMemoryFiles& Files() {
+  static InMemoryFiles files;
+  return files;
+}
+
+std::optional<std::string_view> FileLeft(std::string_view name) {
+  return Files().Bytes(name);
 }
 
 // `converted_after_status_1`: status 1 is recipes set aside (--keep-going), not an error screen,
@@ -259,9 +262,9 @@ void RemoveFilesOfLastRun() {
 std::string CheckFilesLeft(const ReferenceLines& capture_lines, int status,
                            bool converted_after_status_1) {
   const InputLines input(capture_lines.lines);
-  std::unordered_map<std::string_view, std::string> sorted_files;
+  std::unordered_map<std::string_view, std::string_view> sorted_files;
   for (const std::string_view name : kSortedFiles) {
-    std::optional<std::string> sorted = ReadWholeFile(name);
+    const std::optional<std::string_view> sorted = FileLeft(name);
     if (!sorted) return std::string(name) + " was not created";
     if (status == 0 && !sorted->ends_with(kClosingBytes)) {
       return std::string(name) + " does not end with its closing line after a normal end";
@@ -270,10 +273,10 @@ std::string CheckFilesLeft(const ReferenceLines& capture_lines, int status,
         CheckSplit(name, *sorted, input.Longest() + 100,
                    [&input](std::string_view line) { return IsAllowedSortedLine(input, line); });
     if (!problem.empty()) return problem;
-    sorted_files.emplace(name, std::move(*sorted));
+    sorted_files.emplace(name, *sorted);
   }
   for (const ConvertedFile& converted : ConvertedFiles()) {
-    const std::optional<std::string> bytes = ReadWholeFile(converted.name);
+    const std::optional<std::string_view> bytes = FileLeft(converted.name);
     if (!bytes) {
       if (status == 0) return std::string(converted.name) + " is missing after a normal end";
       continue;
@@ -299,16 +302,25 @@ std::string CheckFilesLeft(const ReferenceLines& capture_lines, int status,
   return {};
 }
 
-// Runs the program in the work directory, emptied of what the last run left, on the run's files;
-// gives the exit status.
-int RunIn(const RunInput& run, const SortingOptions& options) {
-  RemoveFilesOfLastRun();
-  WriteWholeFile(kCaptureName, run.capture);
-  if (run.has_settings) WriteWholeFile(kSettingsFileName, run.settings);
+// Runs the program over files that hold only the run's capture and settings; gives the exit
+// status, or a problem when the run left a file open.
+struct RunResult {
+  int status = 0;
+  std::string problem;
+};
+RunResult RunIn(const RunInput& run, const SortingOptions& options) {
+  InMemoryFiles& files = Files();
+  files.Clear();
+  files.Put(kCaptureName, run.capture);
+  if (run.has_settings) files.Put(kSettingsFileName, run.settings);
   testing::FakeDevice device;
   device.keep_screens = false;
   device.typed_lines.emplace_back(kCaptureName);
-  return RunProgram(device, options);
+  RunResult result{RunProgram(device, options, files), {}};
+  if (files.OpenDescriptors() != 0) {
+    result.problem = std::to_string(files.OpenDescriptors()) + " files left open";
+  }
+  return result;
 }
 
 // The words of a REJECTS line for a Meal-Master recipe that ran into the next one.
@@ -322,7 +334,7 @@ bool IsMealMasterSortedFile(std::string_view name) {
 // so the lines of the recipe are joined.
 bool SortedFilesJoinLines() {
   for (const std::string_view name : kSortedFiles) {
-    if (ReadWholeFile(name).value_or("").find("\n\r") != std::string::npos) return true;
+    if (FileLeft(name).value_or("").find("\n\r") != std::string_view::npos) return true;
   }
   return false;
 }
@@ -332,19 +344,22 @@ bool SortedFilesJoinLines() {
 std::string CheckKeepGoing(const RunInput& run, int status) {
   std::vector<std::string> sorted_without;
   for (const std::string_view name : kSortedFiles) {
-    std::string bytes = ReadWholeFile(name).value_or("");
+    std::string bytes(FileLeft(name).value_or(""));
     if (status == 0 && bytes.ends_with(kClosingBytes)) bytes.resize(bytes.size() - 3);
     sorted_without.push_back(std::move(bytes));
   }
   std::vector<std::optional<std::string>> converted_without;
   for (const ConvertedFile& converted : ConvertedFiles()) {
-    converted_without.push_back(ReadWholeFile(converted.name));
+    const std::optional<std::string_view> bytes = FileLeft(converted.name);
+    converted_without.push_back(bytes ? std::optional<std::string>(*bytes) : std::nullopt);
   }
 
   SortingOptions keep_going;
   keep_going.keep_going = true;
-  const int kept_status = RunIn(run, keep_going);
-  const std::optional<std::string> rejects = ReadWholeFile(kRejectsFile);
+  const RunResult kept_run = RunIn(run, keep_going);
+  if (!kept_run.problem.empty()) return kept_run.problem;
+  const int kept_status = kept_run.status;
+  const std::optional<std::string_view> rejects = FileLeft(kRejectsFile);
   if (kept_status == 255 && status != 255 && rejects && SortedFilesJoinLines()) {
     // Recipes that the run without the option never reached were sorted, and one of them holds
     // LF CR, which joins its sorted lines when they are read back: a converter may then read
@@ -365,7 +380,7 @@ std::string CheckKeepGoing(const RunInput& run, int status) {
   const bool ran_on = rejects && rejects->find(kRanIntoNextRecipe) != std::string::npos;
   for (std::size_t index = 0; index < kSortedFiles.size(); ++index) {
     if (ran_on && IsMealMasterSortedFile(kSortedFiles[index])) continue;
-    const std::string kept = ReadWholeFile(kSortedFiles[index]).value_or("");
+    const std::string_view kept = FileLeft(kSortedFiles[index]).value_or("");
     const bool same = kept_status == 0 ? kept == sorted_without[index] + std::string(kClosingBytes)
                                        : kept.starts_with(sorted_without[index]);
     if (!same) {
@@ -376,7 +391,7 @@ std::string CheckKeepGoing(const RunInput& run, int status) {
   }
   if (kept_status == 0) {
     for (std::size_t index = 0; index < ConvertedFiles().size(); ++index) {
-      if (ReadWholeFile(ConvertedFiles()[index].name) != converted_without[index]) {
+      if (FileLeft(ConvertedFiles()[index].name) != converted_without[index]) {
         return std::string(ConvertedFiles()[index].name) +
                " differs from the run without the option";
       }
@@ -394,13 +409,14 @@ std::string CheckKeepGoing(const RunInput& run, int status) {
 }
 
 std::string CheckRunOf(const RunInput& run) {
-  const InWorkDirectory in_work_directory;
-  const int status = RunIn(run, {});
+  const RunResult plain_run = RunIn(run, {});
+  if (!plain_run.problem.empty()) return plain_run.problem;
+  const int status = plain_run.status;
 
   if (status != 0 && status != 1 && status != 255) {
     return "the run ended with status " + std::to_string(status);
   }
-  if (ReadWholeFile(kCaptureName) != run.capture) return "the capture was changed";
+  if (FileLeft(kCaptureName) != run.capture) return "the capture was changed";
   if (!run.has_settings && status != 255) {
     return "a run without DELP.CFG ended with status " + std::to_string(status);
   }
@@ -442,6 +458,9 @@ std::string CheckWholeRun(std::string_view input) {
   ++counts.runs;
   std::string problem = CheckRunOf(SplitInput(input));
   if (counts.unchecked_files != unchecked_before) ++counts.runs_with_unchecked_files;
+  // Nothing of the run is kept: libFuzzer takes memory held after an input for a leak and runs
+  // the input again to look for one.
+  Files().Clear();
   return problem;
 }
 

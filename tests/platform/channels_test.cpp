@@ -491,6 +491,37 @@ TEST_F(ChannelsTest, WriteLinesOfABlockEqualsWriteLineOfEachLine) {
   EXPECT_EQ(block.Text(), "");
 }
 
+// The buffer grows with the pieces, but a file receives nothing until a buffer of the full size
+// is full, and then exactly the pieces that it held.
+TEST_F(ChannelsTest, OutputReachesTheFileOnlyWhenAFullSizeBufferIsFull) {
+  constexpr std::size_t kBuffer = 64 * 1024;
+  const std::string piece = std::string(5000, 'p') + "\r\n";
+  const std::size_t pieces_held = kBuffer / piece.size();
+  ChannelTable files(ending_, kDefaultReadBufferSize, kBuffer);
+  files.OpenForWriting(2, "OUT");
+  for (std::size_t each = 0; each < pieces_held; ++each) files.WriteLines(2, piece);
+  EXPECT_EQ(ReadBytes("OUT"), "");
+  files.WriteLines(2, piece);
+  std::string held;
+  for (std::size_t each = 0; each < pieces_held; ++each) held += piece;
+  EXPECT_EQ(ReadBytes("OUT"), held);
+  files.CloseAll();
+  EXPECT_EQ(ReadBytes("OUT"), held + piece);
+}
+
+// A small file is given a small read buffer; what is added to it after the open is read too.
+TEST_F(ChannelsTest, AFileThatGrowsAfterItsOpenIsReadWhole) {
+  WriteBytes("INPUT", "first\r\n");
+  ChannelTable files(ending_);
+  files.OpenForReading(1, "INPUT");
+  const std::string long_line(20000, 'g');
+  WriteBytes("INPUT", "first\r\n" + long_line + "\r\nlast\r\n");
+  EXPECT_EQ(files.ReadLine(1), "first");
+  EXPECT_EQ(files.ReadLine(1), long_line);
+  EXPECT_EQ(files.ReadLine(1), "last");
+  EXPECT_TRUE(files.AtEndOfFile(1));
+}
+
 TEST_F(ChannelsTest, AnExistingFileKeepsItsBytesUntilOutputReachesItAndThenHoldsOnlyTheNew) {
   WriteBytes("OUT", "old content that is longer\r\n");
   ChannelTable files(ending_);

@@ -19,7 +19,7 @@ constexpr std::string_view kMark = "-Begin";
 
 std::int64_t CountIn(const ScratchDirectory& directory, const std::string& bytes) {
   directory.WriteFile("FILE", bytes);
-  return CountLinesBeginningWith(directory.Path() + "/FILE", kMark);
+  return CountLinesBeginningWith(SystemFiles(), directory.Path() + "/FILE", kMark);
 }
 
 // The lines that the channels read from the file, counted where they begin with the mark.
@@ -59,8 +59,8 @@ TEST(CountLinesBeginningWith, CountsOnlyWhereALineBegins) {
 
 TEST(CountLinesBeginningWith, AMissingFileHoldsNoLinesAndADirectoryGivesNoCount) {
   const ScratchDirectory directory;
-  EXPECT_EQ(CountLinesBeginningWith(directory.Path() + "/NONE", kMark), 0);
-  EXPECT_EQ(CountLinesBeginningWith(directory.Path(), kMark), -1);
+  EXPECT_EQ(CountLinesBeginningWith(SystemFiles(), directory.Path() + "/NONE", kMark), 0);
+  EXPECT_EQ(CountLinesBeginningWith(SystemFiles(), directory.Path(), kMark), -1);
 }
 
 // Files of a few megabytes made of marks, CRs, LFs and other bytes, so that marks and line ends

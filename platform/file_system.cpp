@@ -1,0 +1,70 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/write_all.h"
+
+namespace recipesort {
+namespace {
+
+class SystemFileSystem final : public FileSystem {
+ public:
+  int Open(const std::string& path, int flags, mode_t mode) override {
+    return ::open(path.c_str(), flags, mode);
+  }
+  int Close(int descriptor) override { return ::close(descriptor); }
+  int Status(const std::string& path, struct stat& info) override {
+    return ::stat(path.c_str(), &info);
+  }
+  int LinkStatus(const std::string& path, struct stat& info) override {
+    return ::lstat(path.c_str(), &info);
+  }
+  int DescriptorStatus(int descriptor, struct stat& info) override {
+    return ::fstat(descriptor, &info);
+  }
+  ssize_t Read(int descriptor, char* bytes, std::size_t size) override {
+    return ::read(descriptor, bytes, size);
+  }
+  ssize_t ReadAt(int descriptor, char* bytes, std::size_t size, off_t offset) override {
+    return ::pread(descriptor, bytes, size, offset);
+  }
+  int WriteAll(int descriptor, std::string_view bytes) override {
+    return recipesort::WriteAll(descriptor, bytes);
+  }
+  int Truncate(int descriptor, off_t length) override { return ::ftruncate(descriptor, length); }
+  off_t Seek(int descriptor, off_t offset, int whence) override {
+    return ::lseek(descriptor, offset, whence);
+  }
+  int Unlink(const std::string& path) override { return ::unlink(path.c_str()); }
+  std::optional<std::vector<DirectoryEntry>> Entries(const std::string& directory) override {
+    DIR* listing = ::opendir(directory.c_str());
+    if (listing == nullptr) return std::nullopt;
+    std::vector<DirectoryEntry> entries;
+    while (const dirent* entry = ::readdir(listing)) {
+      entries.push_back(DirectoryEntry{entry->d_name, IsDirectory(directory, *entry)});
+    }
+    ::closedir(listing);
+    return entries;
+  }
+
+ private:
+  // The entry's type as the directory gives it, or else as stat finds it through a link.
+  static bool IsDirectory(const std::string& directory, const dirent& entry) {
+    if (entry.d_type == DT_DIR) return true;
+    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return false;
+    struct stat status {};
+    const std::string path = directory + "/" + entry.d_name;
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  }
+};
+
+}  // namespace
+
+FileSystem& SystemFiles() {
+  static SystemFileSystem files;
+  return files;
+}
+
+}  // namespace recipesort

@@ -1,0 +1,49 @@
+// The calls that the file layer makes of the system for its files, behind one interface, so that
+// a whole run can also be held in memory (the whole-run fuzz target does, to spend its time on
+// the program instead of on the kernel's files). Each call answers as its POSIX namesake does:
+// -1 with errno set when it fails.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace recipesort {
+
+struct DirectoryEntry {
+  std::string name;
+  bool is_directory = false;  // a link to a directory counts as one
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual int Open(const std::string& path, int flags, mode_t mode) = 0;
+  virtual int Close(int descriptor) = 0;
+  // stat, lstat and fstat.
+  virtual int Status(const std::string& path, struct stat& info) = 0;
+  virtual int LinkStatus(const std::string& path, struct stat& info) = 0;
+  virtual int DescriptorStatus(int descriptor, struct stat& info) = 0;
+  // read and pread.
+  virtual ssize_t Read(int descriptor, char* bytes, std::size_t size) = 0;
+  virtual ssize_t ReadAt(int descriptor, char* bytes, std::size_t size, off_t offset) = 0;
+  // Writes all of `bytes` as WriteAll does (platform/write_all.h): 0 or the errno.
+  virtual int WriteAll(int descriptor, std::string_view bytes) = 0;
+  // ftruncate and lseek.
+  virtual int Truncate(int descriptor, off_t length) = 0;
+  virtual off_t Seek(int descriptor, off_t offset, int whence) = 0;
+  virtual int Unlink(const std::string& path) = 0;
+  // The entries of `directory`, "." and ".." among them, in the order the system gives; or none
+  // with errno set when it cannot be listed.
+  virtual std::optional<std::vector<DirectoryEntry>> Entries(const std::string& directory) = 0;
+};
+
+// The system's own files.
+FileSystem& SystemFiles();
+
+}  // namespace recipesort
