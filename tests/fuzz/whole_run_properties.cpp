@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -95,6 +97,33 @@ void FoldInto(std::string_view text, std::string& folded) {
   }
 }
 
+// Lines looked up by view, over strings that outlive the set: kept by their hashes in one sorted
+// vector, so that a set costs one allocation and sorting it compares numbers, not bytes.
+class SortedViews {
+ public:
+  void Add(std::string_view line) {
+    lines_.emplace_back(std::hash<std::string_view>{}(line), line);
+  }
+  void Seal() {
+    std::sort(lines_.begin(), lines_.end(),
+              [](const Hashed& one, const Hashed& other) { return one.first < other.first; });
+  }
+  bool Holds(std::string_view line) const {
+    const std::size_t hash = std::hash<std::string_view>{}(line);
+    auto each = std::lower_bound(
+        lines_.begin(), lines_.end(), hash,
+        [](const Hashed& held, std::size_t wanted) { return held.first < wanted; });
+    for (; each != lines_.end() && each->first == hash; ++each) {
+      if (each->second == line) return true;
+    }
+    return false;
+  }
+
+ private:
+  using Hashed = std::pair<std::size_t, std::string_view>;
+  std::vector<Hashed> lines_;
+};
+
 // The input's lines: exactly; folded to small letters, whole and by their first and last bytes;
 // and folded and joined by NUL (which no line holds) for the search of any other piece. Most
 // rewritten lines are a whole line or its start or end, so the search of the whole input is
@@ -103,16 +132,16 @@ class InputLines {
  public:
   // `lines` must outlive the object.
   explicit InputLines(const std::vector<std::string>& lines) {
-    exact_.reserve(lines.size());
-    folded_lines_.reserve(lines.size());
+    std::size_t bytes = lines.size();
     for (const std::string& line : lines) {
-      exact_.insert(line);
+      exact_.Add(line);
       longest_ = std::max(longest_, line.size());
+      bytes += line.size();
     }
-    folded_joined_.reserve(std::accumulate(
-        lines.begin(), lines.end(), lines.size(),
-        [](std::size_t sum, const std::string& line) { return sum + line.size(); }));
+    exact_.Seal();
+    folded_joined_.reserve(bytes);
     std::vector<std::size_t> starts;
+    starts.reserve(lines.size());
     for (const std::string& line : lines) {
       starts.push_back(folded_joined_.size());
       FoldInto(line, folded_piece_);
@@ -121,25 +150,31 @@ class InputLines {
     }
     for (std::size_t index = 0; index < lines.size(); ++index) {
       const std::string_view folded(folded_joined_.data() + starts[index], lines[index].size());
-      folded_lines_.insert(folded);
+      folded_lines_.Add(folded);
       if (folded.size() < kKeyLength) continue;
-      by_head_.emplace(folded.substr(0, kKeyLength), folded);
-      by_tail_.emplace(folded.substr(folded.size() - kKeyLength), folded);
+      by_head_.emplace_back(KeyOf(folded.substr(0, kKeyLength)), folded);
+      by_tail_.emplace_back(KeyOf(folded.substr(folded.size() - kKeyLength)), folded);
     }
+    folded_lines_.Seal();
+    std::sort(by_head_.begin(), by_head_.end(), ByKey);
+    std::sort(by_tail_.begin(), by_tail_.end(), ByKey);
   }
   std::size_t Longest() const { return longest_; }
-  bool Holds(std::string_view line) const { return exact_.contains(line); }
+  bool Holds(std::string_view line) const { return exact_.Holds(line); }
   bool HoldsFoldedPiece(std::string_view piece) const {
     FoldInto(piece, folded_piece_);
     const std::string_view folded = folded_piece_;
-    if (folded_lines_.contains(folded)) return true;
+    if (folded_lines_.Holds(folded)) return true;
     if (folded.size() >= kKeyLength) {
-      const auto [head_first, head_last] = by_head_.equal_range(folded.substr(0, kKeyLength));
+      const auto keyed = [](const std::vector<Keyed>& lines, std::string_view key) {
+        return std::equal_range(lines.begin(), lines.end(), Keyed{KeyOf(key), {}}, ByKey);
+      };
+      const auto [head_first, head_last] = keyed(by_head_, folded.substr(0, kKeyLength));
       for (auto line = head_first; line != head_last; ++line) {
         if (line->second.starts_with(folded)) return true;
       }
       const auto [tail_first, tail_last] =
-          by_tail_.equal_range(folded.substr(folded.size() - kKeyLength));
+          keyed(by_tail_, folded.substr(folded.size() - kKeyLength));
       for (auto line = tail_first; line != tail_last; ++line) {
         if (line->second.ends_with(folded)) return true;
       }
@@ -149,13 +184,21 @@ class InputLines {
   }
 
  private:
-  static constexpr std::size_t kKeyLength = 8;
-  LineSet exact_;
+  // A line's first or last eight bytes as one number, its key.
+  static constexpr std::size_t kKeyLength = sizeof(std::uint64_t);
+  using Keyed = std::pair<std::uint64_t, std::string_view>;  // key, folded line
+  static std::uint64_t KeyOf(std::string_view bytes) {
+    std::uint64_t key = 0;
+    std::memcpy(&key, bytes.data(), kKeyLength);
+    return key;
+  }
+  static bool ByKey(const Keyed& one, const Keyed& other) { return one.first < other.first; }
+  SortedViews exact_;
   std::size_t longest_ = 0;
   std::string folded_joined_;
-  LineSet folded_lines_;
-  std::unordered_multimap<std::string_view, std::string_view> by_head_;
-  std::unordered_multimap<std::string_view, std::string_view> by_tail_;
+  SortedViews folded_lines_;
+  std::vector<Keyed> by_head_;
+  std::vector<Keyed> by_tail_;
   mutable std::string folded_piece_;  // reused by every search
 };
 
@@ -176,7 +219,9 @@ bool IsAllowedSortedLine(const InputLines& input, std::string_view line) {
 class SortedLines {
  public:
   // `lines` must outlive the object.
-  explicit SortedLines(const std::vector<std::string>& lines) : exact_(lines.begin(), lines.end()) {
+  explicit SortedLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) exact_.Add(line);
+    exact_.Seal();
     std::string folded;
     for (const std::string& line : lines) {
       if (line.find("\n\r\n") == std::string::npos) continue;
@@ -185,7 +230,7 @@ class SortedLines {
       holding_lf_cr_lf_.push_back('\0');
     }
   }
-  bool Holds(std::string_view line) const { return exact_.contains(line); }
+  bool Holds(std::string_view line) const { return exact_.Holds(line); }
   // Whether every part of `line` between ", " is a piece of a sorted line holding LF CR LF.
   bool HoldsPiecesOfLineWithLfCrLf(std::string_view line) const {
     if (holding_lf_cr_lf_.empty()) return false;
@@ -202,7 +247,7 @@ class SortedLines {
   }
 
  private:
-  LineSet exact_;
+  SortedViews exact_;
   std::string holding_lf_cr_lf_;
   mutable std::string folded_piece_;
 };
@@ -259,9 +304,7 @@ std::optional<std::string_view> FileLeft(std::string_view name) {
 
 // `converted_after_status_1`: status 1 is recipes set aside (--keep-going), not an error screen,
 // so the conversion pass ran.
-std::string CheckFilesLeft(const ReferenceLines& capture_lines, int status,
-                           bool converted_after_status_1) {
-  const InputLines input(capture_lines.lines);
+std::string CheckFilesLeft(const InputLines& input, int status, bool converted_after_status_1) {
   std::unordered_map<std::string_view, std::string_view> sorted_files;
   for (const std::string_view name : kSortedFiles) {
     const std::optional<std::string_view> sorted = FileLeft(name);
@@ -341,7 +384,7 @@ bool SortedFilesJoinLines() {
 
 // Runs again with --keep-going, after a run without it that ended with `status` and left its
 // files in the work directory.
-std::string CheckKeepGoing(const RunInput& run, int status) {
+std::string CheckKeepGoing(const RunInput& run, int status, const InputLines& input) {
   std::vector<std::string> sorted_without;
   for (const std::string_view name : kSortedFiles) {
     std::string bytes(FileLeft(name).value_or(""));
@@ -399,13 +442,11 @@ std::string CheckKeepGoing(const RunInput& run, int status) {
     return {};
   }
   if (!rejects->starts_with("> Line ")) return "REJECTS does not begin with a \"> Line \" line";
-  const ReferenceLines capture_lines = ReadLinesByRules(run.capture, kAsTheCapture);
-  const InputLines input(capture_lines.lines);
   std::string problem = CheckSplit(
       kRejectsFile, *rejects, input.Longest() + 200,
       [&input](std::string_view line) { return input.Holds(line) || line.starts_with("> Line "); });
   if (!problem.empty()) return problem;
-  return CheckFilesLeft(capture_lines, kept_status, true);
+  return CheckFilesLeft(input, kept_status, true);
 }
 
 std::string CheckRunOf(const RunInput& run) {
@@ -424,10 +465,11 @@ std::string CheckRunOf(const RunInput& run) {
   if (capture_lines.past_end && status != 255) {
     return "a capture without a line ended with status " + std::to_string(status);
   }
-  if (std::string problem = CheckFilesLeft(capture_lines, status, false); !problem.empty()) {
+  const InputLines input(capture_lines.lines);
+  if (std::string problem = CheckFilesLeft(input, status, false); !problem.empty()) {
     return problem;
   }
-  if (std::string problem = CheckKeepGoing(run, status); !problem.empty()) {
+  if (std::string problem = CheckKeepGoing(run, status, input); !problem.empty()) {
     return "with --keep-going: " + problem;
   }
   return {};
