@@ -11,65 +11,83 @@ namespace {
 
 // The one device number of the files in memory.
 constexpr dev_t kDevice = 1;
+// Far from the process's own descriptors.
+constexpr int kFirstDescriptor = 1000;
 
 }  // namespace
 
 std::optional<std::string_view> InMemoryFiles::Bytes(std::string_view name) const {
-  const auto found = files_.find(name);
-  if (found == files_.end()) return std::nullopt;
-  return std::string_view(found->second->bytes);
+  const std::optional<std::size_t> slot = Slot(name);
+  if (!slot) return std::nullopt;
+  return std::string_view(files_[*slot].bytes);
 }
 
 void InMemoryFiles::Put(std::string_view name, std::string_view bytes) {
-  auto found = files_.find(name);
-  if (found == files_.end()) {
-    auto file = std::make_shared<File>();
-    file->inode = next_inode_++;
-    found = files_.emplace(std::string(name), std::move(file)).first;
+  std::optional<std::size_t> slot = Slot(name);
+  if (!slot) {
+    // A free slot: no file in it, and no descriptor open on what it held.
+    const auto in_use = [this](std::size_t index) {
+      return !files_[index].name.empty() ||
+             std::any_of(descriptors_.begin(), descriptors_.end(),
+                         [index](const Description& d) { return d.open && d.file == index; });
+    };
+    std::size_t index = 0;
+    while (index < files_.size() && in_use(index)) ++index;
+    if (index == files_.size()) files_.emplace_back();
+    files_[index].name.assign(name);
+    files_[index].inode = next_inode_++;
+    slot = index;
   }
-  found->second->bytes.assign(bytes);
+  files_[*slot].bytes.assign(bytes);
 }
 
 void InMemoryFiles::Clear() {
-  files_.clear();
+  for (File& file : files_) {
+    file.name.clear();
+    file.bytes.clear();
+  }
 }
 
 int InMemoryFiles::Open(const std::string& path, int flags, mode_t /*mode*/) {
-  auto found = files_.find(path);
-  if (found == files_.end()) {
+  std::optional<std::size_t> slot = Slot(path);
+  if (!slot) {
     if ((flags & O_CREAT) == 0) {
       errno = ENOENT;
       return -1;
     }
     Put(path, {});
-    found = files_.find(path);
+    slot = Slot(path);
   } else if ((flags & O_CREAT) != 0 && (flags & O_EXCL) != 0) {
     errno = EEXIST;
     return -1;
   }
   const int access = flags & O_ACCMODE;
-  Description description{found->second, 0, access != O_WRONLY, access != O_RDONLY};
-  if ((flags & O_TRUNC) != 0 && description.writable) found->second->bytes.clear();
-  const int descriptor = next_descriptor_++;
-  descriptors_.emplace(descriptor, std::move(description));
-  return descriptor;
+  const Description description{*slot, 0, access != O_WRONLY, access != O_RDONLY, true};
+  if ((flags & O_TRUNC) != 0 && description.writable) files_[*slot].bytes.clear();
+  // The lowest free descriptor, as the system gives.
+  auto free = std::find_if(descriptors_.begin(), descriptors_.end(),
+                           [](const Description& each) { return !each.open; });
+  if (free == descriptors_.end()) free = descriptors_.insert(free, Description{});
+  *free = description;
+  ++open_descriptors_;
+  return kFirstDescriptor + static_cast<int>(free - descriptors_.begin());
 }
 
 int InMemoryFiles::Close(int descriptor) {
-  if (descriptors_.erase(descriptor) == 0) {
-    errno = EBADF;
-    return -1;
-  }
+  Description* description = Find(descriptor);
+  if (description == nullptr) return -1;
+  description->open = false;
+  --open_descriptors_;
   return 0;
 }
 
 int InMemoryFiles::Status(const std::string& path, struct stat& info) {
-  const auto found = files_.find(path);
-  if (found == files_.end()) {
+  const std::optional<std::size_t> slot = Slot(path);
+  if (!slot) {
     errno = ENOENT;
     return -1;
   }
-  Describe(*found->second, info);
+  Describe(files_[*slot], info);
   return 0;
 }
 
@@ -80,7 +98,7 @@ int InMemoryFiles::LinkStatus(const std::string& path, struct stat& info) {
 int InMemoryFiles::DescriptorStatus(int descriptor, struct stat& info) {
   const Description* description = Find(descriptor);
   if (description == nullptr) return -1;
-  Describe(*description->file, info);
+  Describe(files_[description->file], info);
   return 0;
 }
 
@@ -99,7 +117,7 @@ ssize_t InMemoryFiles::ReadAt(int descriptor, char* bytes, std::size_t size, off
     errno = EBADF;
     return -1;
   }
-  const std::string& held = description->file->bytes;
+  const std::string& held = files_[description->file].bytes;
   const auto start = std::min(static_cast<std::size_t>(offset), held.size());
   const std::size_t count = std::min(size, held.size() - start);
   std::memcpy(bytes, held.data() + start, count);
@@ -108,9 +126,8 @@ ssize_t InMemoryFiles::ReadAt(int descriptor, char* bytes, std::size_t size, off
 
 int InMemoryFiles::WriteAll(int descriptor, std::string_view bytes) {
   Description* description = Find(descriptor);
-  if (description == nullptr) return EBADF;
-  if (!description->writable) return EBADF;
-  std::string& held = description->file->bytes;
+  if (description == nullptr || !description->writable) return EBADF;
+  std::string& held = files_[description->file].bytes;
   const auto offset = static_cast<std::size_t>(description->offset);
   // Past the end, the gap reads as bytes 0, as in a file with a hole.
   if (held.size() < offset + bytes.size()) held.resize(offset + bytes.size(), '\0');
@@ -126,7 +143,7 @@ int InMemoryFiles::Truncate(int descriptor, off_t length) {
     errno = description->writable ? EINVAL : EBADF;
     return -1;
   }
-  description->file->bytes.resize(static_cast<std::size_t>(length), '\0');
+  files_[description->file].bytes.resize(static_cast<std::size_t>(length), '\0');
   return 0;
 }
 
@@ -135,7 +152,7 @@ off_t InMemoryFiles::Seek(int descriptor, off_t offset, int whence) {
   if (description == nullptr) return -1;
   off_t base = 0;
   if (whence == SEEK_CUR) base = description->offset;
-  if (whence == SEEK_END) base = static_cast<off_t>(description->file->bytes.size());
+  if (whence == SEEK_END) base = static_cast<off_t>(files_[description->file].bytes.size());
   if ((whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) || base + offset < 0) {
     errno = EINVAL;
     return -1;
@@ -145,10 +162,12 @@ off_t InMemoryFiles::Seek(int descriptor, off_t offset, int whence) {
 }
 
 int InMemoryFiles::Unlink(const std::string& path) {
-  if (files_.erase(path) == 0) {
+  const std::optional<std::size_t> slot = Slot(path);
+  if (!slot) {
     errno = ENOENT;
     return -1;
   }
+  files_[*slot].name.clear();  // a descriptor still open reads and writes its bytes
   return 0;
 }
 
@@ -158,17 +177,27 @@ std::optional<std::vector<DirectoryEntry>> InMemoryFiles::Entries(const std::str
     return std::nullopt;
   }
   std::vector<DirectoryEntry> entries = {{".", true}, {"..", true}};
-  for (const auto& [name, file] : files_) entries.push_back(DirectoryEntry{name, false});
+  for (const File& file : files_) {
+    if (!file.name.empty()) entries.push_back(DirectoryEntry{file.name, false});
+  }
   return entries;
 }
 
+std::optional<std::size_t> InMemoryFiles::Slot(std::string_view name) const {
+  if (name.empty()) return std::nullopt;
+  for (std::size_t index = 0; index < files_.size(); ++index) {
+    if (files_[index].name == name) return index;
+  }
+  return std::nullopt;
+}
+
 InMemoryFiles::Description* InMemoryFiles::Find(int descriptor) {
-  const auto found = descriptors_.find(descriptor);
-  if (found == descriptors_.end()) {
+  const auto index = static_cast<std::size_t>(descriptor - kFirstDescriptor);
+  if (descriptor < kFirstDescriptor || index >= descriptors_.size() || !descriptors_[index].open) {
     errno = EBADF;
     return nullptr;
   }
-  return &found->second;
+  return &descriptors_[index];
 }
 
 void InMemoryFiles::Describe(const File& file, struct stat& info) const {

@@ -4,12 +4,9 @@
 // devices, and the disk is never full.
 #pragma once
 
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -25,7 +22,7 @@ class InMemoryFiles final : public FileSystem {
   // Removes every file; there must be no open descriptor.
   void Clear();
   // Descriptors not yet closed, for the check that a run closes all it opened.
-  std::size_t OpenDescriptors() const { return descriptors_.size(); }
+  std::size_t OpenDescriptors() const { return open_descriptors_; }
 
   int Open(const std::string& path, int flags, mode_t mode) override;
   int Close(int descriptor) override;
@@ -41,23 +38,29 @@ class InMemoryFiles final : public FileSystem {
   std::optional<std::vector<DirectoryEntry>> Entries(const std::string& directory) override;
 
  private:
+  // Files and descriptors are kept in vectors whose room outlives a run, and a file's bytes
+  // keep theirs: once the first runs have grown them, a run allocates nothing for its files.
   struct File {
+    std::string name;  // empty: the slot holds no file
     std::string bytes;
     ino_t inode = 0;
   };
   struct Description {
-    std::shared_ptr<File> file;  // an unlinked file lives on while it is open
+    std::size_t file = 0;  // the index in files_; an unlinked file's slot waits for its close
     off_t offset = 0;
     bool readable = false;
     bool writable = false;
+    bool open = false;
   };
+  // The slot of the file named `name`, or none.
+  std::optional<std::size_t> Slot(std::string_view name) const;
   // The open description of `descriptor`, or none with errno EBADF.
   Description* Find(int descriptor);
   void Describe(const File& file, struct stat& info) const;
 
-  std::map<std::string, std::shared_ptr<File>, std::less<>> files_;
-  std::unordered_map<int, Description> descriptors_;
-  int next_descriptor_ = 1000;  // far from the process's own descriptors
+  std::vector<File> files_;
+  std::vector<Description> descriptors_;  // by descriptor less kFirstDescriptor
+  std::size_t open_descriptors_ = 0;
   ino_t next_inode_ = 1;
 };
 
