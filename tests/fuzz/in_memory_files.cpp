@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace recipesort::fuzz {
 namespace {
@@ -35,6 +36,7 @@ void InMemoryFiles::Put(std::string_view name, std::string_view bytes) {
     while (index < files_.size() && in_use(index)) ++index;
     if (index == files_.size()) files_.emplace_back();
     files_[index].name.assign(name);
+    files_[index].name_hash = std::hash<std::string_view>{}(name);
     files_[index].inode = next_inode_++;
     slot = index;
   }
@@ -185,8 +187,9 @@ std::optional<std::vector<DirectoryEntry>> InMemoryFiles::Entries(const std::str
 
 std::optional<std::size_t> InMemoryFiles::Slot(std::string_view name) const {
   if (name.empty()) return std::nullopt;
+  const std::size_t hash = std::hash<std::string_view>{}(name);
   for (std::size_t index = 0; index < files_.size(); ++index) {
-    if (files_[index].name == name) return index;
+    if (files_[index].name_hash == hash && files_[index].name == name) return index;
   }
   return std::nullopt;
 }

@@ -42,6 +42,7 @@ class InMemoryFiles final : public FileSystem {
   // keep theirs: once the first runs have grown them, a run allocates nothing for its files.
   struct File {
     std::string name;  // empty: the slot holds no file
+    std::size_t name_hash = 0;  // so that a name is looked for without comparing bytes
     std::string bytes;
     ino_t inode = 0;
   };

@@ -1,6 +1,8 @@
 // The byte-at-a-time model of the line rules.
 #include "tests/fuzz/reference_lines.h"
 
+#include <algorithm>
+
 namespace recipesort::fuzz {
 namespace {
 
@@ -57,6 +59,10 @@ bool ReferenceReader::AtEndOfFile() {
 ReferenceLines ReadLinesByRules(std::string_view bytes, bool first_line_end_decides) {
   ReferenceReader reader(bytes, first_line_end_decides);
   ReferenceLines result;
+  // About one line for each CR: room for them at once.
+  const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), kCr)) + 1;
+  result.lines.reserve(lines);
+  result.line_ends_taken.reserve(lines);
   std::optional<std::string> line = reader.ReadLine();
   if (!line) {
     result.past_end = true;

@@ -16,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -305,7 +304,6 @@ std::optional<std::string_view> FileLeft(std::string_view name) {
 // `converted_after_status_1`: status 1 is recipes set aside (--keep-going), not an error screen,
 // so the conversion pass ran.
 std::string CheckFilesLeft(const InputLines& input, int status, bool converted_after_status_1) {
-  std::unordered_map<std::string_view, std::string_view> sorted_files;
   for (const std::string_view name : kSortedFiles) {
     const std::optional<std::string_view> sorted = FileLeft(name);
     if (!sorted) return std::string(name) + " was not created";
@@ -316,7 +314,6 @@ std::string CheckFilesLeft(const InputLines& input, int status, bool converted_a
         CheckSplit(name, *sorted, input.Longest() + 100,
                    [&input](std::string_view line) { return IsAllowedSortedLine(input, line); });
     if (!problem.empty()) return problem;
-    sorted_files.emplace(name, *sorted);
   }
   for (const ConvertedFile& converted : ConvertedFiles()) {
     const std::optional<std::string_view> bytes = FileLeft(converted.name);
@@ -329,7 +326,7 @@ std::string CheckFilesLeft(const InputLines& input, int status, bool converted_a
     }
     std::vector<std::string> lines;
     for (const std::string_view sorted_name : converted.sorted_files) {
-      for (std::string& line : ReadLinesByRules(sorted_files.at(sorted_name)).lines) {
+      for (std::string& line : ReadLinesByRules(*FileLeft(sorted_name)).lines) {
         lines.push_back(std::move(line));
       }
     }
