@@ -41,7 +41,7 @@ class InMemoryFiles final : public FileSystem {
   // Files and descriptors are kept in vectors whose room outlives a run, and a file's bytes
   // keep theirs: once the first runs have grown them, a run allocates nothing for its files.
   struct File {
-    std::string name;  // empty: the slot holds no file
+    std::string name;           // empty: the slot holds no file
     std::size_t name_hash = 0;  // so that a name is looked for without comparing bytes
     std::string bytes;
     ino_t inode = 0;

@@ -80,7 +80,7 @@ ReadResult ReadByModel(std::string_view bytes, LineEnds line_ends) {
   const ReferenceLines model = ReadLinesByRules(bytes, line_ends == LineEnds::kFirstLineEndDecides);
   ReadResult result;
   result.line_feed_ends = model.line_feed_ends;
-  result.lines = model.lines;
+  result.lines.assign(model.lines.begin(), model.lines.end());
   result.line_ends_taken = model.line_ends_taken;
   if (model.past_end) {
     result.stop = Failure::kInputPastEndOfFile;

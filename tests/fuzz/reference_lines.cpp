@@ -13,22 +13,21 @@ constexpr char kSub = '\x1a';
 
 }  // namespace
 
-std::optional<std::string> ReferenceReader::ReadLine() {
+std::optional<std::size_t> ReferenceReader::ReadLineTo(char* out) {
   if (exhausted_ || position_ == bytes_.size() || bytes_[position_] == kSub) return std::nullopt;
-  std::string& line = line_;  // reused, so that a line costs one allocation: the copy returned
-  line.clear();
+  std::size_t length = 0;
   bool lf_just_appended = false;  // the byte taken last was an LF appended to this line
   for (;;) {
     if (position_ == bytes_.size()) {
       exhausted_ = true;
-      return line;
+      return length;
     }
     const char byte = bytes_[position_++];
     if (first_line_end_decides_ && byte == kLf && !took_cr_ && !took_lf_) line_feed_ends_ = true;
     took_cr_ = took_cr_ || byte == kCr;
     took_lf_ = took_lf_ || byte == kLf;
     if (byte == kCr && lf_just_appended) {
-      line.push_back(kCr);
+      out[length++] = kCr;
       lf_just_appended = false;
       continue;
     }
@@ -37,15 +36,15 @@ std::optional<std::string> ReferenceReader::ReadLine() {
         ++position_;
         took_lf_ = true;
       }
-      return line;
+      return length;
     }
     if (byte == kSub) {
       exhausted_ = true;
-      return line;
+      return length;
     }
-    if (byte == kLf && line_feed_ends_) return line;  // as if a CR stood before it
+    if (byte == kLf && line_feed_ends_) return length;  // as if a CR stood before it
     lf_just_appended = byte == kLf;
-    if (byte != kNul) line.push_back(byte);
+    if (byte != kNul) out[length++] = byte;
   }
 }
 
@@ -59,24 +58,27 @@ bool ReferenceReader::AtEndOfFile() {
 ReferenceLines ReadLinesByRules(std::string_view bytes, bool first_line_end_decides) {
   ReferenceReader reader(bytes, first_line_end_decides);
   ReferenceLines result;
+  // A line is never longer than the bytes it is read from, so the lines fit in as many bytes,
+  // and their views stay valid as more are read.
+  result.text = std::make_unique_for_overwrite<char[]>(bytes.size() + 1);
+  char* out = result.text.get();
   // About one line for each CR: room for them at once.
   const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), kCr)) + 1;
   result.lines.reserve(lines);
   result.line_ends_taken.reserve(lines);
-  std::optional<std::string> line = reader.ReadLine();
-  if (!line) {
+  const auto take = [&](std::size_t length) {
+    result.lines.emplace_back(out, length);
+    out += length;
+    result.line_ends_taken.push_back(
+        LineEndsTaken{reader.TookCarriageReturn(), reader.TookLineFeed()});
+  };
+  const std::optional<std::size_t> first = reader.ReadLineTo(out);
+  if (!first) {
     result.past_end = true;
     return result;
   }
-  const auto taken = [&reader] {
-    return LineEndsTaken{reader.TookCarriageReturn(), reader.TookLineFeed()};
-  };
-  result.lines.push_back(std::move(*line));
-  result.line_ends_taken.push_back(taken());
-  while (!reader.AtEndOfFile()) {
-    result.lines.push_back(*reader.ReadLine());
-    result.line_ends_taken.push_back(taken());
-  }
+  take(*first);
+  while (!reader.AtEndOfFile()) take(*reader.ReadLineTo(out));
   result.line_feed_ends = reader.EndsLinesAtLineFeed();
   return result;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +19,9 @@ class ReferenceReader {
   explicit ReferenceReader(std::string_view bytes, bool first_line_end_decides = false)
       : bytes_(bytes), first_line_end_decides_(first_line_end_decides) {}
 
-  // The next line, or nothing when the read would stop with "Input past end of file".
-  std::optional<std::string> ReadLine();
+  // Writes the next line's bytes at `out`, which has room for every byte not yet read, and gives
+  // their number; nothing when the read would stop with "Input past end of file".
+  std::optional<std::size_t> ReadLineTo(char* out);
   // True when nothing is left (physical end or SUB next).
   bool AtEndOfFile();
   // Whether a CR, and an LF, were among the bytes taken so far (not those only looked at).
@@ -36,7 +38,6 @@ class ReferenceReader {
   bool took_lf_ = false;
   bool first_line_end_decides_;
   bool line_feed_ends_ = false;
-  std::string line_;
 };
 
 // What a read loop of the passes gets from `bytes`: the first line read unconditionally, then
@@ -48,10 +49,11 @@ struct LineEndsTaken {
   friend bool operator==(const LineEndsTaken&, const LineEndsTaken&) = default;
 };
 struct ReferenceLines {
-  std::vector<std::string> lines;
+  std::vector<std::string_view> lines;  // into `text`, which holds every line's bytes in turn
   std::vector<LineEndsTaken> line_ends_taken;
   bool past_end = false;
   bool line_feed_ends = false;  // as EndsLinesAtLineFeed after the last line
+  std::unique_ptr<char[]> text;
 };
 ReferenceLines ReadLinesByRules(std::string_view bytes, bool first_line_end_decides = false);
 // For `first_line_end_decides`: the file is read as the capture is.

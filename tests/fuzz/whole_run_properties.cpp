@@ -130,9 +130,9 @@ class SortedViews {
 class InputLines {
  public:
   // `lines` must outlive the object.
-  explicit InputLines(const std::vector<std::string>& lines) {
+  explicit InputLines(const std::vector<std::string_view>& lines) {
     std::size_t bytes = lines.size();
-    for (const std::string& line : lines) {
+    for (const std::string_view line : lines) {
       exact_.Add(line);
       longest_ = std::max(longest_, line.size());
       bytes += line.size();
@@ -141,7 +141,7 @@ class InputLines {
     folded_joined_.reserve(bytes);
     std::vector<std::size_t> starts;
     starts.reserve(lines.size());
-    for (const std::string& line : lines) {
+    for (const std::string_view line : lines) {
       starts.push_back(folded_joined_.size());
       FoldInto(line, folded_piece_);
       folded_joined_ += folded_piece_;
@@ -218,12 +218,12 @@ bool IsAllowedSortedLine(const InputLines& input, std::string_view line) {
 class SortedLines {
  public:
   // `lines` must outlive the object.
-  explicit SortedLines(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) exact_.Add(line);
+  explicit SortedLines(const std::vector<std::string_view>& lines) {
+    for (const std::string_view line : lines) exact_.Add(line);
     exact_.Seal();
     std::string folded;
-    for (const std::string& line : lines) {
-      if (line.find("\n\r\n") == std::string::npos) continue;
+    for (const std::string_view line : lines) {
+      if (line.find("\n\r\n") == std::string_view::npos) continue;
       FoldInto(line, folded);
       holding_lf_cr_lf_ += folded;
       holding_lf_cr_lf_.push_back('\0');
@@ -324,14 +324,14 @@ std::string CheckFilesLeft(const InputLines& input, int status, bool converted_a
     if (status == 1 && !converted_after_status_1) {
       return std::string(converted.name) + " exists after an error screen";
     }
-    std::vector<std::string> lines;
+    std::vector<ReferenceLines> read;  // holds the bytes that `lines` view
+    std::vector<std::string_view> lines;
     for (const std::string_view sorted_name : converted.sorted_files) {
-      for (std::string& line : ReadLinesByRules(*FileLeft(sorted_name)).lines) {
-        lines.push_back(std::move(line));
-      }
+      read.push_back(ReadLinesByRules(*FileLeft(sorted_name)));
+      lines.insert(lines.end(), read.back().lines.begin(), read.back().lines.end());
     }
     std::size_t longest = 0;
-    for (const std::string& line : lines) longest = std::max(longest, line.size());
+    for (const std::string_view line : lines) longest = std::max(longest, line.size());
     const SortedLines sorted_lines(lines);
     std::string problem = CheckSplit(converted.name, *bytes, 2 * longest + 100,
                                      [&sorted_lines](std::string_view line) {

@@ -56,7 +56,8 @@ TEST(LineModel, ReadsTheRulesOwnExamples) {
   };
   for (const LineCase& line_case : cases) {
     const fuzz::ReferenceLines read = fuzz::ReadLinesByRules(line_case.bytes);
-    EXPECT_EQ(read.lines, line_case.lines) << fuzz::Printable(line_case.bytes);
+    EXPECT_EQ(std::vector<std::string>(read.lines.begin(), read.lines.end()), line_case.lines)
+        << fuzz::Printable(line_case.bytes);
     EXPECT_EQ(read.past_end, line_case.past_end) << fuzz::Printable(line_case.bytes);
   }
 }
