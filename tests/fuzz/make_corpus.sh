@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Fills the seed corpora of the fuzz targets under OUT_DIR (corpus-lines, corpus-settings and
-# corpus-run) from the example capture and settings, a few edge cases of the byte rules, the
+# Fills the seed corpora of the fuzz targets under OUT_DIR (corpus-lines, corpus-settings,
+# corpus-run and corpus-keep-going) from the example capture and settings, a few edge cases of the byte rules, the
 # capture files under any SEED_DIR given, and the inputs under tests/fuzz/regressions. Files with LF
 # line ends are given CR LF ones, as a user would, and files longer than a target's input limit
 # are split at line ends. Seeds live only under the build directory; they are never committed.
@@ -102,8 +102,14 @@ for style in '1\r\n1\r\n0\r\n' '0\r\n1\r\n0\r\n' '1\r\n1\r\n1\r\n'; do
 done
 rm -rf "$pieces"
 
+# The --keep-going target takes the whole runs' inputs.
+keep_going="$out/corpus-keep-going"
+mkdir -p "$keep_going"
+cp "$run"/* "$keep_going"/
+
 # The inputs that a fuzzer found, each in the corpus of the target that found it.
-for target in line_reader:corpus-lines settings:corpus-settings whole_run:corpus-run; do
+for target in line_reader:corpus-lines settings:corpus-settings whole_run:corpus-run \
+  keep_going:corpus-keep-going; do
   found="$root/tests/fuzz/regressions/${target%%:*}"
   [ -d "$found" ] && find "$found" -type f ! -name '*.md' -exec cp {} "$out/${target#*:}/" \;
 done
@@ -113,4 +119,4 @@ count() {
   find "$1" -type f | wc -l
 }
 echo "seed corpora in $out: $(count "$lines") line, $(count "$settings") settings," \
-  "$(count "$run") whole-run inputs"
+  "$(count "$run") whole-run and $(count "$keep_going") keep-going inputs"

@@ -17,9 +17,11 @@ std::string CheckLineReader(std::string_view input);
 // The bytes are DELP.CFG, read by ReadSettings through read buffers of 1 byte and 64 KiB.
 std::string CheckSettingsReader(std::string_view input);
 
-// A whole run of the program in a scratch directory on a capture and a DELP.CFG taken from the
-// bytes (see WholeRunInput).
+// A whole run of the program, over files held in memory, on a capture and a DELP.CFG taken from
+// the bytes (see WholeRunInput).
 std::string CheckWholeRun(std::string_view input);
+// The same, and then the same run with --keep-going, held against the run without it.
+std::string CheckRunWithKeepGoing(std::string_view input);
 
 // The line check of a written file gives up when its budget of work runs out; such a file passes
 // unchecked. These count the runs checked so far in this process and what went unchecked, so

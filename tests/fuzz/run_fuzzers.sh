@@ -19,6 +19,7 @@ targets=(
   "line_reader corpus-lines 8192 -"
   "settings corpus-settings 4096 -"
   "whole_run corpus-run 4096 whole_run.dict"
+  "keep_going corpus-keep-going 4096 whole_run.dict"
 )
 
 pids=()

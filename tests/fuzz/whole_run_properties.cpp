@@ -446,7 +446,7 @@ std::string CheckKeepGoing(const RunInput& run, int status, const InputLines& in
   return CheckFilesLeft(input, kept_status, true);
 }
 
-std::string CheckRunOf(const RunInput& run) {
+std::string CheckRunOf(const RunInput& run, bool with_keep_going) {
   const RunResult plain_run = RunIn(run, {});
   if (!plain_run.problem.empty()) return plain_run.problem;
   const int status = plain_run.status;
@@ -466,10 +466,22 @@ std::string CheckRunOf(const RunInput& run) {
   if (std::string problem = CheckFilesLeft(input, status, false); !problem.empty()) {
     return problem;
   }
+  if (!with_keep_going) return {};
   if (std::string problem = CheckKeepGoing(run, status, input); !problem.empty()) {
     return "with --keep-going: " + problem;
   }
   return {};
+}
+
+std::string CheckCounted(std::string_view input, bool with_keep_going) {
+  const std::size_t unchecked_before = counts.unchecked_files;
+  ++counts.runs;
+  std::string problem = CheckRunOf(SplitInput(input), with_keep_going);
+  if (counts.unchecked_files != unchecked_before) ++counts.runs_with_unchecked_files;
+  // Nothing of the run is kept: libFuzzer takes memory held after an input for a leak and runs
+  // the input again to look for one.
+  Files().Clear();
+  return problem;
 }
 
 }  // namespace
@@ -493,14 +505,11 @@ const WholeRunCounts& CountsOfWholeRuns() {
 }
 
 std::string CheckWholeRun(std::string_view input) {
-  const std::size_t unchecked_before = counts.unchecked_files;
-  ++counts.runs;
-  std::string problem = CheckRunOf(SplitInput(input));
-  if (counts.unchecked_files != unchecked_before) ++counts.runs_with_unchecked_files;
-  // Nothing of the run is kept: libFuzzer takes memory held after an input for a leak and runs
-  // the input again to look for one.
-  Files().Clear();
-  return problem;
+  return CheckCounted(input, false);
+}
+
+std::string CheckRunWithKeepGoing(std::string_view input) {
+  return CheckCounted(input, true);
 }
 
 }  // namespace recipesort::fuzz

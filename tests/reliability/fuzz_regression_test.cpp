@@ -183,6 +183,7 @@ TEST(FuzzProperties, HoldForWholeRuns) {
   const fuzz::WholeRunCounts before = fuzz::CountsOfWholeRuns();
   for (const std::string& input : inputs) {
     EXPECT_EQ(fuzz::CheckWholeRun(input), "") << fuzz::Printable(input);
+    EXPECT_EQ(fuzz::CheckRunWithKeepGoing(input), "") << fuzz::Printable(input);
   }
   EXPECT_EQ(fuzz::CountsOfWholeRuns().unchecked_files, before.unchecked_files)
       << "a file was left unchecked: its line check ran out of its budget";
@@ -201,6 +202,7 @@ TEST(FuzzProperties, HoldForTheInputsFuzzingFound) {
       {"line_reader", fuzz::CheckLineReader},
       {"settings", fuzz::CheckSettingsReader},
       {"whole_run", fuzz::CheckWholeRun},
+      {"keep_going", fuzz::CheckRunWithKeepGoing},
   };
   const fs::path found = fs::path(RECIPESORT_SOURCE_DIR) / "tests/fuzz/regressions";
   int inputs = 0;
