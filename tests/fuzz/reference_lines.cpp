@@ -66,7 +66,9 @@ ReferenceLines ReadLinesByRules(std::string_view bytes, bool first_line_end_deci
   const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), kCr)) + 1;
   result.lines.reserve(lines);
   result.line_ends_taken.reserve(lines);
-  const auto take = [&](std::size_t length) {
+  result.starts.reserve(lines);
+  const auto take = [&](std::size_t start, std::size_t length) {
+    result.starts.push_back(start);
     result.lines.emplace_back(out, length);
     out += length;
     result.line_ends_taken.push_back(
@@ -77,8 +79,11 @@ ReferenceLines ReadLinesByRules(std::string_view bytes, bool first_line_end_deci
     result.past_end = true;
     return result;
   }
-  take(*first);
-  while (!reader.AtEndOfFile()) take(*reader.ReadLineTo(out));
+  take(0, *first);
+  while (!reader.AtEndOfFile()) {
+    const std::size_t start = reader.Position();
+    take(start, *reader.ReadLineTo(out));
+  }
   result.line_feed_ends = reader.EndsLinesAtLineFeed();
   return result;
 }

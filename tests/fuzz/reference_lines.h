@@ -29,6 +29,8 @@ class ReferenceReader {
   bool TookLineFeed() const { return took_lf_; }
   // Whether the first CR or LF taken was an LF of a file read as the capture is.
   bool EndsLinesAtLineFeed() const { return line_feed_ends_; }
+  // Where the next read begins, as an offset into the bytes.
+  std::size_t Position() const { return position_; }
 
  private:
   std::string_view bytes_;
@@ -50,6 +52,7 @@ struct LineEndsTaken {
 };
 struct ReferenceLines {
   std::vector<std::string_view> lines;  // into `text`, which holds every line's bytes in turn
+  std::vector<std::size_t> starts;      // where each line begins in the bytes read
   std::vector<LineEndsTaken> line_ends_taken;
   bool past_end = false;
   bool line_feed_ends = false;  // as EndsLinesAtLineFeed after the last line

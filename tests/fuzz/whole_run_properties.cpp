@@ -2,8 +2,9 @@
 // never changed; the run ends in a known way; after a normal end every sorted file ends with its
 // closing line and every converted file exists; every line written comes from the input, from a
 // line the rules repair or rewrite out of it, or from the program's own fixed lines. The same
-// run with --keep-going writes what the run without it wrote and more only when it sets recipes
-// aside, and then REJECTS holds input lines as read, each recipe after its "> Line " line.
+// run with --keep-going writes what the run without it wrote when it sets nothing aside; else
+// REJECTS holds input lines as read, each recipe after its "> Line " line, and the sorted files
+// are those of a run without the option over the input less those lines.
 #include <string.h>  // memmem
 
 #include <algorithm>
@@ -363,13 +364,6 @@ RunResult RunIn(const RunInput& run, const SortingOptions& options) {
   return result;
 }
 
-// The words of a REJECTS line for a Meal-Master recipe that ran into the next one.
-constexpr std::string_view kRanIntoNextRecipe = "no termination code before the next recipe";
-
-bool IsMealMasterSortedFile(std::string_view name) {
-  return name == kMealMasterFile || name == kImportableMealMasterFile;
-}
-
 // True when a sorted file holds an LF right before a CR: read back, the pair stays inside a line,
 // so the lines of the recipe are joined.
 bool SortedFilesJoinLines() {
@@ -379,14 +373,130 @@ bool SortedFilesJoinLines() {
   return false;
 }
 
+constexpr std::string_view kSetAsideMark = "> Line ";
+constexpr std::string_view kRanIntoNextRecipe = "before the next recipe at line ";
+constexpr std::string_view kRanToTheEnd = "before the end of the input";
+
+// The digits at the start of `text` as a number (0 when none).
+std::size_t NumberAt(std::string_view text) {
+  std::size_t number = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9' || number > 100'000'000) break;
+    number = number * 10 + static_cast<std::size_t>(digit - '0');
+  }
+  return number;
+}
+
+// A recipe in REJECTS: input lines first_line (from 1) to first_line + count - 1, and whether
+// it ends before the line where its own capture stopped, because a header among its lines
+// starts a recipe of its own.
+struct SetAside {
+  std::size_t first_line = 0;
+  std::size_t count = 0;
+  bool cut_at_a_header = false;
+};
+
+// REJECTS read against the input: each "> Line N" line, then input lines from line N on, each
+// followed by CR LF. None when it holds anything else.
+std::optional<std::vector<SetAside>> SetAsideRecipes(std::string_view rejects,
+                                                     const ReferenceLines& capture) {
+  std::vector<SetAside> recipes;
+  while (!rejects.empty()) {
+    const std::size_t mark_end = rejects.find("\r\n");
+    if (!rejects.starts_with(kSetAsideMark) || mark_end == std::string_view::npos) return {};
+    const std::string_view mark = rejects.substr(0, mark_end);
+    rejects.remove_prefix(mark_end + 2);
+    SetAside recipe{NumberAt(mark.substr(kSetAsideMark.size())), 0, false};
+    if (recipe.first_line == 0) return {};
+    for (std::size_t at = recipe.first_line - 1; at < capture.lines.size(); ++at) {
+      const std::string_view line = capture.lines[at];
+      if (!rejects.starts_with(line) || !rejects.substr(line.size()).starts_with("\r\n")) break;
+      rejects.remove_prefix(line.size() + 2);
+      ++recipe.count;
+    }
+    if (recipe.count == 0) return {};
+    const std::size_t next = recipe.first_line + recipe.count;  // the line after it
+    if (const std::size_t at = mark.find(kRanIntoNextRecipe); at != std::string_view::npos) {
+      recipe.cut_at_a_header = next < NumberAt(mark.substr(at + kRanIntoNextRecipe.size()));
+    } else if (mark.find(kRanToTheEnd) != std::string_view::npos) {
+      recipe.cut_at_a_header = next <= capture.lines.size();
+    }
+    recipes.push_back(recipe);
+  }
+  return recipes;
+}
+
+// The sorted files as they are now, in the order of kSortedFiles.
+std::vector<std::string> SortedFilesLeft() {
+  std::vector<std::string> files;
+  for (const std::string_view name : kSortedFiles) files.emplace_back(FileLeft(name).value_or(""));
+  return files;
+}
+
+// Setting a recipe aside is taking its lines out of the input: the run with --keep-going sorts
+// what the run without it sorts of the input less the lines in REJECTS.
+std::string CheckSortedAsTheInputLessTheLinesSetAside(const RunInput& run,
+                                                      const ReferenceLines& capture,
+                                                      const std::vector<SetAside>& recipes) {
+  // Without its first line, the input may end its lines another way.
+  if (recipes.front().first_line == 1) return {};
+  const std::vector<std::string> kept = SortedFilesLeft();
+  std::string rest;
+  std::size_t from = 0;
+  for (const SetAside& recipe : recipes) {
+    rest += run.capture.substr(from, capture.starts[recipe.first_line - 1] - from);
+    const std::size_t after = recipe.first_line - 1 + recipe.count;
+    from = after < capture.starts.size() ? capture.starts[after] : run.capture.size();
+  }
+  rest += run.capture.substr(from);
+  RunInput without_them = run;
+  without_them.capture = rest;
+  const RunResult rest_run = RunIn(without_them, {});
+  if (!rest_run.problem.empty()) return "without the lines set aside: " + rest_run.problem;
+  // Its sorting pass ends normally; its conversion may stop at joined lines, as above.
+  if (rest_run.status != 0 && !(rest_run.status == 255 && SortedFilesJoinLines())) {
+    return "the input less the lines set aside ends with status " + std::to_string(rest_run.status);
+  }
+  const std::vector<std::string> sorted = SortedFilesLeft();
+  for (std::size_t index = 0; index < kSortedFiles.size(); ++index) {
+    if (kept[index] != sorted[index]) {
+      return std::string(kSortedFiles[index]) +
+             " differs from a run without the option over the input less the lines set aside";
+    }
+  }
+  return {};
+}
+
+bool IsMealMasterSortedFile(std::string_view name) {
+  return name == kMealMasterFile || name == kImportableMealMasterFile;
+}
+
+// Where no recipe set aside holds a header, the run with --keep-going writes what the run
+// without it wrote, and more: only a Meal-Master recipe that ran on into the next one, without
+// the option, parts the Meal-Master files of the two runs.
+std::string CheckSortedAsWithoutTheOption(const std::vector<std::string>& sorted_without,
+                                          int status, std::string_view rejects) {
+  const bool ran_on = rejects.find(kRanIntoNextRecipe) != std::string_view::npos;
+  for (std::size_t index = 0; index < kSortedFiles.size(); ++index) {
+    if (ran_on && IsMealMasterSortedFile(kSortedFiles[index])) continue;
+    std::string_view without = sorted_without[index];
+    if (status == 0 && without.ends_with(kClosingBytes)) without.remove_suffix(3);
+    if (!FileLeft(kSortedFiles[index]).value_or("").starts_with(without)) {
+      return std::string(kSortedFiles[index]) +
+             " does not begin with what the run without the option wrote";
+    }
+  }
+  return {};
+}
+
 // Runs again with --keep-going, after a run without it that ended with `status` and left its
-// files in the work directory.
-std::string CheckKeepGoing(const RunInput& run, int status, const InputLines& input) {
+// files.
+std::string CheckKeepGoing(const RunInput& run, int status, const ReferenceLines& capture,
+                           const InputLines& input) {
+  const bool joined_without = SortedFilesJoinLines();
   std::vector<std::string> sorted_without;
   for (const std::string_view name : kSortedFiles) {
-    std::string bytes(FileLeft(name).value_or(""));
-    if (status == 0 && bytes.ends_with(kClosingBytes)) bytes.resize(bytes.size() - 3);
-    sorted_without.push_back(std::move(bytes));
+    sorted_without.emplace_back(FileLeft(name).value_or(""));
   }
   std::vector<std::optional<std::string>> converted_without;
   for (const ConvertedFile& converted : ConvertedFiles()) {
@@ -400,13 +510,14 @@ std::string CheckKeepGoing(const RunInput& run, int status, const InputLines& in
   if (!kept_run.problem.empty()) return kept_run.problem;
   const int kept_status = kept_run.status;
   const std::optional<std::string_view> rejects = FileLeft(kRejectsFile);
-  if (kept_status == 255 && status != 255 && rejects && SortedFilesJoinLines()) {
-    // Recipes that the run without the option never reached were sorted, and one of them holds
-    // LF CR, which joins its sorted lines when they are read back: a converter may then read
-    // past the end of its sorted file, a fatal stop of its own.
-    return {};
-  }
-  if ((kept_status == 255) != (status == 255)) {
+  // A sorted line holding LF CR is joined with the next when it is read back, and a converter
+  // may then read past the end of its sorted file, a fatal stop of its own. Where one run sets
+  // recipes aside, the two sort different recipes, and either may meet that stop alone.
+  const bool one_stop_from_joined_lines =
+      rejects && ((kept_status == 255 && status != 255 && SortedFilesJoinLines()) ||
+                  (status == 255 && kept_status == 1 && joined_without));
+  if (kept_status == 255 && one_stop_from_joined_lines) return {};
+  if ((kept_status == 255) != (status == 255) && !one_stop_from_joined_lines) {
     return "status " + std::to_string(kept_status) + " after " + std::to_string(status);
   }
   if (kept_status == 255) return {};
@@ -415,21 +526,12 @@ std::string CheckKeepGoing(const RunInput& run, int status, const InputLines& in
     return "status " + std::to_string(kept_status) + (rejects ? " with" : " without") + " REJECTS";
   }
   if (status == 1 && kept_status == 0) return "status 0 where an error screen stopped the run";
-  // A Meal-Master recipe set aside where the next one begins ran on into that one in the run
-  // without the option: the Meal-Master files of the two runs part there.
-  const bool ran_on = rejects && rejects->find(kRanIntoNextRecipe) != std::string::npos;
-  for (std::size_t index = 0; index < kSortedFiles.size(); ++index) {
-    if (ran_on && IsMealMasterSortedFile(kSortedFiles[index])) continue;
-    const std::string_view kept = FileLeft(kSortedFiles[index]).value_or("");
-    const bool same = kept_status == 0 ? kept == sorted_without[index] + std::string(kClosingBytes)
-                                       : kept.starts_with(sorted_without[index]);
-    if (!same) {
-      return std::string(kSortedFiles[index]) +
-             (kept_status == 0 ? " differs from the run without the option"
-                               : " does not begin with what the run without the option wrote");
-    }
-  }
   if (kept_status == 0) {
+    for (std::size_t index = 0; index < kSortedFiles.size(); ++index) {
+      if (FileLeft(kSortedFiles[index]) != sorted_without[index]) {
+        return std::string(kSortedFiles[index]) + " differs from the run without the option";
+      }
+    }
     for (std::size_t index = 0; index < ConvertedFiles().size(); ++index) {
       if (FileLeft(ConvertedFiles()[index].name) != converted_without[index]) {
         return std::string(ConvertedFiles()[index].name) +
@@ -438,12 +540,23 @@ std::string CheckKeepGoing(const RunInput& run, int status, const InputLines& in
     }
     return {};
   }
-  if (!rejects->starts_with("> Line ")) return "REJECTS does not begin with a \"> Line \" line";
-  std::string problem = CheckSplit(
-      kRejectsFile, *rejects, input.Longest() + 200,
-      [&input](std::string_view line) { return input.Holds(line) || line.starts_with("> Line "); });
-  if (!problem.empty()) return problem;
-  return CheckFilesLeft(input, kept_status, true);
+  const std::optional<std::vector<SetAside>> recipes = SetAsideRecipes(*rejects, capture);
+  if (!recipes || recipes->empty()) {
+    return "REJECTS holds more than \"> Line \" lines, each before input lines in turn";
+  }
+  if (std::string problem = CheckFilesLeft(input, kept_status, true); !problem.empty()) {
+    return problem;
+  }
+  const bool cut_at_a_header =
+      std::any_of(recipes->begin(), recipes->end(),
+                  [](const SetAside& recipe) { return recipe.cut_at_a_header; });
+  if (!cut_at_a_header) {
+    if (std::string problem = CheckSortedAsWithoutTheOption(sorted_without, status, *rejects);
+        !problem.empty()) {
+      return problem;
+    }
+  }
+  return CheckSortedAsTheInputLessTheLinesSetAside(run, capture, *recipes);
 }
 
 std::string CheckRunOf(const RunInput& run, bool with_keep_going) {
@@ -467,7 +580,7 @@ std::string CheckRunOf(const RunInput& run, bool with_keep_going) {
     return problem;
   }
   if (!with_keep_going) return {};
-  if (std::string problem = CheckKeepGoing(run, status, input); !problem.empty()) {
+  if (std::string problem = CheckKeepGoing(run, status, capture_lines, input); !problem.empty()) {
     return "with --keep-going: " + problem;
   }
   return {};
