@@ -19,13 +19,14 @@ class LineBlock {
 
   std::size_t Count() const { return count_; }
 
-  void Store(std::string_view line) {
-    Reserve(size_ + line.size() + kLineEnd.size());
+  void Store(std::string_view line) { Store(line, {}); }
+  // Stores `head` followed by `tail` as one line.
+  void Store(std::string_view head, std::string_view tail) {
+    Reserve(size_ + head.size() + tail.size() + kLineEnd.size());
     char* const start = text_.get() + size_;
-    if (!line.empty()) std::memcpy(start, line.data(), line.size());
-    std::memcpy(start + line.size(), kLineEnd.data(), kLineEnd.size());
+    const char* const end = Copy(Copy(Copy(start, head), tail), kLineEnd);
     last_start_ = size_;
-    size_ += line.size() + kLineEnd.size();
+    size_ += static_cast<std::size_t>(end - start);
     ++count_;
   }
   // Replaces the line stored last; there must be one.
@@ -44,6 +45,10 @@ class LineBlock {
   }
 
  private:
+  static char* Copy(char* out, std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+    return out + bytes.size();
+  }
   void Reserve(std::size_t bytes) {
     if (bytes <= capacity_) return;
     const std::size_t capacity = std::max(bytes, 2 * capacity_);

@@ -107,30 +107,19 @@ CaseStyle ReadSettings(ChannelTable& files) {
 }
 
 std::string UpperCase(std::string_view text) {
-  std::string result(text);
-  for (char& byte : result) byte = CapitalOf(byte);
-  return result;
+  return ApplyCase(kUpper, text);
 }
 
 std::string LowerCase(std::string_view text) {
-  std::string result(text);
-  for (char& byte : result) byte = SmallOf(byte);
-  return result;
+  return ApplyCase(kLower, text);
 }
 
 std::string FirstCapital(std::string_view text) {
-  std::string result = LowerCase(text);
-  if (!result.empty()) result[0] = CapitalOf(result[0]);
-  return result;
+  return ApplyCase(kFirst, text);
 }
 
 std::string WordCapitals(std::string_view text) {
-  std::string result = LowerCase(text);
-  if (!result.empty()) result[0] = CapitalOf(result[0]);
-  for (std::size_t index = 1; index < result.size(); ++index) {
-    if (IsWordSeparator(result[index - 1])) result[index] = CapitalOf(result[index]);
-  }
-  return result;
+  return ApplyCase(kWords, text);
 }
 
 std::string SmallText(std::string_view text) {
@@ -144,18 +133,33 @@ LetterCase CaseFor(CaseRule rule, const CaseStyle& style) {
   return kLower;  // not reached: every list ends with a row that matches anything
 }
 
-std::string ApplyCase(LetterCase letter_case, std::string_view text) {
+void ApplyCaseInPlace(LetterCase letter_case, std::string& text) {
   switch (letter_case) {
     case kUpper:
-      return UpperCase(text);
+      for (char& byte : text) byte = CapitalOf(byte);
+      return;
     case kLower:
-      return LowerCase(text);
+      for (char& byte : text) byte = SmallOf(byte);
+      return;
     case kFirst:
-      return FirstCapital(text);
+      for (std::size_t index = 0; index < text.size(); ++index) {
+        text[index] = index == 0 ? CapitalOf(text[index]) : SmallOf(text[index]);
+      }
+      return;
     case kWords:
-      return WordCapitals(text);
+      // Casing leaves the separators as they are, so the byte before is tested once cased.
+      for (std::size_t index = 0; index < text.size(); ++index) {
+        const bool word_start = index == 0 || IsWordSeparator(text[index - 1]);
+        text[index] = word_start ? CapitalOf(text[index]) : SmallOf(text[index]);
+      }
+      return;
   }
-  return std::string(text);
+}
+
+std::string ApplyCase(LetterCase letter_case, std::string_view text) {
+  std::string result(text);
+  ApplyCaseInPlace(letter_case, result);
+  return result;
 }
 
 std::string ApplyRule(CaseRule rule, const CaseStyle& style, std::string_view text) {

@@ -56,6 +56,8 @@ LetterCase CaseFor(CaseRule rule, const CaseStyle& style);
 
 // The transformation of a LetterCase applied to `text`.
 std::string ApplyCase(LetterCase letter_case, std::string_view text);
+// The same, made to `text` itself.
+void ApplyCaseInPlace(LetterCase letter_case, std::string& text);
 
 // ApplyCase(CaseFor(rule, style), text).
 std::string ApplyRule(CaseRule rule, const CaseStyle& style, std::string_view text);

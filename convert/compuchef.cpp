@@ -92,11 +92,11 @@ LineOutcome HandleCompuChefLine(bool& record_open, RecordCycle& cycle, std::stri
       }
       return LineOutcome::kNext;
     case LineKind::kTitle:
-      cycle.Store(TitleLine(CompuChefTitle(line, cycle.Style())));
+      cycle.StoreTitle(CompuChefTitle(line, cycle.Style()));
       for (int dropped = 0; dropped < kLinesDroppedAfterTitle; ++dropped) cycle.ReadFurtherLine();
       return LineOutcome::kNext;
     case LineKind::kKeywords:
-      cycle.Store(KeywordsLine(CompuChefKeywords(line, cycle.Style())));
+      cycle.StoreKeywords(CompuChefKeywords(line, cycle.Style()));
       return LineOutcome::kNext;
     case LineKind::kTerminator:
       record_open = false;

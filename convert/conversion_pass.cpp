@@ -91,18 +91,6 @@ void RunConversionPass(Console& console, int exit_status) {
   console.EndProgram(exit_status);
 }
 
-std::string TitleLine(std::string_view title) {
-  std::string line(kTitlePrefix);
-  line += title;
-  return line;
-}
-
-std::string KeywordsLine(std::string_view keywords) {
-  std::string line(kKeywordsPrefix);
-  line += keywords;
-  return line;
-}
-
 RecordCycle::RecordCycle(Console& console, const ConverterPlace& place)
     : console_(console), place_(place) {}
 

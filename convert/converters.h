@@ -37,10 +37,6 @@ inline constexpr int kLabelColumn = 28;
 // while a blank is left between them, else one blank after the count.
 int LabelColumnFor(std::int64_t record_count);
 
-// "Title: " and the title text; "Keywords: " and the keywords.
-std::string TitleLine(std::string_view title);
-std::string KeywordsLine(std::string_view keywords);
-
 // The lines of the record being built, counted from 0. Their storage is reused from record to
 // record; a record longer than any before makes it grow.
 using RecordLines = LineBlock;
@@ -76,6 +72,9 @@ class RecordCycle {
 
   const CaseStyle& Style() const { return style_; }
   void Store(std::string_view line) { record_.Store(line); }
+  // Stores "Title: " and the title text; "Keywords: " and the keywords.
+  void StoreTitle(std::string_view title) { record_.Store(kTitlePrefix, title); }
+  void StoreKeywords(std::string_view keywords) { record_.Store(kKeywordsPrefix, keywords); }
   // Stores the line that the handler is examining as it was read.
   void StoreAsRead() { record_.Store(line_); }
 

@@ -4,6 +4,7 @@
 // sign, the categories become comma-separated keywords, and 79 or 77 hyphens end the record.
 // Title and categories lines are known by their label after any leading blanks, as real files
 // indent them in more than one way.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -14,6 +15,7 @@
 #include "common/text.h"
 #include "convert/converters.h"
 #include "convert/line_rules.h"
+#include "platform/names.h"
 
 namespace recipesort {
 namespace {
@@ -64,10 +66,14 @@ LineKind ClassifyMealMasterBodyLine(std::string_view line) {
 }
 
 // The 0-based position from which blanks separate categories: the last letter of a leading
-// special category, so that only its inner blank survives.
+// special category, so that only its inner blank survives. Letters are compared as small ones.
 std::size_t ProtectedStart(std::string_view text) {
   for (const std::string_view special : kSpecialCategories) {
-    if (BeginsWith(text, special)) return special.size() - 1;
+    if (text.size() >= special.size() &&
+        std::equal(special.begin(), special.end(), text.begin(),
+                   [](char small, char byte) { return small == SmallOf(byte); })) {
+      return special.size() - 1;
+    }
   }
   return 0;
 }
@@ -85,25 +91,28 @@ LineKind ClassifyExtractedMealMasterLine(std::string_view line) {
 }
 
 std::string MealMasterTitle(std::string_view title_line, const CaseStyle& style) {
-  std::string text = SmallText(TextAfterLabel(title_line, kTitleLabel));
-  const std::size_t plus = text.find('+');
-  if (plus != std::string::npos) text.erase(plus);
-  return ApplyRule(CaseRule::kRecordTitle, style, text);
+  const std::string_view text = TrimBlanks(TextAfterLabel(title_line, kTitleLabel));
+  return ApplyRule(CaseRule::kRecordTitle, style, text.substr(0, text.find('+')));
 }
 
+// Expanded in one pass over the text, then cased: every case rule makes the letters small first,
+// so casing the keywords as they stand gives what casing small letters would.
 std::string MealMasterKeywords(std::string_view categories_line, const CaseStyle& style) {
-  std::string text = SmallText(TextAfterLabel(categories_line, kCategoriesLabel));
+  std::string_view text = TrimBlanks(TextAfterLabel(categories_line, kCategoriesLabel));
   if (text.empty()) text = kMiscKeyword;
-  for (std::size_t index = ProtectedStart(text); index < text.size(); ++index) {
-    if (text[index] == ' ') text[index] = ',';
-  }
+  const std::size_t protected_start = ProtectedStart(text);
   std::string keywords;
   keywords.reserve(2 * text.size());
-  for (const char character : text) {
-    keywords += character;
-    if (character == ',') keywords += ' ';
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    const char character = text[index];
+    if (character == ',' || (character == ' ' && index >= protected_start)) {
+      keywords += ", ";
+    } else {
+      keywords += character;
+    }
   }
-  return ApplyRule(CaseRule::kRecordKeywords, style, keywords);
+  ApplyCaseInPlace(CaseFor(CaseRule::kRecordKeywords, style), keywords);
+  return keywords;
 }
 
 namespace {
@@ -120,10 +129,10 @@ LineOutcome HandleMealMasterLine(LineKind kind, RecordCycle& cycle, std::string_
       return LineOutcome::kNext;
     }
     case LineKind::kTitle:
-      cycle.Store(TitleLine(MealMasterTitle(line, cycle.Style())));
+      cycle.StoreTitle(MealMasterTitle(line, cycle.Style()));
       return LineOutcome::kNext;
     case LineKind::kKeywords:
-      cycle.Store(KeywordsLine(MealMasterKeywords(line, cycle.Style())));
+      cycle.StoreKeywords(MealMasterKeywords(line, cycle.Style()));
       return LineOutcome::kNext;
     case LineKind::kTerminator:
       return LineOutcome::kRecordComplete;

@@ -66,10 +66,10 @@ LineOutcome HandleMrsLine(bool& title_converted, RecordCycle& cycle, std::string
     case LineKind::kTitle:
       if (title_converted) break;
       title_converted = true;
-      cycle.Store(TitleLine(MrsTitle(line, cycle.Style())));
+      cycle.StoreTitle(MrsTitle(line, cycle.Style()));
       return LineOutcome::kNext;
     case LineKind::kKeywords:
-      cycle.Store(KeywordsLine(MrsKeywords(line, cycle.Style())));
+      cycle.StoreKeywords(MrsKeywords(line, cycle.Style()));
       return LineOutcome::kNext;
     case LineKind::kTerminator:
       title_converted = false;

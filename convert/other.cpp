@@ -45,8 +45,8 @@ LineOutcome HandleOtherLine(RecordCycle& cycle, std::string_view line) {
       cycle.Store(kBeginLine);
       cycle.Store(" ");
       const std::string& title_line = cycle.ReadFurtherLine();
-      cycle.Store(TitleLine(OtherTitle(title_line, cycle.Style())));
-      cycle.Store(KeywordsLine(DefaultKeyword(CaseRule::kOtherKeyword, cycle.Style())));
+      cycle.StoreTitle(OtherTitle(title_line, cycle.Style()));
+      cycle.StoreKeywords(DefaultKeyword(CaseRule::kOtherKeyword, cycle.Style()));
       return LineOutcome::kNext;
     }
     case LineKind::kTerminator:

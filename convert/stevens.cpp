@@ -53,8 +53,8 @@ LineOutcome HandleStevensLine(RecordCycle& cycle, std::string_view line) {
       cycle.Store(" ");
       return LineOutcome::kNext;
     case LineKind::kTitle:
-      cycle.Store(TitleLine(StevensTitle(line, cycle.Style())));
-      cycle.Store(KeywordsLine(DefaultKeyword(CaseRule::kDefaultKeyword, cycle.Style())));
+      cycle.StoreTitle(StevensTitle(line, cycle.Style()));
+      cycle.StoreKeywords(DefaultKeyword(CaseRule::kDefaultKeyword, cycle.Style()));
       cycle.ReadFurtherLine();
       return LineOutcome::kNext;
     case LineKind::kTerminator:

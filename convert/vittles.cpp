@@ -63,10 +63,10 @@ LineOutcome HandleVittlesLine(RecordCycle& cycle, std::string_view line) {
       cycle.ReadFurtherLine();
       return LineOutcome::kNext;
     case LineKind::kTitle:
-      cycle.Store(TitleLine(VittlesTitle(line, cycle.Style())));
+      cycle.StoreTitle(VittlesTitle(line, cycle.Style()));
       return LineOutcome::kNext;
     case LineKind::kKeywords:
-      cycle.Store(KeywordsLine(VittlesKeywords(line, cycle.Style())));
+      cycle.StoreKeywords(VittlesKeywords(line, cycle.Style()));
       cycle.Store("");
       return LineOutcome::kNext;
     case LineKind::kTerminator:
