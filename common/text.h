@@ -1,7 +1,10 @@
 // Small helpers for the byte-exact line tests that every pass makes.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -42,9 +45,27 @@ inline std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+// The number of blanks that the text begins with, found eight bytes at a time: the line tests of
+// both passes look past the indent of every line, and most indents are shorter than eight.
+inline std::size_t LeadingBlanks(std::string_view text) {
+  constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+  constexpr std::uint64_t kBlanks = 0x2020202020202020;
+  std::size_t count = 0;
+  for (; count + kWordBytes <= text.size(); count += kWordBytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + count, kWordBytes);
+    const std::uint64_t differs = word ^ kBlanks;
+    if (differs == 0) continue;
+    const int bits = std::endian::native == std::endian::little ? std::countr_zero(differs)
+                                                                : std::countl_zero(differs);
+    return count + static_cast<std::size_t>(bits) / 8;
+  }
+  while (count < text.size() && text[count] == ' ') ++count;
+  return count;
+}
+
 inline std::string_view TrimLeadingBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+  return text.substr(LeadingBlanks(text));
 }
 
 inline std::string_view TrimTrailingBlanks(std::string_view text) {

@@ -1,0 +1,41 @@
+// Tests of the blank trimming that the line tests of both passes use: the indent is found a word
+// of eight bytes at a time, so every length of indent and text around a word's end is tried.
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace recipesort {
+namespace {
+
+TEST(LeadingBlanks, FindsTheFirstOtherByteWhereverTheIndentEnds) {
+  // Bytes that differ from a blank in one bit, or in the high bit, must end the indent too.
+  for (const char other : {'x', '!', '\0', '\xA0', '0', '\t'}) {
+    for (std::size_t indent = 0; indent <= 24; ++indent) {
+      for (std::size_t rest = 0; rest <= 10; ++rest) {
+        const std::string line = std::string(indent, ' ') + other + std::string(rest, ' ');
+        EXPECT_EQ(LeadingBlanks(line), indent) << "indent " << indent << ", rest " << rest;
+        EXPECT_EQ(TrimLeadingBlanks(line), std::string_view(line).substr(indent));
+      }
+    }
+  }
+}
+
+TEST(LeadingBlanks, ALineOfBlanksIsAllIndentAndTrimsToNothing) {
+  for (std::size_t length = 0; length <= 24; ++length) {
+    const std::string line(length, ' ');
+    EXPECT_EQ(LeadingBlanks(line), length);
+    EXPECT_TRUE(TrimLeadingBlanks(line).empty());
+  }
+}
+
+TEST(LeadingBlanks, LooksNoFurtherThanTheView) {
+  // The bytes after the view are blanks: a word read past its end would count them.
+  const std::string text = "   x" + std::string(16, ' ');
+  EXPECT_EQ(LeadingBlanks(std::string_view(text).substr(4, 5)), 5U);
+  EXPECT_EQ(LeadingBlanks(std::string_view(text).substr(0, 3)), 3U);
+}
+
+}  // namespace
+}  // namespace recipesort
