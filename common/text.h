@@ -10,14 +10,11 @@
 
 namespace recipesort {
 
-// True when `piece` is exactly `literal`, compared from the first character: most lines differ
-// from a literal at once.
+// True when `piece` is exactly `literal`. The literals are short and known where the test is
+// made, so the compiler compares them a word at a time, with no branch per character.
 inline bool SameText(std::string_view piece, std::string_view literal) {
-  if (piece.size() != literal.size()) return false;
-  for (std::size_t index = 0; index < literal.size(); ++index) {
-    if (piece[index] != literal[index]) return false;
-  }
-  return true;
+  return piece.size() == literal.size() &&
+         (literal.empty() || std::memcmp(piece.data(), literal.data(), literal.size()) == 0);
 }
 
 // True when the line's first characters are exactly `literal`.
