@@ -89,10 +89,6 @@ bool Matches(const CaseRow& row, const CaseStyle& style) {
          Matches(row.third, style.third);
 }
 
-bool IsWordSeparator(char byte) {
-  return byte == ' ' || byte == '-' || byte == '(';
-}
-
 }  // namespace
 
 CaseStyle ReadSettings(ChannelTable& files) {
@@ -134,25 +130,11 @@ LetterCase CaseFor(CaseRule rule, const CaseStyle& style) {
 }
 
 void ApplyCaseInPlace(LetterCase letter_case, std::string& text) {
-  switch (letter_case) {
-    case kUpper:
-      for (char& byte : text) byte = CapitalOf(byte);
-      return;
-    case kLower:
-      for (char& byte : text) byte = SmallOf(byte);
-      return;
-    case kFirst:
-      for (std::size_t index = 0; index < text.size(); ++index) {
-        text[index] = index == 0 ? CapitalOf(text[index]) : SmallOf(text[index]);
-      }
-      return;
-    case kWords:
-      // Casing leaves the separators as they are, so the byte before is tested once cased.
-      for (std::size_t index = 0; index < text.size(); ++index) {
-        const bool word_start = index == 0 || IsWordSeparator(text[index - 1]);
-        text[index] = word_start ? CapitalOf(text[index]) : SmallOf(text[index]);
-      }
-      return;
+  int before = kNoByteBefore;
+  for (char& byte : text) {
+    const char read = byte;
+    byte = CaseOf(letter_case, read, before);
+    before = static_cast<unsigned char>(read);  // casing leaves the separators as they are
   }
 }
 

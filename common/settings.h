@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/channels.h"
+#include "platform/names.h"
 
 namespace recipesort {
 
@@ -58,6 +59,27 @@ LetterCase CaseFor(CaseRule rule, const CaseStyle& style);
 std::string ApplyCase(LetterCase letter_case, std::string_view text);
 // The same, made to `text` itself.
 void ApplyCaseInPlace(LetterCase letter_case, std::string& text);
+
+// What CaseOf is given as the byte before the first byte of a text.
+inline constexpr int kNoByteBefore = -1;
+
+// The byte of a text in `letter_case`, after the byte `before` (0 to 255, or kNoByteBefore): the
+// transformation a byte at a time, for a text that is cased as it is built.
+inline char CaseOf(LetterCase letter_case, char byte, int before) {
+  const bool first = before == kNoByteBefore;
+  switch (letter_case) {
+    case LetterCase::kUpper:
+      return CapitalOf(byte);
+    case LetterCase::kLower:
+      return SmallOf(byte);
+    case LetterCase::kFirst:
+      return first ? CapitalOf(byte) : SmallOf(byte);
+    case LetterCase::kWords:
+      return first || before == ' ' || before == '-' || before == '(' ? CapitalOf(byte)
+                                                                      : SmallOf(byte);
+  }
+  return byte;
+}
 
 // ApplyCase(CaseFor(rule, style), text).
 std::string ApplyRule(CaseRule rule, const CaseStyle& style, std::string_view text);

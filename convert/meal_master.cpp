@@ -95,23 +95,25 @@ std::string MealMasterTitle(std::string_view title_line, const CaseStyle& style)
   return ApplyRule(CaseRule::kRecordTitle, style, text.substr(0, text.find('+')));
 }
 
-// Expanded in one pass over the text, then cased: every case rule makes the letters small first,
-// so casing the keywords as they stand gives what casing small letters would.
+// Built and cased in one pass over the text: every case rule makes the letters small first, so
+// each character can be cased as it is written, after the one before it.
 std::string MealMasterKeywords(std::string_view categories_line, const CaseStyle& style) {
   std::string_view text = TrimBlanks(TextAfterLabel(categories_line, kCategoriesLabel));
   if (text.empty()) text = kMiscKeyword;
   const std::size_t protected_start = ProtectedStart(text);
-  std::string keywords;
-  keywords.reserve(2 * text.size());
+  const LetterCase letter_case = CaseFor(CaseRule::kRecordKeywords, style);
+  // Room for every character to become ", ": the blank after each comma is there already.
+  std::string keywords(2 * text.size(), ' ');
+  std::size_t length = 0;
+  int before = kNoByteBefore;
   for (std::size_t index = 0; index < text.size(); ++index) {
     const char character = text[index];
-    if (character == ',' || (character == ' ' && index >= protected_start)) {
-      keywords += ", ";
-    } else {
-      keywords += character;
-    }
+    const bool separates = character == ',' || (character == ' ' && index >= protected_start);
+    keywords[length] = CaseOf(letter_case, separates ? ',' : character, before);
+    before = separates ? ' ' : static_cast<unsigned char>(character);
+    length += separates ? 2 : 1;
   }
-  ApplyCaseInPlace(CaseFor(CaseRule::kRecordKeywords, style), keywords);
+  keywords.resize(length);
   return keywords;
 }
 
