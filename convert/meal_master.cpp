@@ -121,7 +121,7 @@ namespace {
 
 // The start line becomes the begin line; the line after it is copied untested, unless the sorted
 // file ends after it, which ends the converter.
-LineOutcome HandleMealMasterLine(LineKind kind, RecordCycle& cycle, std::string_view line) {
+LineOutcome HandleRewrittenLine(LineKind kind, RecordCycle& cycle, std::string_view line) {
   switch (kind) {
     case LineKind::kHeader: {
       cycle.Store(kBeginLine);
@@ -141,6 +141,13 @@ LineOutcome HandleMealMasterLine(LineKind kind, RecordCycle& cycle, std::string_
     case LineKind::kOther:
       break;
   }
+  cycle.StoreAsRead();
+  return LineOutcome::kNext;
+}
+
+// Most lines are stored as read.
+LineOutcome HandleMealMasterLine(LineKind kind, RecordCycle& cycle, std::string_view line) {
+  if (kind != LineKind::kOther) return HandleRewrittenLine(kind, cycle, line);
   cycle.StoreAsRead();
   return LineOutcome::kNext;
 }
