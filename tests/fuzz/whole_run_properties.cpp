@@ -394,6 +394,7 @@ struct SetAside {
   std::size_t first_line = 0;
   std::size_t count = 0;
   bool cut_at_a_header = false;
+  std::string kind;  // as REJECTS names it: "MealMast", "Vittles" and so on
 };
 
 // REJECTS read against the input: each "> Line N" line, then input lines from line N on, each
@@ -406,8 +407,12 @@ std::optional<std::vector<SetAside>> SetAsideRecipes(std::string_view rejects,
     if (!rejects.starts_with(kSetAsideMark) || mark_end == std::string_view::npos) return {};
     const std::string_view mark = rejects.substr(0, mark_end);
     rejects.remove_prefix(mark_end + 2);
-    SetAside recipe{NumberAt(mark.substr(kSetAsideMark.size())), 0, false};
+    SetAside recipe{NumberAt(mark.substr(kSetAsideMark.size())), 0, false, {}};
     if (recipe.first_line == 0) return {};
+    const std::size_t kind_start = mark.find(": ");
+    const std::size_t kind_end = mark.find(" recipe ");
+    if (kind_start == std::string_view::npos || kind_end == std::string_view::npos) return {};
+    recipe.kind = mark.substr(kind_start + 2, kind_end - kind_start - 2);
     for (std::size_t at = recipe.first_line - 1; at < capture.lines.size(); ++at) {
       const std::string_view line = capture.lines[at];
       if (!rejects.starts_with(line) || !rejects.substr(line.size()).starts_with("\r\n")) break;
@@ -467,18 +472,37 @@ std::string CheckSortedAsTheInputLessTheLinesSetAside(const RunInput& run,
   return {};
 }
 
-bool IsMealMasterSortedFile(std::string_view name) {
-  return name == kMealMasterFile || name == kImportableMealMasterFile;
+// The sorted files of the recipes of a kind that REJECTS names.
+struct KindFiles {
+  std::string_view kind;
+  std::array<std::string_view, 2> files;
+};
+constexpr std::array<KindFiles, 7> kKindFiles = {{
+    {"Other", {kOtherFile, {}}},
+    {"Plattero", {kPlatteroFile, {}}},
+    {"CompChef", {kCompuChefFile, {}}},
+    {"MealMast", {kMealMasterFile, kImportableMealMasterFile}},
+    {"MRS-Mast", {kMrsFile, {}}},
+    {"Stevens", {kStevensFile, {}}},
+    {"Vittles", {kVittlesFile, {}}},
+}};
+
+bool HoldsAKindSetAside(std::string_view file, const std::vector<SetAside>& recipes) {
+  return std::any_of(recipes.begin(), recipes.end(), [file](const SetAside& recipe) {
+    return std::any_of(kKindFiles.begin(), kKindFiles.end(), [&](const KindFiles& kind) {
+      return kind.kind == recipe.kind &&
+             (kind.files[0] == file || (!kind.files[1].empty() && kind.files[1] == file));
+    });
+  });
 }
 
 // Where no recipe set aside holds a header, the run with --keep-going writes what the run
-// without it wrote, and more: only a Meal-Master recipe that ran on into the next one, without
-// the option, parts the Meal-Master files of the two runs.
+// without it wrote, and more, in the files of every kind that it set nothing aside of. (A kind's
+// recipe set aside may, without the option, have run on into the next recipe or to the end.)
 std::string CheckSortedAsWithoutTheOption(const std::vector<std::string>& sorted_without,
-                                          int status, std::string_view rejects) {
-  const bool ran_on = rejects.find(kRanIntoNextRecipe) != std::string_view::npos;
+                                          int status, const std::vector<SetAside>& recipes) {
   for (std::size_t index = 0; index < kSortedFiles.size(); ++index) {
-    if (ran_on && IsMealMasterSortedFile(kSortedFiles[index])) continue;
+    if (HoldsAKindSetAside(kSortedFiles[index], recipes)) continue;
     std::string_view without = sorted_without[index];
     if (status == 0 && without.ends_with(kClosingBytes)) without.remove_suffix(3);
     if (!FileLeft(kSortedFiles[index]).value_or("").starts_with(without)) {
@@ -551,7 +575,7 @@ std::string CheckKeepGoing(const RunInput& run, int status, const ReferenceLines
       std::any_of(recipes->begin(), recipes->end(),
                   [](const SetAside& recipe) { return recipe.cut_at_a_header; });
   if (!cut_at_a_header) {
-    if (std::string problem = CheckSortedAsWithoutTheOption(sorted_without, status, *rejects);
+    if (std::string problem = CheckSortedAsWithoutTheOption(sorted_without, status, *recipes);
         !problem.empty()) {
       return problem;
     }
