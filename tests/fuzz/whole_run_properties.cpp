@@ -387,13 +387,13 @@ std::size_t NumberAt(std::string_view text) {
   return number;
 }
 
-// A recipe in REJECTS: input lines first_line (from 1) to first_line + count - 1, and whether
-// it ends before the line where its own capture stopped, because a header among its lines
-// starts a recipe of its own.
+// A recipe in REJECTS: input lines first_line (from 1) to first_line + count - 1; whether a
+// header ends it: the next Meal-Master recipe's, or one among its own lines that starts a recipe
+// of its own before the line where its capture stopped.
 struct SetAside {
   std::size_t first_line = 0;
   std::size_t count = 0;
-  bool cut_at_a_header = false;
+  bool ended_by_a_header = false;
   std::string kind;  // as REJECTS names it: "MealMast", "Vittles" and so on
 };
 
@@ -421,10 +421,10 @@ std::optional<std::vector<SetAside>> SetAsideRecipes(std::string_view rejects,
     }
     if (recipe.count == 0) return {};
     const std::size_t next = recipe.first_line + recipe.count;  // the line after it
-    if (const std::size_t at = mark.find(kRanIntoNextRecipe); at != std::string_view::npos) {
-      recipe.cut_at_a_header = next < NumberAt(mark.substr(at + kRanIntoNextRecipe.size()));
+    if (mark.find(kRanIntoNextRecipe) != std::string_view::npos) {
+      recipe.ended_by_a_header = true;
     } else if (mark.find(kRanToTheEnd) != std::string_view::npos) {
-      recipe.cut_at_a_header = next <= capture.lines.size();
+      recipe.ended_by_a_header = next <= capture.lines.size();
     }
     recipes.push_back(recipe);
   }
@@ -496,9 +496,9 @@ bool HoldsAKindSetAside(std::string_view file, const std::vector<SetAside>& reci
   });
 }
 
-// Where no recipe set aside holds a header, the run with --keep-going writes what the run
-// without it wrote, and more, in the files of every kind that it set nothing aside of. (A kind's
-// recipe set aside may, without the option, have run on into the next recipe or to the end.)
+// Where no header ends a recipe set aside, the run with --keep-going writes what the run without
+// it wrote, and more, in the files of every kind that it set nothing aside of. (A kind's recipe
+// set aside may, without the option, have run on to the end.)
 std::string CheckSortedAsWithoutTheOption(const std::vector<std::string>& sorted_without,
                                           int status, const std::vector<SetAside>& recipes) {
   for (std::size_t index = 0; index < kSortedFiles.size(); ++index) {
@@ -571,10 +571,12 @@ std::string CheckKeepGoing(const RunInput& run, int status, const ReferenceLines
   if (std::string problem = CheckFilesLeft(input, kept_status, true); !problem.empty()) {
     return problem;
   }
-  const bool cut_at_a_header =
+  // A header that ends a recipe set aside starts a recipe of the run with the option that the
+  // run without it read as lines of the recipe before, and the two runs may part from there on.
+  const bool ended_by_a_header =
       std::any_of(recipes->begin(), recipes->end(),
-                  [](const SetAside& recipe) { return recipe.cut_at_a_header; });
-  if (!cut_at_a_header) {
+                  [](const SetAside& recipe) { return recipe.ended_by_a_header; });
+  if (!ended_by_a_header) {
     if (std::string problem = CheckSortedAsWithoutTheOption(sorted_without, status, *recipes);
         !problem.empty()) {
       return problem;
