@@ -448,12 +448,13 @@ void ChannelTable::WriteLines(Channel channel, std::string_view lines) {
 bool ChannelTable::MakeRoom(Channel channel, OpenFile& file, std::size_t size) {
   const std::size_t needed = file.output_size + size;
   if (needed <= file.output_capacity) return true;
-  // The buffer grows with what its file receives, up to its full size, before anything is
-  // written out: a small run costs little memory, and the writes are the same as with a buffer
-  // of full size from the start.
+  // A file starts with a small buffer, and one that outgrows it gets the full size at once,
+  // before anything is written out: a small run costs little memory, a large one copies its
+  // first few pieces once, and the writes are the same as with a buffer of full size.
   if (file.output_capacity < write_buffer_size_) {
-    GrowOutput(file, std::min(write_buffer_size_,
-                              std::max({needed, 2 * file.output_capacity, kFirstOutputSize})));
+    GrowOutput(file, file.output_capacity == 0
+                         ? std::min(write_buffer_size_, std::max(needed, kFirstOutputSize))
+                         : write_buffer_size_);
     if (needed <= file.output_capacity) return true;
   }
   if (const int error = file.Flush(); error != 0) FailWriting(channel, error);
