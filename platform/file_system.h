@@ -1,7 +1,8 @@
 // The calls that the file layer makes of the system for its files, behind one interface, so that
-// a whole run can also be held in memory (the whole-run fuzz target does, to spend its time on
+// a whole run can also be held in memory (the whole-run fuzz targets do, to spend their time on
 // the program instead of on the kernel's files). Each call answers as its POSIX namesake does:
-// -1 with errno set when it fails.
+// -1 with errno set when it fails. Waiting on a FIFO or a device goes to the system itself: only
+// the system's files are anything but regular.
 #pragma once
 
 #include <sys/stat.h>
