@@ -24,7 +24,9 @@
 #include "common/recipe_files.h"
 #include "common/recipe_lines.h"
 #include "common/settings.h"
+#include "common/text.h"
 #include "convert/converters.h"
+#include "sorter/recipe_kinds.h"
 #include "sorter/sorting_pass.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/in_memory_files.h"
@@ -38,24 +40,32 @@ namespace {
 constexpr std::string_view kCaptureName = "CAPTURE.TXT";
 constexpr std::string_view kClosingBytes = "\r\r\n";
 
-constexpr std::array<std::string_view, 8> kSortedFiles = {
-    kPlatteroFile, kCompuChefFile, kMealMasterFile, kMrsFile,
-    kVittlesFile,  kOtherFile,     kStevensFile,    kImportableMealMasterFile};
+// The sorted files' names, in the order of kSortBins.
+constexpr std::array<std::string_view, kSortBins.size()> kSortedFiles = [] {
+  std::array<std::string_view, kSortBins.size()> names{};
+  for (std::size_t index = 0; index < kSortBins.size(); ++index) {
+    names[index] = kSortBins[index].name;
+  }
+  return names;
+}();
 
 struct ConvertedFile {
   std::string_view name;
   std::vector<std::string_view> sorted_files;  // the sorted files its records come from
 };
 
-const std::array<ConvertedFile, 6>& ConvertedFiles() {
-  static const std::array<ConvertedFile, 6> files = {{
-      {kCompuChefConvertedFile, {kCompuChefFile}},
-      {kMealMasterConvertedFile, {kImportableMealMasterFile, kMealMasterFile}},
-      {kMrsConvertedFile, {kMrsFile}},
-      {kOtherConvertedFile, {kOtherFile}},
-      {kStevensConvertedFile, {kStevensFile}},
-      {kVittlesConvertedFile, {kVittlesFile}},
-  }};
+const std::vector<ConvertedFile>& ConvertedFiles() {
+  static const std::vector<ConvertedFile> files = [] {
+    std::vector<ConvertedFile> built;
+    for (const std::string_view name : kConvertedFiles) {
+      ConvertedFile file{name, {}};
+      for (const SortBin& bin : kSortBins) {
+        if (bin.converted_file == name) file.sorted_files.push_back(bin.name);
+      }
+      built.push_back(std::move(file));
+    }
+    return built;
+  }();
   return files;
 }
 
@@ -373,6 +383,9 @@ bool SortedFilesJoinLines() {
   return false;
 }
 
+constexpr std::array<MealMasterVariant, 3> kMealMasterForms = {
+    MealMasterVariant::kVersion614, MealMasterVariant::kVersion615, MealMasterVariant::kImportable};
+
 constexpr std::string_view kSetAsideMark = "> Line ";
 constexpr std::string_view kRanIntoNextRecipe = "before the next recipe at line ";
 constexpr std::string_view kRanToTheEnd = "before the end of the input";
@@ -472,26 +485,20 @@ std::string CheckSortedAsTheInputLessTheLinesSetAside(const RunInput& run,
   return {};
 }
 
-// The sorted files of the recipes of a kind that REJECTS names.
-struct KindFiles {
-  std::string_view kind;
-  std::array<std::string_view, 2> files;
-};
-constexpr std::array<KindFiles, 7> kKindFiles = {{
-    {"Other", {kOtherFile, {}}},
-    {"Plattero", {kPlatteroFile, {}}},
-    {"CompChef", {kCompuChefFile, {}}},
-    {"MealMast", {kMealMasterFile, kImportableMealMasterFile}},
-    {"MRS-Mast", {kMrsFile, {}}},
-    {"Stevens", {kStevensFile, {}}},
-    {"Vittles", {kVittlesFile, {}}},
-}};
-
+// Whether the recipes of a kind that REJECTS names go to `file`: the kind's sorted file, and
+// for Meal-Master that of every form.
 bool HoldsAKindSetAside(std::string_view file, const std::vector<SetAside>& recipes) {
-  return std::any_of(recipes.begin(), recipes.end(), [file](const SetAside& recipe) {
-    return std::any_of(kKindFiles.begin(), kKindFiles.end(), [&](const KindFiles& kind) {
-      return kind.kind == recipe.kind &&
-             (kind.files[0] == file || (!kind.files[1].empty() && kind.files[1] == file));
+  const auto holds = [file](RecipeKind kind) {
+    if (BinOf(KindInfo(kind).sorted_file).name == file) return true;
+    return kind == RecipeKind::kMealMast &&
+           std::any_of(kMealMasterForms.begin(), kMealMasterForms.end(),
+                       [file](MealMasterVariant form) {
+                         return BinOf(VariantInfo(form).sorted_file).name == file;
+                       });
+  };
+  return std::any_of(recipes.begin(), recipes.end(), [&holds](const SetAside& recipe) {
+    return std::any_of(kAllRecipeKinds.begin(), kAllRecipeKinds.end(), [&](RecipeKind kind) {
+      return TrimBlanks(KindInfo(kind).label) == recipe.kind && holds(kind);
     });
   });
 }
@@ -518,10 +525,7 @@ std::string CheckSortedAsWithoutTheOption(const std::vector<std::string>& sorted
 std::string CheckKeepGoing(const RunInput& run, int status, const ReferenceLines& capture,
                            const InputLines& input) {
   const bool joined_without = SortedFilesJoinLines();
-  std::vector<std::string> sorted_without;
-  for (const std::string_view name : kSortedFiles) {
-    sorted_without.emplace_back(FileLeft(name).value_or(""));
-  }
+  const std::vector<std::string> sorted_without = SortedFilesLeft();
   std::vector<std::optional<std::string>> converted_without;
   for (const ConvertedFile& converted : ConvertedFiles()) {
     const std::optional<std::string_view> bytes = FileLeft(converted.name);
