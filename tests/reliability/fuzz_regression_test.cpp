@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,12 +19,6 @@ namespace recipesort::testing {
 namespace {
 
 using namespace std::string_literals;
-
-std::string SourceFile(const std::string& relative) {
-  std::ifstream in(std::string(RECIPESORT_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  EXPECT_TRUE(in) << relative;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct LineCase {
   std::string bytes;

@@ -7,13 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/run.h"
+#include "tests/reliability/reliability_support.h"
 #include "tests/support/case_names.h"
 #include "tests/support/fake_device.h"
 #include "tests/support/scratch_directory.h"
@@ -22,12 +21,6 @@ namespace recipesort::testing {
 namespace {
 
 using fuzz::InMemoryFiles;
-
-std::string ExampleFile(const std::string& name) {
-  std::ifstream in(std::string(RECIPESORT_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string WithLineFeedEnds(std::string bytes) {
   std::erase(bytes, '\r');
@@ -53,7 +46,7 @@ void PrintTo(const RunCase& each, std::ostream* out) {
 }
 
 std::vector<RunCase> Cases() {
-  const std::string sample = ExampleFile("SAMPLE.TXT");
+  const std::string sample = SourceFile("examples/SAMPLE.TXT");
   return {
       {"the example capture", sample, false, "CAPTURE.TXT", {}},
       {"the example with LF line ends", WithLineFeedEnds(sample), false, "CAPTURE.TXT", {}},
@@ -107,7 +100,7 @@ class InMemoryFilesTest : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(InMemoryFilesTest, ARunLeavesTheSameFilesAsOnDisk) {
   const RunCase& run = GetParam();
-  const std::string settings = ExampleFile("DELP.CFG");
+  const std::string settings = SourceFile("examples/DELP.CFG");
 
   const ScratchDirectory disk(ScratchDirectory::Current::kYes);
   disk.WriteFile("CAPTURE.TXT", run.capture);

@@ -8,9 +8,17 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace recipesort::testing {
+
+std::string SourceFile(const std::string& relative) {
+  std::ifstream in(std::string(RECIPESORT_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  EXPECT_TRUE(in) << relative;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 std::string DefaultSettings() {
   return CrLfLines({"0", "1", "0"});

@@ -25,6 +25,10 @@ inline constexpr std::chrono::milliseconds kRunLimit{120000};
 // DELP.CFG holding (0, 1, 0).
 std::string DefaultSettings();
 
+// A file of the source tree, by its path from the tree's root; a failure of the test when it
+// cannot be read.
+std::string SourceFile(const std::string& relative);
+
 // A capture of OTHER and MRS recipes (every third one MRS) with a line of chatter after each,
 // and every recipe as its sorted file receives it, in input order.
 struct GeneratedCapture {
