@@ -3,7 +3,8 @@
 // start line and the line after it open a record, the title loses everything from its first plus
 // sign, the categories become comma-separated keywords, and 79 or 77 hyphens end the record.
 // Title and categories lines are known by their label after any leading blanks, as real files
-// indent them in more than one way.
+// indent them in more than one way; the line right after the start line is converted too when it
+// is one of them, as several exporters put the title there.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -119,22 +120,40 @@ std::string MealMasterKeywords(std::string_view categories_line, const CaseStyle
 
 namespace {
 
-// The start line becomes the begin line; the line after it is copied untested, unless the sorted
-// file ends after it, which ends the converter.
+// A title line becomes the record's title line, a categories line its keywords line.
+void StoreTitleOrKeywords(LineKind kind, RecordCycle& cycle, std::string_view line) {
+  if (kind == LineKind::kTitle) {
+    cycle.StoreTitle(MealMasterTitle(line, cycle.Style()));
+  } else {
+    cycle.StoreKeywords(MealMasterKeywords(line, cycle.Style()));
+  }
+}
+
+// The line right after a start line: a title or categories line is converted, any other line
+// (even an end line or another start line) is copied as it is.
+void StoreSecondLine(RecordCycle& cycle, std::string_view second_line) {
+  const LineKind kind = ClassifyMealMasterBodyLine(second_line);
+  if (kind == LineKind::kTitle || kind == LineKind::kKeywords) {
+    StoreTitleOrKeywords(kind, cycle, second_line);
+  } else {
+    cycle.Store(second_line);
+  }
+}
+
+// The start line becomes the begin line and takes the line after it along, unless the sorted file
+// ends after that line, which ends the converter.
 LineOutcome HandleRewrittenLine(LineKind kind, RecordCycle& cycle, std::string_view line) {
   switch (kind) {
     case LineKind::kHeader: {
       cycle.Store(kBeginLine);
       const std::string& second_line = cycle.ReadFurtherLine();
       if (cycle.SortedFileUsedUp()) return LineOutcome::kConverterEnds;
-      cycle.Store(second_line);
+      StoreSecondLine(cycle, second_line);
       return LineOutcome::kNext;
     }
     case LineKind::kTitle:
-      cycle.StoreTitle(MealMasterTitle(line, cycle.Style()));
-      return LineOutcome::kNext;
     case LineKind::kKeywords:
-      cycle.StoreKeywords(MealMasterKeywords(line, cycle.Style()));
+      StoreTitleOrKeywords(kind, cycle, line);
       return LineOutcome::kNext;
     case LineKind::kTerminator:
       return LineOutcome::kRecordComplete;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "convert/converters.h"
@@ -475,17 +476,126 @@ INSTANTIATE_TEST_SUITE_P(LeadingBlanks, MealMasterLabelBlanks,
                                   std::to_string(param.param.categories_blanks);
                          });
 
-TEST_F(MealMasterConversion, LineAfterTheStartLineIsCopiedUntested) {
+TEST_F(MealMasterConversion, StrayLinesAndNearMissesAreCopied) {
   WriteSettings(0, 0, 0);
-  WriteFile("IMPORT.MMF", SortedFile({"stray line", kImportableHeader, "     Title: Not Converted",
+  WriteFile("IMPORT.MMF", SortedFile({"stray line", kImportableHeader, "     Title:Not Converted",
                                       "     Title: Converted", "Categories:", "Categories: a b",
                                       Repeat('-', 78), Repeat('-', 80), Repeat('-', 79)}));
 
   EXPECT_EQ(RunConverter(ConvertMealMasterImportable), std::nullopt);
 
   EXPECT_EQ(ReadFile("MM2PLOUT"),
-            CrLf({"stray line", kBegin, "     Title: Not Converted", "Title: Converted",
+            CrLf({"stray line", kBegin, "     Title:Not Converted", "Title: Converted",
                   "Categories:", "Keywords: a, b", Repeat('-', 78), Repeat('-', 80), kEnd}));
+}
+
+// Several exporters put the title (or the categories) on the line right after the start line,
+// with no blank line between. That line is converted as any later one; any other line there is
+// copied as it is, even an end line or a start line. Every layout runs in both converters and
+// under each start line, followed by a usual recipe that must come out unchanged.
+struct MealMasterForm {
+  const char* name;
+  void (*convert)(Console&);
+  std::string sorted_file;
+  std::string header;
+};
+
+void PrintTo(const MealMasterForm& form, std::ostream* out) {
+  *out << form.name;
+}
+
+const std::vector<MealMasterForm> kMealMasterForms = {
+    {"Importable", ConvertMealMasterImportable, "IMPORT.MMF", kImportableHeader},
+    {"ExtractedV614", ConvertMealMasterExtracted, "MEALMAST", kV614Header},
+    {"ExtractedV615", ConvertMealMasterExtracted, "MEALMAST", kV615Header},
+};
+
+struct SecondLineCase {
+  const char* name;
+  std::vector<std::string> after_start;  // the recipe's lines between start and end line
+  std::vector<std::string> record_body;  // the record's lines between begin and end line
+};
+
+void PrintTo(const SecondLineCase& layout, std::ostream* out) {
+  *out << layout.name;
+}
+
+const std::vector<SecondLineCase> kSecondLineCases = {
+    {"TitleThenCategories",
+     {"     Title: Beef Stew + Dumplings", "Categories: Main dish Beef", "  Servings: 4"},
+     {"Title: Beef Stew ", "Keywords: main dish, beef", "  Servings: 4"}},
+    {"TitleWithoutCategories",
+     {"     Title: Pickled beets", "  Servings: 8", "", "      2 lb beets"},
+     {"Title: Pickled Beets", "  Servings: 8", "", "      2 lb beets"}},
+    {"TitleWithSixBlanksThenIndentedCategories",
+     {"      Title: Lentil Soup", " Categories: Soups Vegetarian", "      Yield: 4 servings"},
+     {"Title: Lentil Soup", "Keywords: soups, vegetarian", "      Yield: 4 servings"}},
+    {"TitleWithoutBlanks",
+     {"Title: chicken SOUP + rice", "  Servings: 2"},
+     {"Title: Chicken Soup ", "  Servings: 2"}},
+    {"CategoriesThenTitle",
+     {"Categories: Soups Beef", "     Title: Soup"},
+     {"Keywords: soups, beef", "Title: Soup"}},
+    {"EmptyCategories",
+     {"  Categories:   ", "     Title: Soup"},
+     {"Keywords: misc", "Title: Soup"}},
+    {"EmptyLineIsCopied", {"", "     Title: Soup"}, {"", "Title: Soup"}},
+    {"BlanksAreCopied", {"   ", "     Title: Soup"}, {"   ", "Title: Soup"}},
+    {"ServingsLineIsCopied",
+     {"  Servings: 4", "     Title: Soup"},
+     {"  Servings: 4", "Title: Soup"}},
+    {"TitleWithoutItsBlankIsCopied", {"     Title:Soup"}, {"     Title:Soup"}},
+    {"CategoriesWithoutItsBlankIsCopied", {"Categories:"}, {"Categories:"}},
+    {"SmallLettersAreCopied", {"     title: Soup"}, {"     title: Soup"}},
+    {"EndLineIsCopiedAndTheRecordGoesOn",
+     {Repeat('-', 79), "     Title: Soup"},
+     {Repeat('-', 79), "Title: Soup"}},
+    {"ShortEndLineIsCopied",
+     {Repeat('-', 77), "Categories: Soups"},
+     {Repeat('-', 77), "Keywords: soups"}},
+};
+
+class MealMasterSecondLine
+    : public ConverterFixture,
+      public ::testing::WithParamInterface<std::tuple<MealMasterForm, SecondLineCase>> {};
+
+TEST_P(MealMasterSecondLine, TitleOrCategoriesThereIsConvertedAnyOtherLineCopied) {
+  const auto& [form, layout] = GetParam();
+  WriteSettings(0, 0, 0);
+  const std::vector<std::string> usual_recipe = {form.header, "", "     Title: Next",
+                                                 Repeat('-', 77)};
+  WriteFile(form.sorted_file,
+            SortedFile(Join(Join(Join({form.header}, layout.after_start), {Repeat('-', 79)}),
+                            usual_recipe)));
+
+  EXPECT_EQ(RunConverter(form.convert), std::nullopt);
+
+  EXPECT_EQ(ReadFile("MM2PLOUT"), CrLf(Join(Join(Join({kBegin}, layout.record_body), {kEnd}),
+                                            {kBegin, "", "Title: Next", kEnd})));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, MealMasterSecondLine,
+    ::testing::Combine(::testing::ValuesIn(kMealMasterForms),
+                       ::testing::ValuesIn(kSecondLineCases)),
+    [](const ::testing::TestParamInfo<std::tuple<MealMasterForm, SecondLineCase>>& param) {
+      return std::string(std::get<0>(param.param).name) + std::get<1>(param.param).name;
+    });
+
+// A start line right after a start line is copied too, whichever form it is of.
+TEST_F(MealMasterConversion, StartLineRightAfterAStartLineIsCopied) {
+  for (const MealMasterForm& form : kMealMasterForms) {
+    SCOPED_TRACE(form.name);
+    WriteSettings(0, 0, 0);
+    WriteFile("MM2PLOUT", "");
+    WriteFile(form.sorted_file,
+              SortedFile({form.header, form.header, "     Title: Soup", Repeat('-', 79)}));
+
+    EXPECT_EQ(RunConverter(form.convert), std::nullopt);
+
+    EXPECT_EQ(ReadFile("MM2PLOUT"), CrLf({kBegin, form.header, "Title: Soup", kEnd}));
+    NewConsole();
+  }
 }
 
 TEST_F(MealMasterConversion, EndOfFileRightAfterAStartLineEndsTheConverter) {

@@ -312,6 +312,53 @@ TEST(ProgramRun, AFailureIsExplainedOnStandardError) {
   }
 }
 
+// Several exporters put the title on the line right after the header, with no blank line
+// between, and the categories on the line after it or nowhere. Each form of header gives a record
+// with its title line (and its keywords line), whichever sorted file the recipe went through.
+TEST(ProgramRun, TitleRightAfterTheHeaderGivesATitleLineInEitherForm) {
+  struct TitleFirstCase {
+    const char* what;
+    std::vector<std::string> capture;
+    std::vector<std::string> records;  // MM2PLOUT with the CaseStyle (0, 0, 0)
+  };
+  const TitleFirstCase cases[] = {
+      {"old form v6.15, with categories",
+       {"------------- Recipe Extracted from Meal-Master (tm) v6.15 --------------------",
+        "     Title: Apple Crumble", "Categories: Desserts Fruit", "     Yield: 6 servings", "",
+        "      4 ea apples, sliced", Repeat('-', 47), "chatter"},
+       {kBegin, "Title: Apple Crumble", "Keywords: desserts, fruit", "     Yield: 6 servings", "",
+        "      4 ea apples, sliced", kEnd}},
+      {"old form v6.14, without categories",
+       {"------------- Recipe Extracted from Meal-Master (tm) v6.14 ------------------",
+        "     Title: Pickled Beets", "     Yield: 8 servings", Repeat('-', 47), "chatter"},
+       {kBegin, "Title: Pickled Beets", "     Yield: 8 servings", kEnd}},
+      // The importable capture's repairs go by slot: the categories line of slot 3 gets five
+      // blanks, the yield line of slot 4 loses its own.
+      {"later MMMMM form, with categories",
+       {"MMMMM----- Recipe via Meal-Master (tm) v8.05", "      Title: Lentil Soup",
+        " Categories: Soups Vegetarian", "      Yield: 4 servings", "", "      1 c  dried lentils",
+        "MMMMM", "chatter"},
+       {kBegin, "Title: Lentil Soup", "Keywords: soups, vegetarian", "Yield: 4 servings", "",
+        "      1 c  dried lentils", kEnd}},
+      {"later dashed form, without categories",
+       {"---------- Recipe via Meal-Master (tm) v7.04", "      Title: Onion Soup", "", "-----",
+        "chatter"},
+       {kBegin, "Title: Onion Soup", "     ", kEnd}},
+  };
+  for (const TitleFirstCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    ScratchDirectory directory;
+    directory.WriteFile("DELP.CFG", CrLfLines({"0", "0", "0"}));
+    directory.WriteFile("CAPTURE.TXT", CrLfLines(test.capture));
+
+    const ProgramRun run = RunRecipesort(directory, kKeyboard);
+
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_status, 0) << run.standard_output;
+    EXPECT_EQ(directory.ReadFile("MM2PLOUT"), CrLfLines(test.records));
+  }
+}
+
 // A count of six digits on the summary and on the conversion screen: each count starts where a
 // short one does and its label stands after it, neither covering the other.
 TEST(ProgramRun, HundredThousandRecipesOfOneKindKeepCountsAndLabelsReadable) {
