@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "console/settings_file.h"
 #include "platform/channels.h"
 #include "platform/names.h"
 
 namespace recipesort {
 
-inline constexpr std::string_view kSettingsFileName = "DELP.CFG";
 inline constexpr Channel kSettingsChannel = 10;
 
 // The three numbers of DELP.CFG, in the order the file holds them.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/settings_file.h"
+
 namespace recipesort {
 namespace {
 
@@ -37,15 +39,20 @@ TEST(RunOutcome, AFailureNamesTheFileTheReasonTheMessageAndWhatToDo) {
       {Failure::kFileNotFound,
        {ENOENT, "DELP.CFG"},
        "recipesort: DELP.CFG: No such file or directory (File not found)\n"
-       "recipesort: DELP.CFG must be in the current directory; see recipesort(1)\n"},
+       "recipesort: copy " +
+           std::string(kInstalledSettingsFile) + " here, or write one; see recipesort(1)\n"},
+      {Failure::kFileNotFound,
+       {ENOENT, "CAPTURE.TXT"},
+       "recipesort: CAPTURE.TXT: No such file or directory (File not found)\n"
+       "recipesort: CAPTURE.TXT must be in the current directory; see recipesort(1)\n"},
       {Failure::kDiskFull,
        {ENOSPC, "MEALMAST"},
        "recipesort: MEALMAST: No space left on device (Disk full)\n"
        "recipesort: free some space on the disk and run again\n"},
       {Failure::kInputPastEndOfFile,
-       {0, "DELP.CFG"},
-       "recipesort: DELP.CFG: Input past end of file\n"
-       "recipesort: DELP.CFG is empty or ends too early; see recipesort(1)\n"},
+       {0, "MEALMAST"},
+       "recipesort: MEALMAST: Input past end of file\n"
+       "recipesort: MEALMAST is empty or ends too early; see recipesort(1)\n"},
       {Failure::kIllegalFunctionCall,
        {},
        "recipesort: Illegal function call\n"
@@ -54,6 +61,13 @@ TEST(RunOutcome, AFailureNamesTheFileTheReasonTheMessageAndWhatToDo) {
   for (const FailureCase& test : cases) {
     EXPECT_EQ(FailureText(test.failure, test.cause), test.text);
   }
+}
+
+// The example settings file is named where `make install` puts it.
+TEST(RunOutcome, TheInstalledSettingsFileIsAnAbsolutePathToDelpCfg) {
+  EXPECT_EQ(kInstalledSettingsFile.front(), '/');
+  EXPECT_TRUE(kInstalledSettingsFile.ends_with("/share/recipesort/DELP.CFG"))
+      << kInstalledSettingsFile;
 }
 
 TEST(RunOutcome, EveryFailureHasAdviceWithTheFileFilledIn) {

@@ -3,9 +3,11 @@
 // the conversion screen, the screen left behind and the exit status; and MM2PLOUT over two runs.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "console/settings_file.h"
 #include "tests/support/run_program.h"
 
 namespace recipesort::testing {
@@ -283,32 +285,42 @@ TEST(ProgramRun, CaptureWithoutRecipesLeavesEmptyConvertedFiles) {
 TEST(ProgramRun, AFailureIsExplainedOnStandardError) {
   struct FailureCase {
     const char* what;
-    bool with_settings;
+    std::optional<std::string> settings;  // DELP.CFG's bytes; nothing: there is none
     std::string_view typed;
-    std::string_view error;
+    std::string error;
+    std::string_view screen_message;  // the stop's message on the screen left behind
   };
+  const std::string good_settings = CrLfLines({"0", "0", "0"});
   const FailureCase cases[] = {
-      {"a missing capture", true, "MISSING.TXT\n",
+      {"a missing capture", good_settings, "MISSING.TXT\n",
        "recipesort: MISSING.TXT: No such file or directory (File not found)\n"
-       "recipesort: MISSING.TXT must be in the current directory; see recipesort(1)\n"},
-      {"no settings file", false, "CAPTURE.TXT\n\n\n",
+       "recipesort: MISSING.TXT must be in the current directory; see recipesort(1)\n",
+       "File not found"},
+      {"no settings file", std::nullopt, "CAPTURE.TXT\n\n\n",
        "recipesort: DELP.CFG: No such file or directory (File not found)\n"
-       "recipesort: DELP.CFG must be in the current directory; see recipesort(1)\n"},
-      {"a converted file as the capture", true, "CC2PLOUT\n",
+       "recipesort: copy " +
+           std::string(kInstalledSettingsFile) + " here, or write one; see recipesort(1)\n",
+       "File not found"},
+      {"a converted file as the capture", good_settings, "CC2PLOUT\n",
        "recipesort: CC2PLOUT: File already open\n"
        "recipesort: the capture must not be one of the sorted or converted files; copy it to "
-       "another name\n"},
+       "another name\n",
+       "File already open"},
   };
   for (const FailureCase& test : cases) {
     SCOPED_TRACE(test.what);
     ScratchDirectory directory;
-    if (test.with_settings) directory.WriteFile("DELP.CFG", CrLfLines({"0", "0", "0"}));
+    if (test.settings) directory.WriteFile("DELP.CFG", *test.settings);
     directory.WriteFile("CAPTURE.TXT", CrLfLines({"chatter", "more"}));
     directory.WriteFile("CC2PLOUT", "");
     const ProgramRun run = RunRecipesort(directory, test.typed);
     EXPECT_EQ(run.exit_status, 255);
     EXPECT_EQ(run.standard_error, test.error);
     EXPECT_EQ(run.standard_output.find("recipesort: "), std::string::npos);
+    EXPECT_NE(run.standard_output.find(std::string(test.screen_message) +
+                                       " in module recipesort at address "),
+              std::string::npos)
+        << "the screen keeps its message";
   }
 }
 
