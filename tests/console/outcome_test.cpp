@@ -53,6 +53,30 @@ TEST(RunOutcome, AFailureNamesTheFileTheReasonTheMessageAndWhatToDo) {
        {0, "MEALMAST"},
        "recipesort: MEALMAST: Input past end of file\n"
        "recipesort: MEALMAST is empty or ends too early; see recipesort(1)\n"},
+      {Failure::kInputPastEndOfFile,
+       {0, "CAPTURE.TXT", ContentFault::kEmpty},
+       "recipesort: CAPTURE.TXT: Input past end of file\n"
+       "recipesort: CAPTURE.TXT is empty; name the file that holds the captured recipes\n"},
+      {Failure::kInputPastEndOfFile,
+       {0, "DELP.CFG", ContentFault::kNotANumber, "abc"},
+       "recipesort: DELP.CFG: Input past end of file\n"
+       "recipesort: \"abc\" in DELP.CFG is not a number; write three numbers, 0 or 1, one to a "
+       "line (such as 0, 1 and 0); see recipesort(1)\n"},
+      {Failure::kInputPastEndOfFile,
+       {0, "DELP.CFG", ContentFault::kNotANumber, "\xEF\x1b[2J\tx"},
+       "recipesort: DELP.CFG: Input past end of file\n"
+       "recipesort: \"??[2J?x\" in DELP.CFG is not a number; write three numbers, 0 or 1, one to "
+       "a line (such as 0, 1 and 0); see recipesort(1)\n"},
+      {Failure::kInputPastEndOfFile,
+       {0, "DELP.CFG", ContentFault::kIncompleteGroup, "", 1},
+       "recipesort: DELP.CFG: Input past end of file\n"
+       "recipesort: DELP.CFG holds 1 number, not three; write three numbers, 0 or 1, one to a "
+       "line (such as 0, 1 and 0); see recipesort(1)\n"},
+      {Failure::kInputPastEndOfFile,
+       {0, "DELP.CFG", ContentFault::kIncompleteGroup, "", 4},
+       "recipesort: DELP.CFG: Input past end of file\n"
+       "recipesort: DELP.CFG holds 4 numbers, not three; write three numbers, 0 or 1, one to a "
+       "line (such as 0, 1 and 0); see recipesort(1)\n"},
       {Failure::kIllegalFunctionCall,
        {},
        "recipesort: Illegal function call\n"

@@ -296,11 +296,25 @@ TEST(ProgramRun, AFailureIsExplainedOnStandardError) {
        "recipesort: MISSING.TXT: No such file or directory (File not found)\n"
        "recipesort: MISSING.TXT must be in the current directory; see recipesort(1)\n",
        "File not found"},
+      {"an empty capture", good_settings, "EMPTY.TXT\n\n\n",
+       "recipesort: EMPTY.TXT: Input past end of file\n"
+       "recipesort: EMPTY.TXT is empty; name the file that holds the captured recipes\n",
+       "Input past end of file"},
       {"no settings file", std::nullopt, "CAPTURE.TXT\n\n\n",
        "recipesort: DELP.CFG: No such file or directory (File not found)\n"
        "recipesort: copy " +
            std::string(kInstalledSettingsFile) + " here, or write one; see recipesort(1)\n",
        "File not found"},
+      {"a word in the settings file", "abc\r\n", "CAPTURE.TXT\n\n\n",
+       "recipesort: DELP.CFG: Input past end of file\n"
+       "recipesort: \"abc\" in DELP.CFG is not a number; write three numbers, 0 or 1, one to a "
+       "line (such as 0, 1 and 0); see recipesort(1)\n",
+       "Input past end of file"},
+      {"two numbers in the settings file", CrLfLines({"1", "0"}), "CAPTURE.TXT\n\n\n",
+       "recipesort: DELP.CFG: Input past end of file\n"
+       "recipesort: DELP.CFG holds 2 numbers, not three; write three numbers, 0 or 1, one to a "
+       "line (such as 0, 1 and 0); see recipesort(1)\n",
+       "Input past end of file"},
       {"a converted file as the capture", good_settings, "CC2PLOUT\n",
        "recipesort: CC2PLOUT: File already open\n"
        "recipesort: the capture must not be one of the sorted or converted files; copy it to "
@@ -312,6 +326,7 @@ TEST(ProgramRun, AFailureIsExplainedOnStandardError) {
     ScratchDirectory directory;
     if (test.settings) directory.WriteFile("DELP.CFG", *test.settings);
     directory.WriteFile("CAPTURE.TXT", CrLfLines({"chatter", "more"}));
+    directory.WriteFile("EMPTY.TXT", "");
     directory.WriteFile("CC2PLOUT", "");
     const ProgramRun run = RunRecipesort(directory, test.typed);
     EXPECT_EQ(run.exit_status, 255);
@@ -322,6 +337,22 @@ TEST(ProgramRun, AFailureIsExplainedOnStandardError) {
               std::string::npos)
         << "the screen keeps its message";
   }
+}
+
+// A settings file as an editor of another system saves it, with a byte order mark and an empty
+// last line, is read as its three numbers: (1, 0, 1) gives titles in capitals and "Misc".
+TEST(ProgramRun, ASettingsFileWithAByteOrderMarkAndAnEmptyLastLineIsRead) {
+  ScratchDirectory directory;
+  directory.WriteFile("DELP.CFG", "\xEF\xBB\xBF" + CrLfLines({"1", "0", "1", ""}));
+  directory.WriteFile("CAPTURE.TXT", CrLfLines({"---Start", "simple soup", "1 qt water", "Boil.",
+                                                "---End", "chatter"}));
+
+  const ProgramRun run = RunRecipesort(directory, "CAPTURE.TXT\n\n\n");
+
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_EQ(directory.ReadFile("OT2PLOUT"), CrLfLines({kBegin, " ", "Title: SIMPLE SOUP",
+                                                       "Keywords: Misc", "1 qt water", " ", kEnd}));
 }
 
 // A count of six digits on the summary and on the conversion screen: each count starts where a
