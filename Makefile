@@ -7,8 +7,10 @@ DEMO_DIR ?= $(CURDIR)/build/demo
 
 all: release
 
+# The install prefix is given at configure time too: the program names the example DELP.CFG
+# installed under it.
 release:
-	cmake --preset release
+	cmake --preset release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build --preset release -j $(JOBS)
 
 dev:
@@ -67,9 +69,12 @@ lint:
 install: release
 	cmake --install build/release --prefix $(PREFIX)
 
-# Removes what `make install` put under PREFIX: the program and its man page.
+# Removes what `make install` put under PREFIX: the program, its man page and the example
+# DELP.CFG with its directory.
 uninstall:
-	rm -f $(PREFIX)/bin/recipesort $(PREFIX)/share/man/man1/recipesort.1
+	rm -f $(PREFIX)/bin/recipesort $(PREFIX)/share/man/man1/recipesort.1 \
+	  $(PREFIX)/share/recipesort/DELP.CFG
+	rmdir $(PREFIX)/share/recipesort 2>/dev/null || true
 
 clean:
 	rm -rf build

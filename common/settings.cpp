@@ -3,7 +3,9 @@
 #include "common/settings.h"
 
 #include <array>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "common/recipe_lines.h"
 #include "common/text.h"
@@ -89,17 +91,70 @@ bool Matches(const CaseRow& row, const CaseStyle& style) {
          Matches(row.third, style.third);
 }
 
+// The items of DELP.CFG gathered into groups of three. Empty lines at the end of the file (an
+// editor's last line end, say) are no items: an empty line counts as 0 only where an item
+// follows it.
+class SettingsItems {
+ public:
+  void Take(const NumberItem& item) {
+    if (item.blank) {
+      ++blank_items_held_;
+      return;
+    }
+    for (; blank_items_held_ > 0; --blank_items_held_) Add(0);
+    if (!item.number && first_word_.empty()) {
+      first_word_ = item.head_cut ? item.head + "..." : item.head;
+    }
+    Add(item.value);
+  }
+  // How many items of the last group have been read; 0 when every group is complete.
+  std::size_t InGroup() const { return in_group_; }
+  // The last complete group; (0, 0, 0) when there is none.
+  CaseStyle Style() const { return style_; }
+  // What the file holds wrong when its last group is not complete: an item that is not a number
+  // when there is one, or else the count of numbers.
+  FailureCause FaultIn(std::string_view file) const {
+    FailureCause cause{0, std::string(file)};
+    if (!first_word_.empty()) {
+      cause.content = ContentFault::kNotANumber;
+      cause.item = first_word_;
+    } else {
+      cause.content = ContentFault::kIncompleteGroup;
+      cause.items = items_;
+    }
+    return cause;
+  }
+
+ private:
+  void Add(std::int16_t value) {
+    group_[in_group_] = value;
+    ++items_;
+    in_group_ = (in_group_ + 1) % group_.size();
+    if (in_group_ == 0) style_ = CaseStyle{group_[0], group_[1], group_[2]};
+  }
+
+  std::array<std::int16_t, 3> group_{};
+  std::size_t in_group_ = 0;
+  std::int64_t items_ = 0;
+  std::int64_t blank_items_held_ = 0;  // empty items not yet known to be followed by another
+  std::string first_word_;             // the first item that is not a number, as far as kept
+  CaseStyle style_;
+};
+
 }  // namespace
 
 CaseStyle ReadSettings(ChannelTable& files) {
-  CaseStyle style;
+  SettingsItems items;
   files.OpenForReading(kSettingsChannel, kSettingsFileName);
   while (!files.AtEndOfFile(kSettingsChannel)) {
-    style.first = files.ReadInteger(kSettingsChannel);
-    style.second = files.ReadInteger(kSettingsChannel);
-    style.third = files.ReadInteger(kSettingsChannel);
+    const std::optional<NumberItem> item = files.ReadNumberItem(kSettingsChannel);
+    if (!item) break;  // blanks at the end
+    items.Take(*item);
   }
-  return style;
+  if (items.InGroup() != 0) {
+    files.Stop(Failure::kInputPastEndOfFile, items.FaultIn(files.FileName(kSettingsChannel)));
+  }
+  return items.Style();
 }
 
 std::string UpperCase(std::string_view text) {

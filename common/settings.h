@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "console/settings_file.h"
 #include "platform/channels.h"
 #include "platform/names.h"
 
 namespace recipesort {
 
-inline constexpr std::string_view kSettingsFileName = "DELP.CFG";
 inline constexpr Channel kSettingsChannel = 10;
 
 // The three numbers of DELP.CFG, in the order the file holds them.
@@ -23,7 +23,10 @@ struct CaseStyle {
 };
 
 // Opens DELP.CFG on channel 10 and reads groups of three numbers while anything is left; the
-// last group wins. The channel stays open (CloseAll closes it).
+// last group wins. A byte order mark before a number and empty lines at the end are passed
+// over. Items that do not fill their last group stop with "Input past end of file", the cause
+// noted as the word that is not a number or else as the count of numbers. The channel stays
+// open (CloseAll closes it).
 CaseStyle ReadSettings(ChannelTable& files);
 
 // Bytes "a" to "z" become capitals; every other byte stays.

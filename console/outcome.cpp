@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "console/settings_file.h"
 #include "platform/write_all.h"
 
 namespace recipesort {
@@ -40,6 +41,23 @@ constexpr Advice kAdvice[] = {
     {Failure::kOutOfMemory, "close other programs or raise the memory limit, and run again"},
 };
 
+// What the user can do about a file whose content is wrong, by what is wrong, in the order of
+// the enumeration from kEmpty on. "%s" stands for the file's name, "%i" for the item that is not
+// a number, "%n" for the count of numbers.
+constexpr std::string_view kContentAdvice[] = {
+    "%s is empty; name the file that holds the captured recipes",
+    "\"%i\" in %s is not a number; write three numbers, 0 or 1, one to a line (such as 0, 1 "
+    "and 0); see recipesort(1)",
+    "%s holds %n, not three; write three numbers, 0 or 1, one to a line (such as 0, 1 and 0); "
+    "see recipesort(1)",
+};
+static_assert(std::size(kContentAdvice) == static_cast<std::size_t>(ContentFault::kIncompleteGroup),
+              "kContentAdvice must hold a row for every fault but kNone");
+
+// What the user can do when the settings file is missing: the example installed with the
+// program is a good start. "%p" stands for where it is installed.
+constexpr std::string_view kMissingSettingsAdvice = "copy %p here, or write one; see recipesort(1)";
+
 constexpr bool AdviceFollowsEnumeration() {
   for (std::size_t index = 0; index < std::size(kAdvice); ++index) {
     if (static_cast<std::size_t>(kAdvice[index].failure) != index) return false;
@@ -50,13 +68,42 @@ static_assert(AdviceFollowsEnumeration(), "kAdvice must list the failures in the
 static_assert(std::size(kAdvice) == static_cast<std::size_t>(Failure::kOutOfMemory) + 1,
               "kAdvice must hold a row for every failure");
 
-std::string AdviceFor(Failure failure, std::string_view file) {
-  const auto index = static_cast<std::size_t>(failure);
-  std::string advice(index < std::size(kAdvice) ? kAdvice[index].text : "see recipesort(1)");
-  const std::string_view name = file.empty() ? std::string_view("the file") : file;
-  if (const std::size_t slot = advice.find("%s"); slot != std::string::npos) {
-    advice.replace(slot, 2, name);
+// Replaces the first `slot` ("%s", say) in `text` with `value`.
+void FillIn(std::string& text, std::string_view slot, std::string_view value) {
+  if (const std::size_t at = text.find(slot); at != std::string::npos) {
+    text.replace(at, slot.size(), value);
   }
+}
+
+// The item as the message quotes it: a byte that is no printable ASCII character shows as "?",
+// so that nothing in the file can act on the terminal.
+std::string Printable(std::string_view item) {
+  std::string shown(item);
+  for (char& byte : shown) {
+    if (byte < ' ' || byte > '~') byte = '?';
+  }
+  return shown;
+}
+
+// The advice of the table that fits the failure and its cause best: what is wrong with the
+// content, the missing settings file, or else the failure's own.
+std::string_view AdviceTextFor(Failure failure, const FailureCause& cause) {
+  if (cause.content != ContentFault::kNone) {
+    return kContentAdvice[static_cast<std::size_t>(cause.content) - 1];
+  }
+  if (failure == Failure::kFileNotFound && cause.file == kSettingsFileName) {
+    return kMissingSettingsAdvice;
+  }
+  const auto index = static_cast<std::size_t>(failure);
+  return index < std::size(kAdvice) ? kAdvice[index].text : "see recipesort(1)";
+}
+
+std::string AdviceFor(Failure failure, const FailureCause& cause) {
+  std::string advice(AdviceTextFor(failure, cause));
+  FillIn(advice, "%s", cause.file.empty() ? std::string_view("the file") : cause.file);
+  FillIn(advice, "%i", Printable(cause.item));
+  FillIn(advice, "%n", std::to_string(cause.items) + (cause.items == 1 ? " number" : " numbers"));
+  FillIn(advice, "%p", kInstalledSettingsFile);
   return advice;
 }
 
@@ -100,7 +147,7 @@ std::string FailureText(Failure failure, const FailureCause& cause) {
   } else {
     first += FailureMessage(failure);
   }
-  return first + "\n" + std::string(kProgram) + AdviceFor(failure, cause.file) + "\n";
+  return first + "\n" + std::string(kProgram) + AdviceFor(failure, cause) + "\n";
 }
 
 std::string SignalText(int signal_number) {

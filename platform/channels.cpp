@@ -71,15 +71,22 @@ std::optional<Failure> NameFault(std::string_view name) {
   return std::nullopt;
 }
 
+// The UTF-8 byte order mark that editors of other systems put at the start of a text file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The item's number, taken a byte at a time so that an item of any length costs nothing: blanks,
-// tabs and LFs passed over, an optional sign, the decimal digits that follow; nothing else
-// counts. Clamped to 16 bits; no digits give 0.
+// tabs, LFs and byte order marks passed over, an optional sign, the decimal digits that follow;
+// nothing else counts. Clamped to 16 bits; no digits give 0.
 class ItemNumber {
  public:
   void Take(char byte) {
     switch (phase_) {
       case Phase::kBefore:
-        if (byte == kBlank || byte == kTab || byte == kLf) return;
+        if (PassesOver(byte)) return;
+        if (mark_taken_ != 0) {  // a byte order mark cut short: no number
+          phase_ = Phase::kAfter;
+          return;
+        }
         phase_ = Phase::kDigits;
         if (byte == '+' || byte == '-') {
           negative_ = byte == '-';
@@ -89,6 +96,7 @@ class ItemNumber {
       case Phase::kDigits:
         if (byte >= '0' && byte <= '9') {
           magnitude_ = std::min(magnitude_ * 10 + (byte - '0'), kLargest + 1);
+          digits_ = true;
         } else {
           phase_ = Phase::kAfter;
         }
@@ -101,13 +109,27 @@ class ItemNumber {
     const std::int32_t value = negative_ ? -magnitude_ : magnitude_;
     return static_cast<std::int16_t>(std::clamp(value, kSmallest, kLargest));
   }
+  // Nothing but bytes that are passed over so far.
+  bool Blank() const { return phase_ == Phase::kBefore && mark_taken_ == 0; }
+  bool HasDigits() const { return digits_; }
 
  private:
+  // True for a byte passed over before the number.
+  bool PassesOver(char byte) {
+    if (byte == kByteOrderMark[mark_taken_]) {
+      mark_taken_ = (mark_taken_ + 1) % kByteOrderMark.size();
+      return true;
+    }
+    return mark_taken_ == 0 && (byte == kBlank || byte == kTab || byte == kLf);
+  }
+
   static constexpr std::int32_t kLargest = std::numeric_limits<std::int16_t>::max();
   static constexpr std::int32_t kSmallest = std::numeric_limits<std::int16_t>::min();
   enum class Phase { kBefore, kDigits, kAfter };
   Phase phase_ = Phase::kBefore;
+  std::size_t mark_taken_ = 0;  // bytes of a byte order mark met so far
   bool negative_ = false;
+  bool digits_ = false;
   std::int32_t magnitude_ = 0;
 };
 
@@ -171,6 +193,8 @@ struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
   ino_t inode = 0;
   bool regular = false;
   off_t size = 0;  // at open
+  // Bytes read from the system so far: those before `begin` have been taken.
+  std::size_t bytes_read = 0;
 
   // A line that ReadLineView could not hand out from the buffer, gathered in pieces.
   std::string pieced_line;
@@ -322,7 +346,7 @@ void ChannelTable::PassOverRestOfLine(OpenFile& file) {
 
 void ChannelTable::ReadLineInPieces(OpenFile& file, std::string& line, std::size_t head) {
   char byte = 0;
-  if (!PeekByte(file, byte) || byte == kSub) Fail(Failure::kInputPastEndOfFile, 0, file.name);
+  if (!PeekByte(file, byte) || byte == kSub) FailPastEnd(file);
   line.clear();
   GatherLine(file, &line, head);
 }
@@ -390,13 +414,20 @@ bool ChannelTable::ReadsLineFeedEnds(Channel channel) {
 }
 
 std::int16_t ChannelTable::ReadInteger(Channel channel) {
+  const std::optional<NumberItem> item = ReadNumberItem(channel);
+  if (!item) FailPastEnd(ReadingFile(channel));
+  return item->value;
+}
+
+std::optional<NumberItem> ChannelTable::ReadNumberItem(Channel channel) {
   NoticeSignal();
   OpenFile& file = ReadingFile(channel);
   PassOverRestOfLine(file);
   SkipBlanks(file);
   char byte = 0;
-  if (!PeekByte(file, byte) || byte == kSub) Fail(Failure::kInputPastEndOfFile, 0, file.name);
-  ItemNumber item;
+  if (!PeekByte(file, byte) || byte == kSub) return std::nullopt;
+  ItemNumber number;
+  NumberItem item;
   while (PeekByte(file, byte)) {
     if (byte == kSub) {
       file.exhausted = true;
@@ -416,9 +447,18 @@ std::int16_t ChannelTable::ReadInteger(Channel channel) {
       if (TakeByteIf(file, kCr)) TakeByteIf(file, kLf);
       break;
     }
-    if (byte != kNul) item.Take(byte);
+    if (byte == kNul) continue;
+    number.Take(byte);
+    if (item.head.size() < NumberItem::kHeadSize) {
+      item.head.push_back(byte);
+    } else {
+      item.head_cut = true;
+    }
   }
-  return item.Value();
+  item.value = number.Value();
+  item.blank = number.Blank();
+  item.number = number.HasDigits();
+  return item;
 }
 
 void ChannelTable::WriteLine(Channel channel, std::string_view text) {
@@ -529,6 +569,17 @@ std::string_view ChannelTable::FileName(Channel channel) const {
 void ChannelTable::Fail(Failure failure, int error_number, std::string_view file) {
   failure_cause_ = FailureCause{error_number, std::string(file)};
   Fail(failure);
+}
+
+void ChannelTable::Stop(Failure failure, FailureCause cause) {
+  failure_cause_ = std::move(cause);
+  Fail(failure);
+}
+
+void ChannelTable::FailPastEnd(const OpenFile& file) {
+  FailureCause cause{0, file.name};
+  if (file.bytes_read == file.end - file.begin) cause.content = ContentFault::kEmpty;
+  Stop(Failure::kInputPastEndOfFile, std::move(cause));
 }
 
 void ChannelTable::Fail(Failure failure) {
@@ -680,6 +731,7 @@ bool ChannelTable::Refill(OpenFile& file) {
     if (got > 0) {
       file.begin = 0;
       file.end = static_cast<std::size_t>(got);
+      file.bytes_read += file.end;
       // The NUL stops the scan of FindSpecialByte, which reads on to the end of the padding.
       std::memset(file.input.get() + file.end, 0, kScanPadding);
       return true;

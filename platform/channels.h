@@ -63,6 +63,17 @@ struct LineEndBytesMet {
   bool line_feed = false;
 };
 
+// A number item as ReadNumberItem takes it, with what it held: enough to tell an empty line from
+// a word, and to name the word in a message.
+struct NumberItem {
+  std::int16_t value = 0;
+  bool blank = true;      // nothing but blanks, tabs, LFs and byte order marks: an empty line
+  bool number = false;    // its first bytes after those are digits, with an optional sign
+  std::string head;       // its first bytes, at most kHeadSize of them
+  bool head_cut = false;  // the item holds more than `head`
+  static constexpr std::size_t kHeadSize = 24;
+};
+
 // The table of open files. Every failure ends the program through Ending::FatalStop after the
 // table has closed every channel (buffered output written out).
 class ChannelTable {
@@ -131,6 +142,9 @@ class ChannelTable {
   // message after the screen; a stop for another reason notes its cause here first.
   void NoteFailureCause(FailureCause cause) { failure_cause_ = std::move(cause); }
   const FailureCause& LastFailureCause() const { return failure_cause_; }
+  // Notes `cause`, closes every channel quietly and ends through Ending::FatalStop: a stop that a
+  // reader of the table decides on itself, such as a settings file that ends inside a group.
+  [[noreturn]] void Stop(Failure failure, FailureCause cause);
 
   // Where the files are.
   FileSystem& System() { return system_; }
@@ -158,6 +172,9 @@ class ChannelTable {
   // of the content (a comma or line end after the item's blanks is taken along). Its number is
   // the optional sign and decimal digits at its start, clamped to 16 bits; no digits give 0.
   std::int16_t ReadInteger(Channel channel);
+  // ReadInteger's item, with what it held; none, with the blanks before it taken, when nothing
+  // else is left.
+  std::optional<NumberItem> ReadNumberItem(Channel channel);
 
   // Output goes out in pieces, one piece per call below: a whole recipe or record. A file
   // receives only whole pieces: the buffer is written out, in one write, when the next piece
@@ -256,6 +273,9 @@ class ChannelTable {
   [[noreturn]] void FailWithErrno(int error_number, std::string_view file);
   // The same, with the system's error and the file it concerns noted for the message.
   [[noreturn]] void Fail(Failure failure, int error_number, std::string_view file);
+  // "Input past end of file" for a read from `file`, noted as kEmpty when nothing was ever
+  // taken from it.
+  [[noreturn]] void FailPastEnd(const OpenFile& file);
   // Closes the file on `channel` without writing more, then fails as `error_number` says.
   [[noreturn]] void FailWriting(Channel channel, int error_number);
   // Opens an output file (`access`: O_WRONLY or O_RDWR), created when missing; a descriptor.

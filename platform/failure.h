@@ -23,10 +23,21 @@ enum class Failure {
   kOutOfMemory,
 };
 
+// What was wrong with a file's content, when that says more than the failure's message does.
+enum class ContentFault {
+  kNone,
+  kEmpty,            // the file holds nothing (or nothing before its SUB)
+  kNotANumber,       // an item where a number belongs ("abc"): `item` holds its first bytes
+  kIncompleteGroup,  // the numbers do not come in groups of three: `items` says how many
+};
+
 // What a failure concerns, kept for the plain-text message printed once the screen is given back.
 struct FailureCause {
   int error_number = 0;  // errno of the failed call; 0 when the program refused on its own
   std::string file;      // the file's name as given; empty when the failure concerns none
+  ContentFault content = ContentFault::kNone;
+  std::string item{};      // for kNotANumber
+  std::int64_t items = 0;  // for kIncompleteGroup
 };
 
 // The message text, for example "File not found".

@@ -36,11 +36,29 @@ void PrintTo(const Case& each, std::ostream* out) {
 // ---------------------------------------------------------------------------------------------
 // ReadSettings
 
+// A stop of ReadSettings, with what its message is to say about the file's content.
+struct SettingsStop {
+  Failure failure;
+  ContentFault content = ContentFault::kNone;
+  std::string item = {};   // for kNotANumber
+  std::int64_t items = 0;  // for kIncompleteGroup
+};
+
+// The stops of a file whose items do not fill their last group.
+SettingsStop NotANumber(std::string item) {
+  return {Failure::kInputPastEndOfFile, ContentFault::kNotANumber, std::move(item)};
+}
+SettingsStop NumbersOfAGroup(std::int64_t items) {
+  return {Failure::kInputPastEndOfFile, ContentFault::kIncompleteGroup, "", items};
+}
+
 struct SettingsCase {
   const char* what;
   std::optional<std::string> file;  // nothing: there is no DELP.CFG
-  std::variant<CaseStyle, Failure> outcome;
+  std::variant<CaseStyle, SettingsStop> outcome;
 };
+
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
 const SettingsCase kSettingsCases[] = {
     {"three lines", "1\r\n0\r\n1\r\n", CaseStyle{1, 0, 1}},
@@ -53,12 +71,30 @@ const SettingsCase kSettingsCases[] = {
     {"other values are kept", "2\r\n-1\r\n300\r\n", CaseStyle{2, -1, 300}},
     {"an empty file", "", CaseStyle{0, 0, 0}},
     {"a file ending at its SUB", "1\r\n1\r\n0\r\n\x1a"s + "0\r\n", CaseStyle{1, 1, 0}},
-    {"a trailing empty line", "1\r\n0\r\n1\r\n\r\n", Failure::kInputPastEndOfFile},
-    {"a trailing empty LF line", "1\n0\n1\n\n", Failure::kInputPastEndOfFile},
-    {"one number", "1\r\n", Failure::kInputPastEndOfFile},
-    {"two numbers", "1\r\n0\r\n", Failure::kInputPastEndOfFile},
-    {"four numbers", "1,0,1,1\r\n", Failure::kInputPastEndOfFile},
-    {"no settings file", std::nullopt, Failure::kFileNotFound},
+    {"a trailing empty line", "1\r\n0\r\n1\r\n\r\n", CaseStyle{1, 0, 1}},
+    {"a trailing empty LF line", "1\n0\n1\n\n", CaseStyle{1, 0, 1}},
+    {"trailing empty lines with blanks and tabs", "1\r\n1\r\n0\r\n  \r\n\t\r\n\r\n  ",
+     CaseStyle{1, 1, 0}},
+    {"three trailing empty lines are no group", "1\r\n0\r\n1\r\n\r\n\r\n\r\n", CaseStyle{1, 0, 1}},
+    {"an empty line alone", "\r\n", CaseStyle{0, 0, 0}},
+    {"an empty line before a number reads as 0", "1\r\n\r\n1\r\n", CaseStyle{1, 0, 1}},
+    {"empty lines inside and at the end", "\r\n1\r\n0\r\n\r\n\r\n", CaseStyle{0, 1, 0}},
+    {"a byte order mark", kByteOrderMark + "1\r\n0\r\n1\r\n", CaseStyle{1, 0, 1}},
+    {"a byte order mark before one line with commas", kByteOrderMark + "1,1,0\n",
+     CaseStyle{1, 1, 0}},
+    {"a byte order mark and a trailing empty line", kByteOrderMark + "0\r\n1\r\n0\r\n\r\n",
+     CaseStyle{0, 1, 0}},
+    {"only a byte order mark", kByteOrderMark, CaseStyle{0, 0, 0}},
+    {"a word alone", "abc\r\n", NotANumber("abc")},
+    {"a word among numbers", "1\r\nabc\r\n", NotANumber("abc")},
+    {"the first word is named", "YES\r\nNO\r\nYES\r\nNO\r\n", NotANumber("YES")},
+    {"a long word is named by its start", std::string(40, 'z') + "\r\n",
+     NotANumber(std::string(24, 'z') + "...")},
+    {"one number", "1\r\n", NumbersOfAGroup(1)},
+    {"two numbers", "1\r\n0\r\n", NumbersOfAGroup(2)},
+    {"four numbers", "1,0,1,1\r\n", NumbersOfAGroup(4)},
+    {"an empty line between two numbers is one", "1\r\n\r\n0\r\n0\r\n", NumbersOfAGroup(4)},
+    {"no settings file", std::nullopt, SettingsStop{Failure::kFileNotFound}},
 };
 
 class ReadSettingsTest : public ::testing::TestWithParam<SettingsCase> {
@@ -78,8 +114,14 @@ TEST_P(ReadSettingsTest, ReadsGroupsOfThreeNumbers) {
     EXPECT_EQ(style, *expected);
     EXPECT_TRUE(files.IsOpen(kSettingsChannel)) << "the settings file stays open";
   } else {
-    EXPECT_EQ(stop, std::get<Failure>(settings_case.outcome));
+    const auto& expected_stop = std::get<SettingsStop>(settings_case.outcome);
+    EXPECT_EQ(stop, expected_stop.failure);
     EXPECT_FALSE(files.IsOpen(kSettingsChannel));
+    const FailureCause& cause = files.LastFailureCause();
+    EXPECT_EQ(cause.file, kSettingsFileName);
+    EXPECT_EQ(cause.content, expected_stop.content);
+    EXPECT_EQ(cause.item, expected_stop.item);
+    EXPECT_EQ(cause.items, expected_stop.items);
   }
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/settings_file.h"
+
 namespace recipesort {
 namespace {
 
@@ -37,15 +39,44 @@ TEST(RunOutcome, AFailureNamesTheFileTheReasonTheMessageAndWhatToDo) {
       {Failure::kFileNotFound,
        {ENOENT, "DELP.CFG"},
        "recipesort: DELP.CFG: No such file or directory (File not found)\n"
-       "recipesort: DELP.CFG must be in the current directory; see recipesort(1)\n"},
+       "recipesort: copy " +
+           std::string(kInstalledSettingsFile) + " here, or write one; see recipesort(1)\n"},
+      {Failure::kFileNotFound,
+       {ENOENT, "CAPTURE.TXT"},
+       "recipesort: CAPTURE.TXT: No such file or directory (File not found)\n"
+       "recipesort: CAPTURE.TXT must be in the current directory; see recipesort(1)\n"},
       {Failure::kDiskFull,
        {ENOSPC, "MEALMAST"},
        "recipesort: MEALMAST: No space left on device (Disk full)\n"
        "recipesort: free some space on the disk and run again\n"},
       {Failure::kInputPastEndOfFile,
-       {0, "DELP.CFG"},
+       {0, "MEALMAST"},
+       "recipesort: MEALMAST: Input past end of file\n"
+       "recipesort: MEALMAST is empty or ends too early; see recipesort(1)\n"},
+      {Failure::kInputPastEndOfFile,
+       {0, "CAPTURE.TXT", ContentFault::kEmpty},
+       "recipesort: CAPTURE.TXT: Input past end of file\n"
+       "recipesort: CAPTURE.TXT is empty; name the file that holds the captured recipes\n"},
+      {Failure::kInputPastEndOfFile,
+       {0, "DELP.CFG", ContentFault::kNotANumber, "abc"},
        "recipesort: DELP.CFG: Input past end of file\n"
-       "recipesort: DELP.CFG is empty or ends too early; see recipesort(1)\n"},
+       "recipesort: \"abc\" in DELP.CFG is not a number; write three numbers, 0 or 1, one to a "
+       "line (such as 0, 1 and 0); see recipesort(1)\n"},
+      {Failure::kInputPastEndOfFile,
+       {0, "DELP.CFG", ContentFault::kNotANumber, "\xEF\x1b[2J\tx"},
+       "recipesort: DELP.CFG: Input past end of file\n"
+       "recipesort: \"??[2J?x\" in DELP.CFG is not a number; write three numbers, 0 or 1, one to "
+       "a line (such as 0, 1 and 0); see recipesort(1)\n"},
+      {Failure::kInputPastEndOfFile,
+       {0, "DELP.CFG", ContentFault::kIncompleteGroup, "", 1},
+       "recipesort: DELP.CFG: Input past end of file\n"
+       "recipesort: DELP.CFG holds 1 number, not three; write three numbers, 0 or 1, one to a "
+       "line (such as 0, 1 and 0); see recipesort(1)\n"},
+      {Failure::kInputPastEndOfFile,
+       {0, "DELP.CFG", ContentFault::kIncompleteGroup, "", 4},
+       "recipesort: DELP.CFG: Input past end of file\n"
+       "recipesort: DELP.CFG holds 4 numbers, not three; write three numbers, 0 or 1, one to a "
+       "line (such as 0, 1 and 0); see recipesort(1)\n"},
       {Failure::kIllegalFunctionCall,
        {},
        "recipesort: Illegal function call\n"
@@ -54,6 +85,13 @@ TEST(RunOutcome, AFailureNamesTheFileTheReasonTheMessageAndWhatToDo) {
   for (const FailureCase& test : cases) {
     EXPECT_EQ(FailureText(test.failure, test.cause), test.text);
   }
+}
+
+// The example settings file is named where `make install` puts it.
+TEST(RunOutcome, TheInstalledSettingsFileIsAnAbsolutePathToDelpCfg) {
+  EXPECT_EQ(kInstalledSettingsFile.front(), '/');
+  EXPECT_TRUE(kInstalledSettingsFile.ends_with("/share/recipesort/DELP.CFG"))
+      << kInstalledSettingsFile;
 }
 
 TEST(RunOutcome, EveryFailureHasAdviceWithTheFileFilledIn) {

@@ -3,9 +3,11 @@
 // the conversion screen, the screen left behind and the exit status; and MM2PLOUT over two runs.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "console/settings_file.h"
 #include "tests/support/run_program.h"
 
 namespace recipesort::testing {
@@ -283,32 +285,57 @@ TEST(ProgramRun, CaptureWithoutRecipesLeavesEmptyConvertedFiles) {
 TEST(ProgramRun, AFailureIsExplainedOnStandardError) {
   struct FailureCase {
     const char* what;
-    bool with_settings;
+    std::optional<std::string> settings;  // DELP.CFG's bytes; nothing: there is none
     std::string_view typed;
-    std::string_view error;
+    std::string error;
+    std::string_view screen_message;  // the stop's message on the screen left behind
   };
+  const std::string good_settings = CrLfLines({"0", "0", "0"});
   const FailureCase cases[] = {
-      {"a missing capture", true, "MISSING.TXT\n",
+      {"a missing capture", good_settings, "MISSING.TXT\n",
        "recipesort: MISSING.TXT: No such file or directory (File not found)\n"
-       "recipesort: MISSING.TXT must be in the current directory; see recipesort(1)\n"},
-      {"no settings file", false, "CAPTURE.TXT\n\n\n",
+       "recipesort: MISSING.TXT must be in the current directory; see recipesort(1)\n",
+       "File not found"},
+      {"an empty capture", good_settings, "EMPTY.TXT\n\n\n",
+       "recipesort: EMPTY.TXT: Input past end of file\n"
+       "recipesort: EMPTY.TXT is empty; name the file that holds the captured recipes\n",
+       "Input past end of file"},
+      {"no settings file", std::nullopt, "CAPTURE.TXT\n\n\n",
        "recipesort: DELP.CFG: No such file or directory (File not found)\n"
-       "recipesort: DELP.CFG must be in the current directory; see recipesort(1)\n"},
-      {"a converted file as the capture", true, "CC2PLOUT\n",
+       "recipesort: copy " +
+           std::string(kInstalledSettingsFile) + " here, or write one; see recipesort(1)\n",
+       "File not found"},
+      {"a word in the settings file", "abc\r\n", "CAPTURE.TXT\n\n\n",
+       "recipesort: DELP.CFG: Input past end of file\n"
+       "recipesort: \"abc\" in DELP.CFG is not a number; write three numbers, 0 or 1, one to a "
+       "line (such as 0, 1 and 0); see recipesort(1)\n",
+       "Input past end of file"},
+      {"two numbers in the settings file", CrLfLines({"1", "0"}), "CAPTURE.TXT\n\n\n",
+       "recipesort: DELP.CFG: Input past end of file\n"
+       "recipesort: DELP.CFG holds 2 numbers, not three; write three numbers, 0 or 1, one to a "
+       "line (such as 0, 1 and 0); see recipesort(1)\n",
+       "Input past end of file"},
+      {"a converted file as the capture", good_settings, "CC2PLOUT\n",
        "recipesort: CC2PLOUT: File already open\n"
        "recipesort: the capture must not be one of the sorted or converted files; copy it to "
-       "another name\n"},
+       "another name\n",
+       "File already open"},
   };
   for (const FailureCase& test : cases) {
     SCOPED_TRACE(test.what);
     ScratchDirectory directory;
-    if (test.with_settings) directory.WriteFile("DELP.CFG", CrLfLines({"0", "0", "0"}));
+    if (test.settings) directory.WriteFile("DELP.CFG", *test.settings);
     directory.WriteFile("CAPTURE.TXT", CrLfLines({"chatter", "more"}));
+    directory.WriteFile("EMPTY.TXT", "");
     directory.WriteFile("CC2PLOUT", "");
     const ProgramRun run = RunRecipesort(directory, test.typed);
     EXPECT_EQ(run.exit_status, 255);
     EXPECT_EQ(run.standard_error, test.error);
     EXPECT_EQ(run.standard_output.find("recipesort: "), std::string::npos);
+    EXPECT_NE(run.standard_output.find(std::string(test.screen_message) +
+                                       " in module recipesort at address "),
+              std::string::npos)
+        << "the screen keeps its message";
   }
 }
 
@@ -357,6 +384,22 @@ TEST(ProgramRun, TitleRightAfterTheHeaderGivesATitleLineInEitherForm) {
     EXPECT_EQ(run.exit_status, 0) << run.standard_output;
     EXPECT_EQ(directory.ReadFile("MM2PLOUT"), CrLfLines(test.records));
   }
+}
+
+// A settings file as an editor of another system saves it, with a byte order mark and an empty
+// last line, is read as its three numbers: (1, 0, 1) gives titles in capitals and "Misc".
+TEST(ProgramRun, ASettingsFileWithAByteOrderMarkAndAnEmptyLastLineIsRead) {
+  ScratchDirectory directory;
+  directory.WriteFile("DELP.CFG", "\xEF\xBB\xBF" + CrLfLines({"1", "0", "1", ""}));
+  directory.WriteFile("CAPTURE.TXT", CrLfLines({"---Start", "simple soup", "1 qt water", "Boil.",
+                                                "---End", "chatter"}));
+
+  const ProgramRun run = RunRecipesort(directory, "CAPTURE.TXT\n\n\n");
+
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_EQ(directory.ReadFile("OT2PLOUT"), CrLfLines({kBegin, " ", "Title: SIMPLE SOUP",
+                                                       "Keywords: Misc", "1 qt water", " ", kEnd}));
 }
 
 // A count of six digits on the summary and on the conversion screen: each count starts where a

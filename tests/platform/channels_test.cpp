@@ -112,6 +112,10 @@ TEST_P(LineRulesTest, ReadsTheLinesAndAnswersTheEndTestAsTheBytesSay) {
   EXPECT_TRUE(files.AtEndOfFile(1)) << "the end test stays true";
   EXPECT_EQ(StopOf([&] { files.ReadLine(1); }), Failure::kInputPastEndOfFile);
   EXPECT_FALSE(files.IsOpen(1)) << "the stop closes every channel";
+  // A file without a line has no content, and its message says it is empty.
+  EXPECT_EQ(files.LastFailureCause().content,
+            line_case.lines.empty() ? ContentFault::kEmpty : ContentFault::kNone);
+  EXPECT_EQ(files.LastFailureCause().file, "INPUT");
 }
 
 // The views give the same lines, and the end test after each read leaves the view's bytes where
@@ -402,6 +406,17 @@ const IntegerCase kIntegerCases[] = {
      {3},
      true},
     {"a trailing empty line leaves something to read", "1\r\n0\r\n1\r\n\r\n", {1, 0, 1}, false},
+    {"a byte order mark before the digits is passed over",
+     "\xEF\xBB\xBF"
+     "7\r\n8\r\n",
+     {7, 8},
+     true},
+    {"a byte order mark cut short is no number",
+     "\xEF\xBB"
+     "7\r\n\xEF"
+     "8\r\n",
+     {0, 0},
+     true},
     {"a comma at the end leaves nothing", "1,", {1}, true},
 };
 
@@ -432,6 +447,49 @@ INSTANTIATE_TEST_SUITE_P(ByteRules, IntegerRulesTest,
                            return NameOf(std::get<0>(param_info.param).what,
                                          std::get<1>(param_info.param));
                          });
+
+// What an item held, as the settings reader sees it: blank (an empty line), a number, or a word,
+// whose first bytes are kept for the message.
+TEST_F(ChannelsTest, ReadNumberItemTellsWhatTheItemHeld) {
+  struct ItemCase {
+    std::string bytes;
+    NumberItem item;
+  };
+  const std::string long_word(30, 'x');
+  const ItemCase cases[] = {
+      {"\r\n", {0, true, false, "", false}},
+      {"\t\r\n", {0, true, false, "\t", false}},
+      {"\xEF\xBB\xBF\r\n", {0, true, false, "\xEF\xBB\xBF", false}},
+      {"12\r\n", {12, false, true, "12", false}},
+      {"-3,", {-3, false, true, "-3", false}},
+      {"7up\r\n", {7, false, true, "7up", false}},
+      {"abc\r\n", {0, false, false, "abc", false}},
+      {"-\r\n", {0, false, false, "-", false}},
+      {"\xEF\xBB"
+       "1\r\n",
+       {0, false, false,
+        "\xEF\xBB"
+        "1",
+        false}},
+      {long_word + "\r\n", {0, false, false, long_word.substr(0, NumberItem::kHeadSize), true}},
+  };
+  for (const ItemCase& test : cases) {
+    SCOPED_TRACE(::testing::PrintToString(test.bytes));
+    WriteBytes("NUMBERS", test.bytes);
+    ChannelTable files(ending_);
+    files.OpenForReading(1, "NUMBERS");
+    const std::optional<NumberItem> item = files.ReadNumberItem(1);
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(item->value, test.item.value);
+    EXPECT_EQ(item->blank, test.item.blank);
+    EXPECT_EQ(item->number, test.item.number);
+    EXPECT_EQ(item->head, test.item.head);
+    EXPECT_EQ(item->head_cut, test.item.head_cut);
+    EXPECT_TRUE(files.AtEndOfFile(1));
+    EXPECT_FALSE(files.ReadNumberItem(1).has_value()) << "nothing left: no item, and no stop";
+    EXPECT_TRUE(files.IsOpen(1));
+  }
+}
 
 TEST_F(ChannelsTest, ReadIntegerWithNothingButBlanksLeftStops) {
   for (const std::string bytes : {"", "   ", "\x1a", "  \x1a"}) {
