@@ -350,32 +350,68 @@ TEST(ScreenNumberForms, ARepeatedCountLandsAsTextThenIntegerWhateverHappensBetwe
   }
 }
 
+// Where a count is shown, and the number it showed last.
+struct CountAt {
+  int row;
+  int column;
+  std::int64_t last;
+};
+
+// What happens to a screen between two runs of counts at one place, and the step of the number
+// after it.
+struct BetweenRuns {
+  const char* what;
+  std::function<void(Screen&, const CountAt&)> act;
+  std::int64_t step;  // added to the number before the next count
+};
+
+// Another text of the count's length.
+constexpr std::string_view kOtherCountText = "Input File Page #";
+static_assert(kOtherCountText.size() == kCountText.size());
+
 // Runs of counts of several lengths, with each kind of operation between them: the screen looks as
-// if every count had been printed in full.
+// if every count had been printed in full. A count shown between two runs with the last number
+// again ends the holding only by its place or text: the next run's first number is one more.
 TEST(ScreenHeldCount, TheScreenIsAsIfEveryCountWerePrinted) {
-  const std::vector<Between> steps = {
-      {"nothing", [](Screen&) {}, 1},
-      {"a look at the screen", [](Screen& c) { static_cast<void>(c.Snapshot()); }, 1},
-      {"the same colours again", [](Screen& c) { c.SetColours(14, 1); }, 1},
-      {"other colours", [](Screen& c) { c.SetColours(12, 1); }, 1},
+  const std::vector<BetweenRuns> steps = {
+      {"nothing", [](Screen&, const CountAt&) {}, 1},
+      {"a look at the screen", [](Screen& c, const CountAt&) { static_cast<void>(c.Snapshot()); },
+       1},
+      {"the same colours again", [](Screen& c, const CountAt&) { c.SetColours(14, 1); }, 1},
+      {"other colours", [](Screen& c, const CountAt&) { c.SetColours(12, 1); }, 1},
       {"a write over the last digit",
-       [](Screen& c) {
+       [](Screen& c, const CountAt&) {
          c.MoveCursor(3, 44);
          c.PrintText("X", false);
        },
        1},
       {"a scroll",
-       [](Screen& c) {
+       [](Screen& c, const CountAt&) {
          c.MoveCursor(24, 1);
          c.PrintText("bottom", true);
        },
        1},
-      {"a cleared screen", [](Screen& c) { c.ClearScreen(); }, 1},
-      {"the same number again", [](Screen&) {}, 0},
-      {"a jump", [](Screen&) {}, 7},
-      {"a step back", [](Screen&) {}, -3},
-      {"a count elsewhere", [](Screen& c) { c.ShowCountAt(5, 1, kCountText, 4); }, 1},
-      {"another text at the same place", [](Screen& c) { c.ShowCountAt(3, 25, "Line", 1); }, 1},
+      {"a cleared screen", [](Screen& c, const CountAt&) { c.ClearScreen(); }, 1},
+      {"the same number again", [](Screen&, const CountAt&) {}, 0},
+      {"a jump", [](Screen&, const CountAt&) {}, 7},
+      {"a step back", [](Screen&, const CountAt&) {}, -3},
+      {"a count elsewhere",
+       [](Screen& c, const CountAt& at) { c.ShowCountAt(5, 1, kCountText, at.last); }, 1},
+      {"a count in another row",
+       [](Screen& c, const CountAt& at) {
+         c.ShowCountAt(at.row == 5 ? 6 : 5, at.column, kCountText, at.last);
+       },
+       1},
+      {"a count in another column",
+       [](Screen& c, const CountAt& at) {
+         c.ShowCountAt(at.row, at.column + 1, kCountText, at.last);
+       },
+       1},
+      {"another text at the same place",
+       [](Screen& c, const CountAt& at) {
+         c.ShowCountAt(at.row, at.column, kOtherCountText, at.last);
+       },
+       1},
   };
   struct Place {
     int row;
@@ -388,11 +424,12 @@ TEST(ScreenHeldCount, TheScreenIsAsIfEveryCountWerePrinted) {
     Screen printed;
     std::int64_t number = 9999 - 70;  // the runs cross a carry into a fifth digit
     for (const int run : {1, 2, 3, 64, 200}) {
-      for (const Between& step : steps) {
+      for (const BetweenRuns& step : steps) {
         SCOPED_TRACE(std::string(step.what) + ", run of " + std::to_string(run) + " at " +
                      std::to_string(place.row) + "," + std::to_string(place.column));
-        step.act(held);
-        step.act(printed);
+        const CountAt at{place.row, place.column, number};
+        step.act(held, at);
+        step.act(printed, at);
         number += step.step;
         for (int call = 0; call < run; ++call, ++number) {
           held.ShowCountAt(place.row, place.column, kCountText, number);
