@@ -3,7 +3,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_DIR ?= $(CURDIR)/build/demo
 
-.PHONY: all release test dev asan demo install uninstall bench fuzz lint clean
+.PHONY: all release test test-fast dev asan demo install uninstall bench fuzz lint clean
 
 all: release
 
@@ -25,6 +25,12 @@ asan:
 test: dev asan
 	ctest --preset dev
 	ctest --preset asan
+
+# Every test but those labelled `slow` (over a second each: kills, memory limits, long passes;
+# see tests/CMakeLists.txt), in the debug build: the quick check while working. `make test`
+# still runs all of them.
+test-fast: dev
+	ctest --preset dev -LE slow
 
 # Runs the program on the bundled example capture in a scratch directory.
 demo: release

@@ -223,6 +223,15 @@ TEST_F(ConsoleTest, EndProgramRestoresAndEndsWithTheStatus) {
   EXPECT_EQ(EndStatusOf([&] { console.EndProgram(kExitRecipeError); }), kExitRecipeError);
 }
 
+// A signal that arrived after the last read or key wait, on the way to the end, is how the run
+// ended: its status and message, not the status the run was about to end with.
+TEST_F(ConsoleTest, EndProgramEndsWithASignalRecordedOnTheWay) {
+  RecordSignal(SIGTERM);
+  EXPECT_EQ(EndStatusOf([&] { console.EndProgram(kExitNormal); }), 143);
+  EXPECT_EQ(console.Outcome().error, SignalText(SIGTERM));
+  EXPECT_EQ(device.restores, 1);
+}
+
 TEST_F(ConsoleTest, PrintingPresentsWithoutUrgency) {
   console.PrintText("a", false);
   console.PrintInteger(5, true);

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -161,15 +163,7 @@ class PseudoTerminalTest : public ::testing::Test {
     terminal = open(ptsname(controller), O_RDWR | O_NOCTTY);
     ASSERT_GE(terminal, 0);
     ASSERT_EQ(tcgetattr(terminal, &modes_at_start), 0);
-    reader = std::thread([this] {
-      char bytes[4096];
-      for (;;) {
-        const ssize_t count = read(controller, bytes, sizeof bytes);
-        if (count <= 0) break;
-        std::lock_guard lock(output_mutex);
-        output.append(bytes, static_cast<std::size_t>(count));
-      }
-    });
+    reader = std::thread([this] { TakeTheTerminalsOutput(); });
     device = MakeTerminalDevice(terminal, terminal);
     ASSERT_NE(device, nullptr);
   }
@@ -187,28 +181,51 @@ class PseudoTerminalTest : public ::testing::Test {
     std::lock_guard lock(output_mutex);
     return output;
   }
+  // The reader thread: takes what the terminal passes on to the controller. A read and the
+  // bytes it took reach `output` under one lock, so that nothing read is ever on its way
+  // while the lock is held.
+  void TakeTheTerminalsOutput() {
+    char bytes[4096];
+    for (;;) {
+      pollfd wait{controller, POLLIN, 0};
+      if (poll(&wait, 1, -1) < 0 && errno != EINTR) break;
+      std::lock_guard lock(output_mutex);
+      const ssize_t count = read(controller, bytes, sizeof bytes);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) break;  // the terminal's side has closed
+      output.append(bytes, static_cast<std::size_t>(count));
+      output_grew.notify_all();
+    }
+  }
+  // Waits until what the terminal passed on satisfies `condition`; false when it has not after
+  // a limit far beyond what drawing takes.
+  template <typename Condition>
+  bool WaitForOutput(Condition condition) {
+    std::unique_lock lock(output_mutex);
+    return output_grew.wait_for(lock, kOutputLimit, [&] { return condition(output); });
+  }
   // What the device has drawn so far, once all of it has come through: the terminal's output
-  // drained and read, and the count steady. A count taken while earlier output is still on its
-  // way would let TypeOnceDrawn type before the key wait has begun.
+  // drained, and nothing left on the controller for the reader to take (a poll there also
+  // moves on what the terminal still holds). A count taken while earlier output is still on
+  // its way would let TypeOnceDrawn type before the key wait has begun.
   std::size_t DrawnSoFar() {
     tcdrain(terminal);
-    std::size_t drawn = Output().size();
-    for (int attempt = 0; attempt < 500; ++attempt) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      int unread = 0;
-      const std::size_t now = Output().size();
-      if (ioctl(controller, FIONREAD, &unread) == 0 && unread == 0 && now == drawn) break;
-      drawn = now;
+    std::unique_lock lock(output_mutex);
+    for (;;) {
+      pollfd wait{controller, POLLIN, 0};
+      if (poll(&wait, 1, 0) <= 0) return output.size();
+      const std::size_t before = output.size();
+      if (!output_grew.wait_for(lock, kOutputLimit, [&] { return output.size() > before; })) {
+        ADD_FAILURE() << "the terminal's output was not taken";
+        return output.size();
+      }
     }
-    return drawn;
   }
   // Types `bytes` from a thread once the device has drawn more than `drawn` bytes: a key wait
   // drops what was typed before it began, and then draws its screen.
   std::thread TypeOnceDrawn(std::string bytes, std::size_t drawn) {
     return std::thread([this, bytes = std::move(bytes), drawn] {
-      for (int attempt = 0; attempt < 500 && Output().size() <= drawn; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
+      WaitForOutput([drawn](const std::string& now) { return now.size() > drawn; });
       Type(bytes);
     });
   }
@@ -217,23 +234,18 @@ class PseudoTerminalTest : public ::testing::Test {
     pollfd wait{terminal, POLLIN, 0};
     return poll(&wait, 1, 5000) == 1;
   }
-  // Waits until the terminal has passed on what the device wrote (bounded).
+  // Waits until the terminal has passed on what the device wrote, up to `tail` (bounded).
   bool OutputEndsWith(std::string_view tail) {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-      const std::string now = Output();
-      if (now.size() >= tail.size() &&
-          now.compare(now.size() - tail.size(), tail.size(), tail) == 0)
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return WaitForOutput([tail](const std::string& now) { return now.ends_with(tail); });
   }
 
+  static constexpr std::chrono::seconds kOutputLimit{5};
   int controller = -1;
   int terminal = -1;
   termios modes_at_start{};
   std::thread reader;
   std::mutex output_mutex;
+  std::condition_variable output_grew;
   std::string output;
   std::unique_ptr<Device> device;
   Screen screen;

@@ -1,8 +1,8 @@
-// Faults of the file system end to end: a full disk while the sorted files are written, a
-// current directory that cannot be written, input names that reach no readable file (a
-// directory, a missing file or directory, devices), a FIFO as the input, a transcript that nobody
-// reads, and the input named through another spelling of a sorted file. Each test looks at the
-// files left behind.
+// Faults of the file system end to end: a full disk while the sorted files, REJECTS or the
+// converted files are written, a current directory that cannot be written, input names that reach
+// no readable file (a directory, a missing file or directory, devices), a FIFO as the input, a
+// transcript that nobody reads, and the input named through another spelling of a sorted file. Each
+// test looks at the files left behind.
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -13,12 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/channels.h"
 #include "tests/reliability/live_program.h"
@@ -153,6 +156,65 @@ TEST(FullDisk, WhileRecordsAreConvertedLeavesWholeRecordsAndTheEarlierOnes) {
     if (file != reference.at(name)) ++cut_short;
   }
   EXPECT_EQ(cut_short, 1) << "one converter stops short, and none runs after it";
+}
+
+// A capture of CompuChef recipes that each hold a tear line, so that --keep-going sets every one
+// aside: REJECTS receives, per recipe, the line that says why and the recipe's lines, as one
+// piece, and nothing else is written.
+std::string TornRecipes(int recipes) {
+  std::vector<std::string> lines;
+  for (int recipe = 0; recipe < recipes; ++recipe) {
+    lines.emplace_back("    **********");
+    for (int line = 0; line < 100; ++line) {
+      lines.push_back("  stir the pot slowly, step " + std::to_string(line));
+    }
+    lines.emplace_back("--- tear line");
+  }
+  return CrLfLines(lines);
+}
+
+// True when `left` is `reference` up to the end of one set-aside recipe: the rest of `reference`
+// starts at the line before the next one.
+bool EndsAtASetAsideRecipe(std::string_view left, std::string_view reference) {
+  return reference.starts_with(left) &&
+         (left.size() == reference.size() || reference.substr(left.size()).starts_with("> Line "));
+}
+
+// The disk fills while recipes are set aside in REJECTS: it is cut back to its last whole
+// recipe, each after its line that says why.
+TEST(FullDisk, WhileRecipesAreSetAsideLeavesWholeRecipesInRejects) {
+  const std::string capture = TornRecipes(500);
+  const ScratchDirectory outside;  // the capture lies outside the small disk
+  outside.WriteFile(kCaptureName, capture);
+  const std::string capture_path = outside.Path() + "/" + std::string(kCaptureName);
+  const std::vector<std::string> arguments = {"--keep-going", capture_path};
+  std::string reference;
+  {
+    const ScratchDirectory run;
+    run.WriteFile("DELP.CFG", DefaultSettings());
+    const ProgramRun whole =
+        RunBuiltProgram(RECIPESORT_BINARY, run.Path(), "\n\n", kRunLimit, arguments);
+    EXPECT_TRUE(AnyScreenShows(whole.standard_output, "Recipes set aside in REJECTS"))
+        << LastScreen(whole.standard_output);
+    reference = run.ReadFile("REJECTS");
+  }
+  const ScratchDirectory directory;
+  const SmallDisk disk(directory.Path(), 1 + PagesFor(reference.size()) / 2);
+  if (!disk.Mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+
+  const ProgramRun run =
+      RunBuiltProgram(RECIPESORT_BINARY, directory.Path(), "\n\n", kRunLimit, arguments);
+
+  EXPECT_EQ(run.exit_status, 255);
+  EXPECT_TRUE(AnyScreenShows(run.standard_output, "Disk full")) << LastScreen(run.standard_output);
+  const std::string rejects = directory.ReadFile("REJECTS");
+  EXPECT_GT(rejects.size(), 0u);
+  EXPECT_LT(rejects.size(), reference.size()) << "the disk did not fill";
+  EXPECT_TRUE(EndsAtASetAsideRecipe(rejects, reference))
+      << "REJECTS ends in a piece of a recipe set aside:\n"
+      << rejects.substr(rejects.size() - std::min<std::size_t>(rejects.size(), 300));
+  ExpectNoConvertedFile(directory);
 }
 
 // Past a file-size limit (ulimit -f) a write fails instead of ending the program: it reports

@@ -9,13 +9,16 @@
 // stream closed at start.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -62,6 +65,53 @@ std::uintmax_t SizeOf(const std::string& path) {
   return error ? 0 : size;
 }
 
+// Watches the files of a run as the program writes them: every write to a file of the directory
+// wakes the watcher (inotify), which then adds up the files' sizes.
+class WrittenFiles {
+ public:
+  WrittenFiles(const ScratchDirectory& directory, std::vector<std::string> names)
+      : directory_(directory.Path()),
+        names_(std::move(names)),
+        watch_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (watch_ >= 0) ::inotify_add_watch(watch_, directory_.c_str(), IN_MODIFY | IN_CREATE);
+  }
+  ~WrittenFiles() {
+    if (watch_ >= 0) ::close(watch_);
+  }
+  WrittenFiles(const WrittenFiles&) = delete;
+  WrittenFiles& operator=(const WrittenFiles&) = delete;
+
+  // The bytes the watched files hold together.
+  std::uintmax_t Size() const {
+    std::uintmax_t total = 0;
+    for (const std::string& name : names_) total += SizeOf(directory_ + "/" + name);
+    return total;
+  }
+  // Waits until the watched files hold at least `bytes` together: true then, false when the
+  // program ends or kRunLimit passes first.
+  bool WaitUntilTheyHold(std::uintmax_t bytes, LiveProgram& program) const {
+    const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+    for (;;) {
+      if (Size() >= bytes) return true;
+      if (!program.Running() || std::chrono::steady_clock::now() >= deadline) return false;
+      // A write wakes the wait; the time limit only lets it see a program that has ended.
+      pollfd wait{watch_, POLLIN, 0};
+      if (::poll(&wait, 1, watch_ >= 0 ? 100 : 1) > 0) Drain();
+    }
+  }
+
+ private:
+  void Drain() const {
+    std::array<char, 4096> events{};
+    while (::read(watch_, events.data(), events.size()) > 0) {
+    }
+  }
+
+  std::string directory_;
+  std::vector<std::string> names_;
+  int watch_;
+};
+
 // The sorted files hold a whole number of recipes each, and together the recipes that come
 // before one point of the input; returns how many OTHER recipes were written.
 int ExpectOneCutOfWholeRecipes(const ScratchDirectory& directory, const GeneratedCapture& capture,
@@ -87,13 +137,10 @@ TEST_P(SignalDuringSorting, ReadingABigFileClosesTheSortedFilesWithWholeRecipes)
   directory.WriteFile("DELP.CFG", DefaultSettings());
 
   LiveProgram program(RECIPESORT_BINARY, directory.Path());
+  const WrittenFiles sorted(directory, {"OTHER"});
   program.Write("CAPTURE.TXT\n");
   // The first output buffer of OTHER reaches the disk early in the pass: strike then.
-  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
-  while (SizeOf(directory.Path() + "/OTHER") == 0 && program.Running() &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(milliseconds(1));
-  }
+  EXPECT_TRUE(sorted.WaitUntilTheyHold(1, program)) << "OTHER was never written";
   program.Signal(signal.number);
   EXPECT_EQ(program.Wait(kRunLimit), signal.status) << program.Errors();
 
@@ -408,12 +455,9 @@ TEST(SignalDuringConversion, ClosesTheConvertedFileWithWholeRecords) {
   directory.WriteFile("DELP.CFG", DefaultSettings());
 
   LiveProgram program(RECIPESORT_BINARY, directory.Path());
+  const WrittenFiles records(directory, {"OT2PLOUT"});
   program.Write("CAPTURE.TXT\nx");
-  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
-  while (SizeOf(directory.Path() + "/OT2PLOUT") == 0 && program.Running() &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(milliseconds(1));
-  }
+  EXPECT_TRUE(records.WaitUntilTheyHold(1, program)) << "OT2PLOUT was never written";
   program.Signal(SIGTERM);
   EXPECT_EQ(program.Wait(kRunLimit), 143) << program.Errors();
 
@@ -579,15 +623,19 @@ KilledFile Compare(std::string_view file, std::string_view earlier, std::string_
 }
 
 // Killed at many points of a long run, in both passes, the program leaves whole recipes and
-// whole records, and MM2PLOUT's records from earlier runs as they were.
+// whole records, and MM2PLOUT's records from earlier runs as they were. Each kill strikes while
+// the files are written, once they hold the next share of what a whole run writes: 1/25 of it,
+// then 2/25, and so on to 24/25.
 TEST(SigKill, AtManyPointsOfARunLeavesWholeRecipesAndRecords) {
   constexpr int kCopies = 6000;
   constexpr int kKills = 24;
   const std::string capture = RepeatedEveryKindCapture(kCopies);
-  const auto started = std::chrono::steady_clock::now();
   const auto reference = FilesOfNormalRun(capture, DefaultSettings());
-  const auto run_time = std::chrono::steady_clock::now() - started;
   const std::string earlier = FirstRecordOf(reference.at("MM2PLOUT"));
+  std::vector<std::string> written(kSortedFiles.begin(), kSortedFiles.end());
+  written.insert(written.end(), kConvertedFiles.begin(), kConvertedFiles.end());
+  std::uintmax_t whole_run = 0;
+  for (const std::string& name : written) whole_run += reference.at(name).size();
   const auto whole_copies = [](std::string_view added, std::string_view full) {
     return HoldsWholeCopies(added, full, kCopies);
   };
@@ -600,9 +648,12 @@ TEST(SigKill, AtManyPointsOfARunLeavesWholeRecipesAndRecords) {
     directory.WriteFile(kCaptureName, capture);
     directory.WriteFile("DELP.CFG", DefaultSettings());
     directory.WriteFile("MM2PLOUT", earlier);
+    const WrittenFiles files(directory, written);
     LiveProgram program(RECIPESORT_BINARY, directory.Path());
     program.Write("CAPTURE.TXT\n\n\n");
-    std::this_thread::sleep_for(run_time * kill / kKills);  // the point of the run to strike
+    const std::uintmax_t share =
+        whole_run * static_cast<std::uintmax_t>(kill + 1) / (kKills + 1) + earlier.size();
+    EXPECT_TRUE(files.WaitUntilTheyHold(share, program)) << "the files never held " << share;
     program.Signal(SIGKILL);
     const int status = program.Wait(kRunLimit);
     if (status == 0) continue;  // the run ended first

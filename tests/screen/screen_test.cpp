@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -350,32 +351,68 @@ TEST(ScreenNumberForms, ARepeatedCountLandsAsTextThenIntegerWhateverHappensBetwe
   }
 }
 
+// Where a count is shown, and the number it showed last.
+struct CountAt {
+  int row;
+  int column;
+  std::int64_t last;
+};
+
+// What happens to a screen between two runs of counts at one place, and the step of the number
+// after it.
+struct BetweenRuns {
+  const char* what;
+  std::function<void(Screen&, const CountAt&)> act;
+  std::int64_t step;  // added to the number before the next count
+};
+
+// Another text of the count's length.
+constexpr std::string_view kOtherCountText = "Input File Page #";
+static_assert(kOtherCountText.size() == kCountText.size());
+
 // Runs of counts of several lengths, with each kind of operation between them: the screen looks as
-// if every count had been printed in full.
+// if every count had been printed in full. A count shown between two runs with the last number
+// again ends the holding only by its place or text: the next run's first number is one more.
 TEST(ScreenHeldCount, TheScreenIsAsIfEveryCountWerePrinted) {
-  const std::vector<Between> steps = {
-      {"nothing", [](Screen&) {}, 1},
-      {"a look at the screen", [](Screen& c) { static_cast<void>(c.Snapshot()); }, 1},
-      {"the same colours again", [](Screen& c) { c.SetColours(14, 1); }, 1},
-      {"other colours", [](Screen& c) { c.SetColours(12, 1); }, 1},
+  const std::vector<BetweenRuns> steps = {
+      {"nothing", [](Screen&, const CountAt&) {}, 1},
+      {"a look at the screen", [](Screen& c, const CountAt&) { static_cast<void>(c.Snapshot()); },
+       1},
+      {"the same colours again", [](Screen& c, const CountAt&) { c.SetColours(14, 1); }, 1},
+      {"other colours", [](Screen& c, const CountAt&) { c.SetColours(12, 1); }, 1},
       {"a write over the last digit",
-       [](Screen& c) {
+       [](Screen& c, const CountAt&) {
          c.MoveCursor(3, 44);
          c.PrintText("X", false);
        },
        1},
       {"a scroll",
-       [](Screen& c) {
+       [](Screen& c, const CountAt&) {
          c.MoveCursor(24, 1);
          c.PrintText("bottom", true);
        },
        1},
-      {"a cleared screen", [](Screen& c) { c.ClearScreen(); }, 1},
-      {"the same number again", [](Screen&) {}, 0},
-      {"a jump", [](Screen&) {}, 7},
-      {"a step back", [](Screen&) {}, -3},
-      {"a count elsewhere", [](Screen& c) { c.ShowCountAt(5, 1, kCountText, 4); }, 1},
-      {"another text at the same place", [](Screen& c) { c.ShowCountAt(3, 25, "Line", 1); }, 1},
+      {"a cleared screen", [](Screen& c, const CountAt&) { c.ClearScreen(); }, 1},
+      {"the same number again", [](Screen&, const CountAt&) {}, 0},
+      {"a jump", [](Screen&, const CountAt&) {}, 7},
+      {"a step back", [](Screen&, const CountAt&) {}, -3},
+      {"a count elsewhere",
+       [](Screen& c, const CountAt& at) { c.ShowCountAt(5, 1, kCountText, at.last); }, 1},
+      {"a count in another row",
+       [](Screen& c, const CountAt& at) {
+         c.ShowCountAt(at.row == 5 ? 6 : 5, at.column, kCountText, at.last);
+       },
+       1},
+      {"a count in another column",
+       [](Screen& c, const CountAt& at) {
+         c.ShowCountAt(at.row, at.column + 1, kCountText, at.last);
+       },
+       1},
+      {"another text at the same place",
+       [](Screen& c, const CountAt& at) {
+         c.ShowCountAt(at.row, at.column, kOtherCountText, at.last);
+       },
+       1},
   };
   struct Place {
     int row;
@@ -388,11 +425,12 @@ TEST(ScreenHeldCount, TheScreenIsAsIfEveryCountWerePrinted) {
     Screen printed;
     std::int64_t number = 9999 - 70;  // the runs cross a carry into a fifth digit
     for (const int run : {1, 2, 3, 64, 200}) {
-      for (const Between& step : steps) {
+      for (const BetweenRuns& step : steps) {
         SCOPED_TRACE(std::string(step.what) + ", run of " + std::to_string(run) + " at " +
                      std::to_string(place.row) + "," + std::to_string(place.column));
-        step.act(held);
-        step.act(printed);
+        const CountAt at{place.row, place.column, number};
+        step.act(held, at);
+        step.act(printed, at);
         number += step.step;
         for (int call = 0; call < run; ++call, ++number) {
           held.ShowCountAt(place.row, place.column, kCountText, number);
@@ -472,6 +510,60 @@ TEST(Cp437, GlyphsThatTheProgramShowsHaveTheirUnicodeForms) {
   };
   for (const auto& [byte, utf8] : glyphs) {
     EXPECT_EQ(Cp437ToUtf8(static_cast<std::uint8_t>(byte)), utf8) << "byte " << byte;
+  }
+}
+
+// Every byte's code point in the standard code page 437 mapping, with the classic pictures for
+// bytes 1 to 31 and 127. Byte 0 is NUL there; the screen shows it as a blank.
+constexpr std::array<char32_t, 256> kStandardCp437 = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  //   0 to   7
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  //   8 to  15
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  //  16 to  23
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  //  24 to  31
+    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,  //  32 to  39
+    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,  //  40 to  47
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,  //  48 to  55
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,  //  56 to  63
+    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,  //  64 to  71
+    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,  //  72 to  79
+    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,  //  80 to  87
+    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,  //  88 to  95
+    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,  //  96 to 103
+    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,  // 104 to 111
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,  // 112 to 119
+    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,  // 120 to 127
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 128 to 135
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 136 to 143
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 144 to 151
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 152 to 159
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // 160 to 167
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // 168 to 175
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // 176 to 183
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // 184 to 191
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // 192 to 199
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // 200 to 207
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // 208 to 215
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // 216 to 223
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // 224 to 231
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // 232 to 239
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 240 to 247
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 248 to 255
+};
+
+// UTF-8 of a code point below U+10000, written out here apart from the screen's own encoder.
+std::string Utf8Of(char32_t code_point) {
+  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+  if (code_point < 0x80) return {byte(code_point)};
+  if (code_point < 0x800) return {byte(0xC0 | code_point >> 6), byte(0x80 | (code_point & 0x3F))};
+  return {byte(0xE0 | code_point >> 12), byte(0x80 | (code_point >> 6 & 0x3F)),
+          byte(0x80 | (code_point & 0x3F))};
+}
+
+TEST(Cp437, EveryByteShowsAsItsStandardCodePoint) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char32_t code_point = kStandardCp437[static_cast<std::size_t>(byte)];
+    EXPECT_EQ(Cp437ToUtf8(static_cast<std::uint8_t>(byte)), Utf8Of(code_point))
+        << "byte " << byte << ", U+" << std::hex << static_cast<std::uint32_t>(code_point);
   }
 }
 
