@@ -28,13 +28,6 @@ namespace recipesort {
 
 namespace {
 
-// Terminal sequences, named for what they do. Entering the alternate screen saves the cursor and
-// the attributes; leaving it shows the user's screen and scrollback again and restores them.
-constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
-constexpr std::string_view kLeaveAlternateScreen = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
-constexpr std::string_view kClearForNotice = "\x1b[0m\x1b[H\x1b[2J";
-constexpr std::string_view kBell = "\a";
-
 // The pause before type-ahead is dropped at a fatal stop: a key already on its way must not sweep
 // the message away unseen.
 constexpr double kPauseBeforeDiscard = 0.25;
@@ -156,7 +149,7 @@ void TerminalDevice::TakeOver() {
   // Set again after every continue: the shell may have changed the modes while stopped.
   if (tcsetattr(input_, TCSADRAIN, &raw) == 0) raw_mode_on_ = true;
   if (!alternate_screen_on_) {
-    WriteAll(output_, kEnterAlternateScreen);
+    WriteAll(output_, TakeOverSequence());
     alternate_screen_on_ = true;
   }
   painter_.Invalidate();
@@ -165,7 +158,7 @@ void TerminalDevice::TakeOver() {
 
 void TerminalDevice::GiveBack() {
   if (alternate_screen_on_) {
-    WriteAll(output_, kLeaveAlternateScreen);
+    WriteAll(output_, GiveBackSequence());
     alternate_screen_on_ = false;
   }
   if (raw_mode_on_) {
@@ -205,11 +198,9 @@ void TerminalDevice::ShowSizeNotice() {
                        std::to_string(kScreenRows) + "; this window is " +
                        std::to_string(columns_) + "x" + std::to_string(rows_);
   notice.resize(std::min(notice.size(), static_cast<std::size_t>(columns_)));
-  std::string bytes(kClearForNotice);
-  bytes += notice;
-  WriteAll(output_, bytes);
+  // Once the window is large enough, the painter draws everything again.
+  WriteAll(output_, painter_.PaintNotice(notice));
   notice_shown_ = true;
-  painter_.Invalidate();  // once the window is large enough, everything is drawn again
 }
 
 void TerminalDevice::Draw(const Screen& screen) {
@@ -353,7 +344,7 @@ void TerminalDevice::PlayTones(std::span<const Tone> tones) {
   // The screen as it stands before the sweep (usually just cleared) is what the person sees
   // while it sounds.
   if (last_screen_ != nullptr) Draw(*last_screen_);
-  WriteAll(output_, kBell);
+  WriteAll(output_, BellSequence());
   // A terminal has no speaker: the bell stands for the sweep, whose timing is kept. The call
   // returns when the last tone would start.
   double seconds = 0;
