@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -21,6 +22,7 @@
 #include "console/device.h"
 #include "platform/signals.h"
 #include "platform/write_all.h"
+#include "screen/key_decoder.h"
 #include "screen/line_editor.h"
 #include "screen/painter.h"
 
@@ -32,10 +34,14 @@ namespace {
 // the message away unseen.
 constexpr double kPauseBeforeDiscard = 0.25;
 
-// Bytes of keys that stand for a signal when raw mode delivers them as bytes.
-constexpr char kCtrlC = '\x03';
-constexpr char kCtrlBackslash = '\x1c';
-constexpr char kCtrlZ = '\x1a';
+// The keys that stand for a signal when raw mode delivers them as bytes (Ctrl-C and Ctrl-\\);
+// the suspend key (Ctrl-Z) stops the process here instead.
+struct SignalKey {
+  KeyName key;
+  int signal_number;
+};
+constexpr std::array kSignalKeys = {SignalKey{KeyName::kInterrupt, SIGINT},
+                                    SignalKey{KeyName::kQuit, SIGQUIT}};
 
 // Keys typed while a pass runs are kept up to this many bytes; the terminal holds the rest.
 constexpr std::size_t kLongestTypeAhead = 4096;
@@ -247,9 +253,13 @@ void TerminalDevice::TakeTypeAhead() {
   }
   // The keys before them are kept for the next key wait or typed line; a Ctrl-C or Ctrl-\ ends
   // the program, a Ctrl-Z suspends it now.
-  if (pending_.find(kCtrlC) != std::string::npos) RecordSignal(SIGINT);
-  if (pending_.find(kCtrlBackslash) != std::string::npos) RecordSignal(SIGQUIT);
-  if (const std::size_t stop = pending_.find(kCtrlZ); stop != std::string::npos) {
+  for (const SignalKey& signal_key : kSignalKeys) {
+    if (FindControlKey(pending_, signal_key.key) != std::string::npos) {
+      RecordSignal(signal_key.signal_number);
+    }
+  }
+  if (const std::size_t stop = FindControlKey(pending_, KeyName::kSuspend);
+      stop != std::string::npos) {
     pending_.erase(stop, 1);
     Suspend(last_screen_);
   }
@@ -282,8 +292,9 @@ std::optional<Key> TerminalDevice::NextKey(const Screen& screen) {
       const DecodedKey decoded = DecodeKey(pending_, since_last_byte);
       if (decoded.status != DecodeStatus::kNeedMore) {
         pending_.erase(0, decoded.length);
-        if (decoded.key.name == KeyName::kInterrupt) RecordSignal(SIGINT);
-        if (decoded.key.name == KeyName::kQuit) RecordSignal(SIGQUIT);
+        for (const SignalKey& signal_key : kSignalKeys) {
+          if (decoded.key.name == signal_key.key) RecordSignal(signal_key.signal_number);
+        }
         if (decoded.key.name == KeyName::kSuspend) {
           Suspend(&screen);
           continue;
