@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "console/outcome.h"
+
 namespace recipesort {
 namespace {
-
-constexpr std::string_view kProgramName = "recipesort: ";
 
 enum class Option { kHelp, kVersion, kKeepGoing };
 
@@ -39,17 +39,11 @@ const LongOption* FindLongOption(std::string_view name) {
   return found;
 }
 
-CommandLine UsageError(std::string_view what) {
+CommandLine Failed(UsageError error, std::string_view what) {
   CommandLine line;
   line.action = CommandLineAction::kUsageError;
-  line.error.assign(kProgramName).append(what);
+  line.error = UsageErrorText(error, what);
   return line;
-}
-
-std::string Quoted(std::string_view text) {
-  std::string quoted = "'";
-  quoted.append(text).push_back('\'');
-  return quoted;
 }
 
 // Applies one option; an action other than kRun ends the parsing.
@@ -82,22 +76,21 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
     } else if (argument.starts_with("--")) {
       const std::string_view spelt = argument.substr(2, argument.find('=') - 2);
       const LongOption* option = FindLongOption(spelt);
-      if (option == nullptr) return UsageError("unrecognized option " + Quoted(argument));
+      if (option == nullptr) return Failed(UsageError::kUnrecognizedOption, argument);
       if (spelt.size() + 2 < argument.size()) {
-        return UsageError("option " + Quoted(std::string("--").append(option->name)) +
-                          " doesn't allow an argument");
+        return Failed(UsageError::kArgumentNotAllowed, std::string("--").append(option->name));
       }
       if (std::optional<CommandLine> done = Apply(option->option, line)) return *done;
     } else {
       for (const char letter : argument.substr(1)) {
         if (letter != kKeepGoingLetter) {
-          return UsageError("invalid option -- " + Quoted(std::string_view(&letter, 1)));
+          return Failed(UsageError::kInvalidOption, std::string_view(&letter, 1));
         }
         line.options.keep_going = true;
       }
     }
   }
-  if (operands.size() > 1) return UsageError("extra operand " + Quoted(operands[1]));
+  if (operands.size() > 1) return Failed(UsageError::kExtraOperand, operands[1]);
   if (!operands.empty()) line.options.capture_name = std::string(operands.front());
   return line;
 }

@@ -24,9 +24,6 @@ struct CommandLine {
   std::string error;  // "recipesort: unrecognized option '--frobnicate'" and the like
 };
 
-// The line printed after every error of the command line.
-inline constexpr std::string_view kTryHelp = "Try 'recipesort --help' for more information.";
-
 // Reads the arguments after the program's name. The options act in the order given: --help and
 // --version answer at once, so an error after them is not reported, and one before them is.
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
