@@ -1,6 +1,6 @@
-// The command line: `recipesort [-k|--keep-going] [CAPTURE]`, --help and --version, read by the
-// conventions of getopt_long (options and the operand in any order, long options abbreviated,
-// "--" ends the options).
+// The command line: `recipesort [-k|--keep-going] [CAPTURE]`, --help and --version, read by
+// getopt_long (options and the operand in any order, long options abbreviated, "--" ends the
+// options).
 #pragma once
 
 #include <span>
