@@ -366,8 +366,12 @@ void TerminalDevice::PlayTones(std::span<const Tone> tones) {
 void TerminalDevice::Restore(const Screen& screen) {
   if (restored_) return;
   restored_ = true;
+  // Given back even when the last draw runs out of memory.
+  struct GiveBackOnLeaving {
+    TerminalDevice& device;
+    ~GiveBackOnLeaving() { device.GiveBack(); }
+  } give_back{*this};
   Draw(screen);
-  GiveBack();
 }
 
 // A terminal that can address the cursor, as far as the environment tells without a terminal
