@@ -4,6 +4,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   // getopt_long reads NUL-ended words after the program's name, which only its own messages use.
   std::vector<std::string> words(1);
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv(words.size() + 1, nullptr);
+  std::transform(words.begin(), words.end(), argv.begin(),
+                 [](std::string& word) { return word.data(); });
   const int argc = static_cast<int>(words.size());
 
   opterr = 0;  // the errors are the caller's to report
