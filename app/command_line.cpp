@@ -1,104 +1,98 @@
-// The command line, parsed as getopt_long would parse it, with its messages.
+// The command line, parsed by getopt_long. Its errors are kept for the caller in getopt_long's own
+// words (console/outcome spells them) instead of being printed, so that parsing writes nothing.
 #include "app/command_line.h"
 
-#include <array>
-#include <optional>
+#include <getopt.h>
+
+#include <algorithm>
+#include <string>
 #include <vector>
+
+#include "console/outcome.h"
 
 namespace recipesort {
 namespace {
 
-constexpr std::string_view kProgramName = "recipesort: ";
-
-enum class Option { kHelp, kVersion, kKeepGoing };
-
-struct LongOption {
-  std::string_view name;
-  Option option;
+// What getopt_long answers for each option; an operand comes back as 1.
+enum OptionCode : int {
+  kOperand = 1,
+  kKeepGoing = 'k',
+  kHelp = 256,  // the long options without a letter: past every byte
+  kVersion,
 };
 
-constexpr std::array<LongOption, 3> kLongOptions = {{
-    {"help", Option::kHelp},
-    {"version", Option::kVersion},
-    {"keep-going", Option::kKeepGoing},
-}};
+// "-" first: the operands come back in their place among the options, whatever POSIXLY_CORRECT
+// says, so that options may follow the capture's name.
+constexpr char kShortOptions[] = "-k";
 
-constexpr char kKeepGoingLetter = 'k';
+constexpr option kLongOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"keep-going", no_argument, nullptr, kKeepGoing},
+    {nullptr, 0, nullptr, 0},
+};
 
-// The long option that `name` spells out or abbreviates; none when no option or more than one
-// begins with it.
-const LongOption* FindLongOption(std::string_view name) {
-  const LongOption* found = nullptr;
-  for (const LongOption& option : kLongOptions) {
-    if (option.name == name) return &option;
-    if (option.name.starts_with(name)) {
-      if (found != nullptr) return nullptr;
-      found = &option;
-    }
-  }
-  return found;
-}
-
-CommandLine UsageError(std::string_view what) {
+CommandLine Failed(UsageError error, std::string_view what) {
   CommandLine line;
   line.action = CommandLineAction::kUsageError;
-  line.error.assign(kProgramName).append(what);
+  line.error = UsageErrorText(error, what);
   return line;
 }
 
-std::string Quoted(std::string_view text) {
-  std::string quoted = "'";
-  quoted.append(text).push_back('\'');
-  return quoted;
-}
-
-// Applies one option; an action other than kRun ends the parsing.
-std::optional<CommandLine> Apply(Option option, CommandLine& line) {
-  switch (option) {
-    case Option::kHelp:
-      line.action = CommandLineAction::kHelp;
-      return line;
-    case Option::kVersion:
-      line.action = CommandLineAction::kVersion;
-      return line;
-    case Option::kKeepGoing:
-      line.options.keep_going = true;
-      break;
+// The error of an argument that getopt_long refused: `code` is the option it stands for (a long
+// option given a value), or the letter it does not know, or 0 for an unknown long option.
+CommandLine Refused(int code, std::string_view argument) {
+  if (code == 0) return Failed(UsageError::kUnrecognizedOption, argument);
+  for (const option& each : kLongOptions) {
+    if (each.name != nullptr && each.val == code) {
+      return Failed(UsageError::kArgumentNotAllowed, std::string("--") + each.name);
+    }
   }
-  return std::nullopt;
+  return Failed(UsageError::kInvalidOption, std::string(1, static_cast<char>(code)));
 }
 
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
+  // getopt_long reads NUL-ended words after the program's name, which only its own messages use.
+  std::vector<std::string> words(1);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv(words.size() + 1, nullptr);
+  std::transform(words.begin(), words.end(), argv.begin(),
+                 [](std::string& word) { return word.data(); });
+  const int argc = static_cast<int>(words.size());
+
+  opterr = 0;  // the errors are the caller's to report
+  optind = 0;  // 0 starts a new scan, even after an earlier one
   CommandLine line;
-  std::vector<std::string_view> operands;
-  bool options_ended = false;
-  for (const std::string_view argument : arguments) {
-    if (options_ended || argument == "-" || !argument.starts_with('-')) {
-      operands.push_back(argument);
-    } else if (argument == "--") {
-      options_ended = true;
-    } else if (argument.starts_with("--")) {
-      const std::string_view spelt = argument.substr(2, argument.find('=') - 2);
-      const LongOption* option = FindLongOption(spelt);
-      if (option == nullptr) return UsageError("unrecognized option " + Quoted(argument));
-      if (spelt.size() + 2 < argument.size()) {
-        return UsageError("option " + Quoted(std::string("--").append(option->name)) +
-                          " doesn't allow an argument");
-      }
-      if (std::optional<CommandLine> done = Apply(option->option, line)) return *done;
-    } else {
-      for (const char letter : argument.substr(1)) {
-        if (letter != kKeepGoingLetter) {
-          return UsageError("invalid option -- " + Quoted(std::string_view(&letter, 1)));
-        }
+  std::vector<std::string> operands;
+  for (int code = 0; code != -1;) {
+    code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    switch (code) {
+      case -1:
+        break;
+      case kOperand:
+        operands.emplace_back(optarg);
+        break;
+      case kKeepGoing:
         line.options.keep_going = true;
-      }
+        break;
+      case kHelp:
+        line.action = CommandLineAction::kHelp;
+        return line;
+      case kVersion:
+        line.action = CommandLineAction::kVersion;
+        return line;
+      default:
+        return Refused(optopt, argv[static_cast<std::size_t>(optind - 1)]);
     }
   }
-  if (operands.size() > 1) return UsageError("extra operand " + Quoted(operands[1]));
-  if (!operands.empty()) line.options.capture_name = std::string(operands.front());
+  // After "--" every word is an operand.
+  for (int index = optind; index < argc; ++index) {
+    operands.emplace_back(argv[static_cast<std::size_t>(index)]);
+  }
+  if (operands.size() > 1) return Failed(UsageError::kExtraOperand, operands[1]);
+  if (!operands.empty()) line.options.capture_name = std::move(operands.front());
   return line;
 }
 

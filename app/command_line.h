@@ -1,6 +1,6 @@
-// The command line: `recipesort [-k|--keep-going] [CAPTURE]`, --help and --version, read by the
-// conventions of getopt_long (options and the operand in any order, long options abbreviated,
-// "--" ends the options).
+// The command line: `recipesort [-k|--keep-going] [CAPTURE]`, --help and --version, read by
+// getopt_long (options and the operand in any order, long options abbreviated, "--" ends the
+// options).
 #pragma once
 
 #include <span>
@@ -23,9 +23,6 @@ struct CommandLine {
   SortingOptions options;
   std::string error;  // "recipesort: unrecognized option '--frobnicate'" and the like
 };
-
-// The line printed after every error of the command line.
-inline constexpr std::string_view kTryHelp = "Try 'recipesort --help' for more information.";
 
 // Reads the arguments after the program's name. The options act in the order given: --help and
 // --version answer at once, so an error after them is not reported, and one before them is.

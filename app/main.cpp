@@ -2,7 +2,6 @@
 // then the conversion pass, and turns the end of the program into an exit status.
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +54,7 @@ int Answer(std::string_view text) {
     return recipesort::kExitNormal;
   const int error = errno;
   std::clearerr(stdout);
-  static_cast<void>(std::fprintf(stderr, "recipesort: write error: %s\n", std::strerror(error)));
+  Write(stderr, recipesort::WriteErrorText(error));
   return kExitWriteError;
 }
 
@@ -71,7 +70,7 @@ int main(int argc, char** argv) {
     case recipesort::CommandLineAction::kVersion:
       return Answer("recipesort " RECIPESORT_VERSION "\n");
     case recipesort::CommandLineAction::kUsageError:
-      Write(stderr, command_line.error + "\n" + std::string(recipesort::kTryHelp) + "\n");
+      Write(stderr, recipesort::UsageText(command_line.error));
       return recipesort::kExitUsage;
     case recipesort::CommandLineAction::kRun:
       break;

@@ -1,5 +1,5 @@
-// The plain-text outcome of a run: the report of the files written and the failure messages, in
-// the form command-line tools use ("recipesort: FILE: reason").
+// The program's plain-text messages: the report of the files written, the failure messages in
+// the form command-line tools use ("recipesort: FILE: reason"), and the command line's errors.
 #include "console/outcome.h"
 
 #include <unistd.h>
@@ -15,7 +15,33 @@
 namespace recipesort {
 namespace {
 
+// The program's name, as every message begins.
 constexpr std::string_view kProgram = "recipesort: ";
+
+constexpr std::string_view kTryHelp = "Try 'recipesort --help' for more information.";
+
+// The words getopt_long uses for each error of the command line, around the quoted argument; one
+// row per error, in the order of the enumeration.
+struct UsageErrorWording {
+  UsageError error;
+  std::string_view before;
+  std::string_view after;
+};
+constexpr UsageErrorWording kUsageErrorWording[] = {
+    {UsageError::kUnrecognizedOption, "unrecognized option ", ""},
+    {UsageError::kArgumentNotAllowed, "option ", " doesn't allow an argument"},
+    {UsageError::kInvalidOption, "invalid option -- ", ""},
+    {UsageError::kExtraOperand, "extra operand ", ""},
+};
+
+constexpr bool WordingFollowsEnumeration() {
+  for (std::size_t index = 0; index < std::size(kUsageErrorWording); ++index) {
+    if (static_cast<std::size_t>(kUsageErrorWording[index].error) != index) return false;
+  }
+  return std::size(kUsageErrorWording) == static_cast<std::size_t>(UsageError::kExtraOperand) + 1;
+}
+static_assert(WordingFollowsEnumeration(),
+              "kUsageErrorWording must list every error of the command line in its order");
 
 struct Advice {
   Failure failure;
@@ -170,6 +196,39 @@ std::string SignalText(int signal_number) {
     text += ")";
   }
   return text + "; the files written so far are closed\n";
+}
+
+std::string RecipeErrorText(std::string_view file, std::int64_t line_number,
+                            std::string_view problem) {
+  const std::string line = std::to_string(line_number);
+  std::string text(kProgram);
+  text.append(file).append(":").append(line).append(": ").append(problem).append("\n");
+  text.append(kProgram).append("mend the recipe at line ").append(line);
+  text.append(" in a text editor and run again, or run with --keep-going to set it aside\n");
+  return text;
+}
+
+std::string SetAsideText(std::int64_t count, std::string_view rejects_file) {
+  std::string text(kProgram);
+  text.append(std::to_string(count)).append(count == 1 ? " recipe" : " recipes");
+  text.append(" set aside in ").append(rejects_file);
+  return text.append(", each after a line that says why; mend them and run again\n");
+}
+
+std::string WriteErrorText(int error_number) {
+  std::string text(kProgram);
+  return text.append("write error: ").append(std::strerror(error_number)).append("\n");
+}
+
+std::string UsageErrorText(UsageError error, std::string_view what) {
+  const UsageErrorWording& wording = kUsageErrorWording[static_cast<std::size_t>(error)];
+  std::string text(kProgram);
+  return text.append(wording.before).append("'").append(what).append("'").append(wording.after);
+}
+
+std::string UsageText(std::string_view error_line) {
+  std::string text(error_line);
+  return text.append("\n").append(kTryHelp).append("\n");
 }
 
 void PrintOutcome(const RunOutcome& outcome, bool report_on_standard_output) {

@@ -1,5 +1,7 @@
-// What a run has to say in plain text once the screen is given back: a finished run's files
-// with their counts, for standard output; a failure, for standard error.
+// Every message the program writes in plain text, each beginning with the program's name as
+// command-line tools do: what a run has to say once the screen is given back (a finished run's
+// files with their counts, for standard output; a failure, for standard error), and the errors
+// of the command line and of an answer that could not be written.
 #pragma once
 
 #include <csignal>
@@ -37,6 +39,33 @@ std::string FailureText(Failure failure, const FailureCause& cause);
 
 // "recipesort: ended by SIGINT (Interrupt); ..." for a run ended by a signal.
 std::string SignalText(int signal_number);
+
+// "recipesort: CAPTURE:12: problem" and what to do, for a malformed recipe that stopped the run
+// at the input line `line_number` of `file`; each line ended by LF.
+std::string RecipeErrorText(std::string_view file, std::int64_t line_number,
+                            std::string_view problem);
+
+// "recipesort: 2 recipes set aside in REJECTS, ..." for a run that set recipes aside in
+// `rejects_file`; ended by LF.
+std::string SetAsideText(std::int64_t count, std::string_view rejects_file);
+
+// "recipesort: write error: reason" for an answer (the help, say) that could not be written;
+// ended by LF.
+std::string WriteErrorText(int error_number);
+
+// The errors of the command line, each in the words getopt_long uses for it.
+enum class UsageError {
+  kUnrecognizedOption,  // the argument as typed: "--frobnicate"
+  kArgumentNotAllowed,  // the option's full name: "--keep-going"
+  kInvalidOption,       // the one letter: "v"
+  kExtraOperand,        // the operand: "B.TXT"
+};
+
+// "recipesort: unrecognized option '--frobnicate'" and the like, without a line end.
+std::string UsageErrorText(UsageError error, std::string_view what);
+
+// The error line and the line that points to --help, each ended by LF.
+std::string UsageText(std::string_view error_line);
 
 // Writes the report on standard output (when `report_on_standard_output`) and the error lines on
 // standard error. A failed write has nowhere to be reported.

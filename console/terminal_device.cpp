@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -21,6 +22,7 @@
 #include "console/device.h"
 #include "platform/signals.h"
 #include "platform/write_all.h"
+#include "screen/key_decoder.h"
 #include "screen/line_editor.h"
 #include "screen/painter.h"
 
@@ -28,21 +30,18 @@ namespace recipesort {
 
 namespace {
 
-// Terminal sequences, named for what they do. Entering the alternate screen saves the cursor and
-// the attributes; leaving it shows the user's screen and scrollback again and restores them.
-constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
-constexpr std::string_view kLeaveAlternateScreen = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
-constexpr std::string_view kClearForNotice = "\x1b[0m\x1b[H\x1b[2J";
-constexpr std::string_view kBell = "\a";
-
 // The pause before type-ahead is dropped at a fatal stop: a key already on its way must not sweep
 // the message away unseen.
 constexpr double kPauseBeforeDiscard = 0.25;
 
-// Bytes of keys that stand for a signal when raw mode delivers them as bytes.
-constexpr char kCtrlC = '\x03';
-constexpr char kCtrlBackslash = '\x1c';
-constexpr char kCtrlZ = '\x1a';
+// The keys that stand for a signal when raw mode delivers them as bytes (Ctrl-C and Ctrl-\\);
+// the suspend key (Ctrl-Z) stops the process here instead.
+struct SignalKey {
+  KeyName key;
+  int signal_number;
+};
+constexpr std::array kSignalKeys = {SignalKey{KeyName::kInterrupt, SIGINT},
+                                    SignalKey{KeyName::kQuit, SIGQUIT}};
 
 // Keys typed while a pass runs are kept up to this many bytes; the terminal holds the rest.
 constexpr std::size_t kLongestTypeAhead = 4096;
@@ -156,7 +155,7 @@ void TerminalDevice::TakeOver() {
   // Set again after every continue: the shell may have changed the modes while stopped.
   if (tcsetattr(input_, TCSADRAIN, &raw) == 0) raw_mode_on_ = true;
   if (!alternate_screen_on_) {
-    WriteAll(output_, kEnterAlternateScreen);
+    WriteAll(output_, TakeOverSequence());
     alternate_screen_on_ = true;
   }
   painter_.Invalidate();
@@ -165,7 +164,7 @@ void TerminalDevice::TakeOver() {
 
 void TerminalDevice::GiveBack() {
   if (alternate_screen_on_) {
-    WriteAll(output_, kLeaveAlternateScreen);
+    WriteAll(output_, GiveBackSequence());
     alternate_screen_on_ = false;
   }
   if (raw_mode_on_) {
@@ -205,11 +204,9 @@ void TerminalDevice::ShowSizeNotice() {
                        std::to_string(kScreenRows) + "; this window is " +
                        std::to_string(columns_) + "x" + std::to_string(rows_);
   notice.resize(std::min(notice.size(), static_cast<std::size_t>(columns_)));
-  std::string bytes(kClearForNotice);
-  bytes += notice;
-  WriteAll(output_, bytes);
+  // Once the window is large enough, the painter draws everything again.
+  WriteAll(output_, painter_.PaintNotice(notice));
   notice_shown_ = true;
-  painter_.Invalidate();  // once the window is large enough, everything is drawn again
 }
 
 void TerminalDevice::Draw(const Screen& screen) {
@@ -256,9 +253,13 @@ void TerminalDevice::TakeTypeAhead() {
   }
   // The keys before them are kept for the next key wait or typed line; a Ctrl-C or Ctrl-\ ends
   // the program, a Ctrl-Z suspends it now.
-  if (pending_.find(kCtrlC) != std::string::npos) RecordSignal(SIGINT);
-  if (pending_.find(kCtrlBackslash) != std::string::npos) RecordSignal(SIGQUIT);
-  if (const std::size_t stop = pending_.find(kCtrlZ); stop != std::string::npos) {
+  for (const SignalKey& signal_key : kSignalKeys) {
+    if (FindControlKey(pending_, signal_key.key) != std::string::npos) {
+      RecordSignal(signal_key.signal_number);
+    }
+  }
+  if (const std::size_t stop = FindControlKey(pending_, KeyName::kSuspend);
+      stop != std::string::npos) {
     pending_.erase(stop, 1);
     Suspend(last_screen_);
   }
@@ -291,8 +292,9 @@ std::optional<Key> TerminalDevice::NextKey(const Screen& screen) {
       const DecodedKey decoded = DecodeKey(pending_, since_last_byte);
       if (decoded.status != DecodeStatus::kNeedMore) {
         pending_.erase(0, decoded.length);
-        if (decoded.key.name == KeyName::kInterrupt) RecordSignal(SIGINT);
-        if (decoded.key.name == KeyName::kQuit) RecordSignal(SIGQUIT);
+        for (const SignalKey& signal_key : kSignalKeys) {
+          if (decoded.key.name == signal_key.key) RecordSignal(signal_key.signal_number);
+        }
         if (decoded.key.name == KeyName::kSuspend) {
           Suspend(&screen);
           continue;
@@ -353,7 +355,7 @@ void TerminalDevice::PlayTones(std::span<const Tone> tones) {
   // The screen as it stands before the sweep (usually just cleared) is what the person sees
   // while it sounds.
   if (last_screen_ != nullptr) Draw(*last_screen_);
-  WriteAll(output_, kBell);
+  WriteAll(output_, BellSequence());
   // A terminal has no speaker: the bell stands for the sweep, whose timing is kept. The call
   // returns when the last tone would start.
   double seconds = 0;
@@ -364,8 +366,12 @@ void TerminalDevice::PlayTones(std::span<const Tone> tones) {
 void TerminalDevice::Restore(const Screen& screen) {
   if (restored_) return;
   restored_ = true;
+  // Given back even when the last draw runs out of memory.
+  struct GiveBackOnLeaving {
+    TerminalDevice& device;
+    ~GiveBackOnLeaving() { device.GiveBack(); }
+  } give_back{*this};
   Draw(screen);
-  GiveBack();
 }
 
 // A terminal that can address the cursor, as far as the environment tells without a terminal

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "platform/write_all.h"
 
 namespace recipesort {
@@ -39,13 +41,13 @@ class SystemFileSystem final : public FileSystem {
   }
   int Unlink(const std::string& path) override { return ::unlink(path.c_str()); }
   std::optional<std::vector<DirectoryEntry>> Entries(const std::string& directory) override {
-    DIR* listing = ::opendir(directory.c_str());
+    // Closed on every way out: an entry's copy that runs out of memory throws.
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory.c_str()), ::closedir);
     if (listing == nullptr) return std::nullopt;
     std::vector<DirectoryEntry> entries;
-    while (const dirent* entry = ::readdir(listing)) {
+    while (const dirent* entry = ::readdir(listing.get())) {
       entries.push_back(DirectoryEntry{entry->d_name, IsDirectory(directory, *entry)});
     }
-    ::closedir(listing);
     return entries;
   }
 

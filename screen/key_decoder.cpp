@@ -2,6 +2,7 @@
 // terminals, with every sequence that means the same key in one table.
 #include "screen/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -199,6 +200,14 @@ DecodedKey DecodeUtf8(std::string_view bytes, std::chrono::milliseconds since_la
 }
 
 }  // namespace
+
+std::size_t FindControlKey(std::string_view bytes, KeyName name) {
+  std::size_t first = std::string_view::npos;
+  for (const ControlKey& control : kControlKeys) {
+    if (control.name == name) first = std::min(first, bytes.find(static_cast<char>(control.byte)));
+  }
+  return first;
+}
 
 DecodedKey DecodeKey(std::string_view bytes, std::chrono::milliseconds since_last_byte) {
   const auto first = static_cast<std::uint8_t>(bytes[0]);

@@ -66,4 +66,10 @@ inline constexpr std::size_t kLongestSequence = 32;
 // the last of the bytes arrived; it decides a lone Escape and an incomplete sequence.
 DecodedKey DecodeKey(std::string_view bytes, std::chrono::milliseconds since_last_byte);
 
+// Where the first byte of `bytes` that is by itself the control key `name` stands (Ctrl-C for
+// kInterrupt, say), or npos when there is none. Keys typed while a pass runs wait undecoded for
+// the next key wait, but those that stand for a signal must act at once: this finds them among
+// the waiting bytes by the same table that decodes them.
+std::size_t FindControlKey(std::string_view bytes, KeyName name);
+
 }  // namespace recipesort

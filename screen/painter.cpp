@@ -1,6 +1,9 @@
+// The painter: every escape sequence the program sends to a terminal, and the paint by
+// difference that brings the terminal from what it shows to the screen model.
 #include "screen/painter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -12,12 +15,43 @@ namespace {
 // white); the ANSI order is black, red, green, yellow, blue, magenta, cyan, white.
 constexpr std::array<int, 8> kAnsiColourOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// Terminal sequences, named for what they do.
-constexpr std::string_view kClearWholeScreen = "\x1b[0m\x1b[H\x1b[2J";
+// Terminal sequences, named for what they do; each is spelt here and nowhere else.
+constexpr std::string_view kControlSequence = "\x1b[";  // begins a sequence with parameters
+constexpr std::string_view kResetAttributes = "\x1b[0m";
+constexpr std::string_view kCursorHome = "\x1b[H";
+constexpr std::string_view kEraseScreen = "\x1b[2J";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kBlockCursorStyle = "\x1b[2 q";
 constexpr std::string_view kUnderlineCursorStyle = "\x1b[4 q";
+constexpr std::string_view kTerminalsOwnCursorStyle = "\x1b[0 q";
+// Entering the alternate screen saves the cursor and the attributes; leaving it shows the
+// user's screen and scrollback again and restores them.
+constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
+constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
+constexpr std::string_view kBell = "\a";
+
+// Sequences joined into one constant, so that each part keeps its one spelling and the whole
+// goes out in one write (and without an allocation, on the way out after memory ran out).
+template <const std::string_view&... kParts>
+struct Joined {
+  static constexpr std::array<char, (kParts.size() + ...)> kBytes = [] {
+    std::array<char, (kParts.size() + ...)> bytes{};
+    std::size_t next = 0;
+    for (const std::string_view part : {kParts...}) {
+      for (const char byte : part) bytes[next++] = byte;
+    }
+    return bytes;
+  }();
+  static constexpr std::string_view kText{kBytes.data(), kBytes.size()};
+};
+
+// Attributes reset, cursor home, every cell blank.
+constexpr std::string_view kClearWholeScreen =
+    Joined<kResetAttributes, kCursorHome, kEraseScreen>::kText;
+// Attributes reset, the terminal's own cursor style, the cursor shown, the user's screen back.
+constexpr std::string_view kGiveBack =
+    Joined<kResetAttributes, kTerminalsOwnCursorStyle, kShowCursor, kLeaveAlternateScreen>::kText;
 
 void AppendNumber(std::string& out, int number) {
   out += std::to_string(number);
@@ -25,15 +59,28 @@ void AppendNumber(std::string& out, int number) {
 
 }  // namespace
 
+std::string_view TakeOverSequence() {
+  return kEnterAlternateScreen;
+}
+
+std::string_view GiveBackSequence() {
+  return kGiveBack;
+}
+
+std::string_view BellSequence() {
+  return kBell;
+}
+
 std::string ColourSequence(const Cell& cell, bool colour) {
   const int foreground = cell.foreground & 15;
+  std::string sequence(kControlSequence);
   if (!colour) {
-    std::string sequence = foreground >= 8 ? "\x1b[0;1" : "\x1b[0";
+    sequence += foreground >= 8 ? "0;1" : "0";
     if (cell.blink) sequence += ";5";
     return sequence + 'm';
   }
   const int ansi_foreground = kAnsiColourOfPc[static_cast<std::size_t>(foreground & 7)];
-  std::string sequence = "\x1b[0;";
+  sequence += "0;";
   AppendNumber(sequence, (foreground >= 8 ? 90 : 30) + ansi_foreground);
   sequence += ';';
   AppendNumber(sequence, 40 + kAnsiColourOfPc[static_cast<std::size_t>(cell.background & 7)]);
@@ -73,9 +120,16 @@ std::string TerminalPainter::Paint(const Screen& screen, int rows, int columns) 
   return out;
 }
 
+std::string TerminalPainter::PaintNotice(std::string_view notice) {
+  std::string out(kClearWholeScreen);
+  out += notice;
+  Invalidate();
+  return out;
+}
+
 void TerminalPainter::MoveTo(std::string& out, int row, int column) {
   if (row == cursor_row_ && column == cursor_column_) return;
-  out += "\x1b[";
+  out += kControlSequence;
   AppendNumber(out, row);
   out += ';';
   AppendNumber(out, column);

@@ -1,9 +1,11 @@
 // The painter: turns the screen model into the escape sequences that bring a terminal up to date,
-// as plain data. It keeps what the terminal shows and writes only the difference.
+// as plain data. It keeps what the terminal shows and writes only the difference. Every escape
+// sequence the program sends comes from here; the terminal device only writes the bytes.
 #pragma once
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "screen/screen.h"
 
@@ -15,6 +17,17 @@ struct PaintStyle {
   bool colour = true;
   bool utf8 = true;
 };
+
+// The bytes that take a terminal over: its alternate screen, which saves the cursor and the
+// attributes.
+std::string_view TakeOverSequence();
+
+// The bytes that give it back: attributes reset, the terminal's own cursor style, the cursor
+// shown, and the user's screen and scrollback again with the cursor and attributes they had.
+std::string_view GiveBackSequence();
+
+// The bell, which stands for the alert's tones on a terminal.
+std::string_view BellSequence();
 
 // The SGR sequence that selects a cell's colours: PC colour numbers mapped to the ANSI colours
 // they mean, foregrounds 8 to 15 as the bright ones, blink as attribute 5. Without colour, a
@@ -39,6 +52,10 @@ class TerminalPainter {
   // The bytes that bring a terminal of `rows` by `columns` from what it shows to `screen`. Cells
   // outside the terminal's size are left out.
   std::string Paint(const Screen& screen, int rows, int columns);
+
+  // The bytes that clear the terminal and show `notice` at its top left in place of the screen;
+  // the next paint draws every cell again.
+  std::string PaintNotice(std::string_view notice);
 
  private:
   void MoveTo(std::string& out, int row, int column);

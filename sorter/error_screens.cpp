@@ -275,12 +275,8 @@ void DrawRecipeError(Console& console, const ErrorScreen& screen, std::int64_t l
 }
 
 void ShowRecipeError(Console& console, const ErrorScreen& screen, std::int64_t line_number) {
-  const std::string place = std::string(console.Files().FileName(kInputChannel)) + ":" +
-                            std::to_string(line_number) + ": ";
-  console.Outcome().error = "recipesort: " + place + std::string(screen.problem) +
-                            "\nrecipesort: mend the recipe at line " + std::to_string(line_number) +
-                            " in a text editor and run again, or run with --keep-going to set "
-                            "it aside\n";
+  console.Outcome().error =
+      RecipeErrorText(console.Files().FileName(kInputChannel), line_number, screen.problem);
   SoundAlert(console);
   DrawRecipeError(console, screen, line_number);
   console.EndProgram(kExitRecipeError);

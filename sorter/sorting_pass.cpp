@@ -189,10 +189,7 @@ void ShowSummary(SortingPass& pass) {
   }
   if (pass.recipes_set_aside > 0) {
     NoteFileWritten(console.Outcome(), kRejectsFile, pass.recipes_set_aside, "recipe");
-    console.Outcome().error = "recipesort: " + std::to_string(pass.recipes_set_aside) +
-                              (pass.recipes_set_aside == 1 ? " recipe" : " recipes") +
-                              " set aside in " + std::string(kRejectsFile) +
-                              ", each after a line that says why; mend them and run again\n";
+    console.Outcome().error = SetAsideText(pass.recipes_set_aside, kRejectsFile);
   }
   console.MoveCursor(23, 17);
   console.PrintText(kPressAnyKey, true);

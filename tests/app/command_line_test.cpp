@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <optional>
 #include <string>
@@ -115,6 +116,21 @@ TEST_P(CommandLineTest, ReadsTheArgumentsAsGetoptLongWould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTest, ::testing::ValuesIn(kCases), CaseName);
+
+// With POSIXLY_CORRECT set, getopt_long would take everything after the first operand as
+// operands; the options still count wherever they stand.
+TEST(CommandLinePosixlyCorrect, OptionsAfterTheNameStillCount) {
+  ASSERT_EQ(setenv("POSIXLY_CORRECT", "1", 1), 0);
+  const std::vector<std::string_view> arguments = {"CAPTURE.TXT", "-k"};
+  const CommandLine line = ParseCommandLine(arguments);
+  const std::vector<std::string_view> help = {"A", "B", "--help"};
+  const CommandLine help_line = ParseCommandLine(help);
+  ASSERT_EQ(unsetenv("POSIXLY_CORRECT"), 0);
+  EXPECT_EQ(line.action, kRun);
+  EXPECT_TRUE(line.options.keep_going);
+  EXPECT_EQ(line.options.capture_name, "CAPTURE.TXT");
+  EXPECT_EQ(help_line.action, kHelp);
+}
 
 }  // namespace
 }  // namespace recipesort

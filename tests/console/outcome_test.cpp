@@ -108,5 +108,35 @@ TEST(RunOutcome, ASignalIsNamed) {
   EXPECT_EQ(SignalText(SIGINT).rfind("recipesort: ended by SIGINT (", 0), 0U);
 }
 
+// The messages other than the failures' and the signals', each spelt out whole.
+TEST(Messages, EachMessageInFull) {
+  struct MessageCase {
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<MessageCase> cases = {
+      {RecipeErrorText("CAPTURE.TXT", 12, "a recipe has no end line"),
+       "recipesort: CAPTURE.TXT:12: a recipe has no end line\n"
+       "recipesort: mend the recipe at line 12 in a text editor and run again, or run with "
+       "--keep-going to set it aside\n"},
+      {SetAsideText(1, "REJECTS"),
+       "recipesort: 1 recipe set aside in REJECTS, each after a line that says why; mend them "
+       "and run again\n"},
+      {SetAsideText(3, "REJECTS"),
+       "recipesort: 3 recipes set aside in REJECTS, each after a line that says why; mend them "
+       "and run again\n"},
+      {WriteErrorText(ENOSPC), "recipesort: write error: No space left on device\n"},
+      {UsageErrorText(UsageError::kUnrecognizedOption, "--frobnicate"),
+       "recipesort: unrecognized option '--frobnicate'"},
+      {UsageErrorText(UsageError::kArgumentNotAllowed, "--keep-going"),
+       "recipesort: option '--keep-going' doesn't allow an argument"},
+      {UsageErrorText(UsageError::kInvalidOption, "v"), "recipesort: invalid option -- 'v'"},
+      {UsageErrorText(UsageError::kExtraOperand, "B.TXT"), "recipesort: extra operand 'B.TXT'"},
+      {UsageText("recipesort: extra operand 'B.TXT'"),
+       "recipesort: extra operand 'B.TXT'\nTry 'recipesort --help' for more information.\n"},
+  };
+  for (const MessageCase& each : cases) EXPECT_EQ(each.text, each.expected);
+}
+
 }  // namespace
 }  // namespace recipesort

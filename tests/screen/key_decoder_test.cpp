@@ -201,5 +201,51 @@ TEST(KeyDecoder, BrokenUtf8GivesItsFirstByteAsACharacter) {
   EXPECT_EQ(DecodeKey("\xE2\x94", milliseconds{50}).status, DecodeStatus::kUnknown);
 }
 
+// The keys that stand for a signal are found among bytes that wait undecoded: the first byte
+// that is that key by itself, wherever it stands.
+TEST(FindControlKey, FindsTheFirstByteThatIsTheKey) {
+  struct FindCase {
+    std::string_view bytes;
+    KeyName name;
+    std::size_t expected;
+  };
+  constexpr std::size_t kNone = std::string_view::npos;
+  const std::vector<FindCase> cases = {
+      {"ab\x03"
+       "cd\x03",
+       KeyName::kInterrupt, 2},
+      {"\x03", KeyName::kInterrupt, 0},
+      {"abc", KeyName::kInterrupt, kNone},
+      {"", KeyName::kInterrupt, kNone},
+      {"x\x1c", KeyName::kQuit, 1},
+      {"\x03\x1a", KeyName::kQuit, kNone},
+      {"name\x1a\x1a", KeyName::kSuspend, 4},
+      {"\x1b[A\x1a", KeyName::kSuspend, 3},
+      {"\x03\x1c", KeyName::kSuspend, kNone},
+      {"a\nb\r", KeyName::kEnter, 1},  // a key of two bytes: the first of either
+      {"a\rb\n", KeyName::kEnter, 1},
+  };
+  for (const FindCase& each : cases) {
+    EXPECT_EQ(FindControlKey(each.bytes, each.name), each.expected)
+        << testing::PrintToString(std::string(each.bytes));
+  }
+}
+
+// Finding and decoding agree byte for byte: a byte found as a key decodes as that key, and a
+// byte that decodes as a control key is found as it.
+TEST(FindControlKey, AgreesWithTheDecoderOnEveryByte) {
+  const KeyName names[] = {KeyName::kInterrupt, KeyName::kQuit, KeyName::kSuspend,
+                           KeyName::kEnter,     KeyName::kTab,  KeyName::kCharacter};
+  for (int value = 0; value < 128; ++value) {
+    if (value == 0x1b) continue;  // Escape begins sequences: not a key by itself at once
+    const std::string byte(1, static_cast<char>(value));
+    const KeyName decoded = DecodeKey(byte, kJustArrived).key.name;
+    for (const KeyName name : names) {
+      const bool found = FindControlKey(byte, name) == 0;
+      EXPECT_EQ(found, name == decoded && name != KeyName::kCharacter) << "byte " << value;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace recipesort

@@ -147,6 +147,23 @@ TEST_F(PainterTest, SmallTerminalGetsOnlyTheCellsItCanShow) {
   EXPECT_EQ(out.find("\x1b[21;"), std::string::npos);
 }
 
+// The notice in place of the screen: the terminal cleared as a first paint clears it, the text at
+// its top left, and the screen drawn whole once it can be shown again.
+TEST_F(PainterTest, ANoticeClearsTheTerminalAndTheNextPaintDrawsEverything) {
+  EXPECT_EQ(painter.PaintNotice("too small"), "\x1b[0m\x1b[H\x1b[2Jtoo small");
+  const std::string out = Paint();
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0U);
+  EXPECT_GT(out.size(), 2000U);
+}
+
+// Taking the terminal over and giving it back, byte for byte: the user's screen, cursor style,
+// visibility and attributes all come back.
+TEST(TerminalSequences, TakeOverGiveBackAndBell) {
+  EXPECT_EQ(TakeOverSequence(), "\x1b[?1049h");
+  EXPECT_EQ(GiveBackSequence(), "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l");
+  EXPECT_EQ(BellSequence(), "\a");
+}
+
 TEST_F(PainterTest, InvalidateDrawsEverythingAgain) {
   painter.Invalidate();
   const std::string out = Paint();
