@@ -3,10 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "sorter/sorting_state.h"
+#include "sorter/capture_cycle.h"
 
 namespace recipesort {
 
@@ -36,8 +37,10 @@ void RepairImportableLine(std::string& line, std::size_t slot, std::string& scra
 // hyphens from column 3 is none.
 bool IsImportableTerminator(std::string_view line);
 
-// Gather one recipe from the (already replaced) header in `pass.line`, as CaptureRecipe does.
-void CaptureExtractedMealMaster(SortingPass& pass, MealMasterVariant variant);
-void CaptureImportableMealMaster(SortingPass& pass);
+// Gather one recipe from the (already replaced) header that the cycle was begun with, as
+// CaptureCycle::Run does.
+std::optional<RecipeFault> CaptureExtractedMealMaster(CaptureCycle& cycle,
+                                                      MealMasterVariant variant);
+std::optional<RecipeFault> CaptureImportableMealMaster(CaptureCycle& cycle);
 
 }  // namespace recipesort

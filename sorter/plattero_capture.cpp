@@ -6,8 +6,6 @@
 
 #include "common/recipe_lines.h"
 #include "common/text.h"
-#include "sorter/capture.h"
-#include "sorter/error_screens.h"
 
 namespace recipesort {
 namespace {
@@ -59,35 +57,27 @@ PlatteroLine NormalisePlatteroLine(std::string& line, const CaseStyle& style) {
 }
 
 // Lines that are not rewritten are stored straight from the input's buffer; a rewritten one is
-// copied into `pass.line` first.
-void CapturePlatteroRecipe(SortingPass& pass) {
+// repaired in the cycle's own room.
+std::optional<RecipeFault> CapturePlatteroRecipe(CaptureCycle& cycle, const CaseStyle& style) {
   const RecipeKindInfo& info = KindInfo(RecipeKind::kPlattero);
-  RecipeBuffer& buffer = pass.BufferOf(RecipeKind::kPlattero);
-  const std::int64_t header_line_no = pass.input_line_no;
-  std::string_view line = pass.line;  // the header
-  for (;;) {
-    SetKindColour(pass, info.colour);
-    if (StopWhenFull(pass, buffer, RecipeKind::kPlattero, kPlatteroError, header_line_no)) return;
-    if (buffer.Count() == 1 && line.size() > 1) {
-      // The second line of a record is empty: a longer line moves down to the third slot and is
-      // examined again there.
-      buffer.Store("");
-    } else {
-      const LineOrEnd next = StoreAndReadNext(pass, buffer, line);
-      if (!next) return;
-      line = *next;
-    }
+  const CaptureKind capture{RecipeKind::kPlattero,
+                            info.colour,
+                            ColourTime::kAtHeader,
+                            info.sorted_file,
+                            RecipeEnd::kBlankAboveTerminator,
+                            false,
+                            0};
+  return cycle.Run(capture, [&cycle, &style](std::string_view& line) {
     const PlatteroLineCheck check = CheckPlatteroLine(line);
     if (check.rewritten) {
-      pass.line.assign(line);
-      NormalisePlatteroLine(pass.line, pass.case_style);
-      line = pass.line;
+      cycle.Repair(line, [&style](std::string& copy) { NormalisePlatteroLine(copy, style); });
     }
-    if (check.kind == PlatteroLine::kTerminator) {
-      CloseRecipeWith(pass, RecipeKind::kPlattero, false, line);
-      return;
-    }
-  }
+    if (check.kind == PlatteroLine::kTerminator) return LineVerdict::kTerminator;
+    // The second line of a record is empty: a longer line moves down to the third slot and is
+    // judged again there.
+    if (cycle.NextSlot() == 2 && line.size() > 1) return LineVerdict::kEmptyLineFirst;
+    return LineVerdict::kStore;
+  });
 }
 
 }  // namespace recipesort

@@ -2,11 +2,12 @@
 // second line, its title and keywords in the chosen letter case, and a regular end line.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/settings.h"
-#include "sorter/sorting_state.h"
+#include "sorter/capture_cycle.h"
 
 namespace recipesort {
 
@@ -24,7 +25,8 @@ struct PlatteroLineCheck {
 };
 PlatteroLineCheck CheckPlatteroLine(std::string_view line);
 
-// Gathers one record from the header in `pass.line`, as CaptureRecipe does.
-void CapturePlatteroRecipe(SortingPass& pass);
+// Gathers one record from the header that the cycle was begun with, as CaptureCycle::Run does,
+// with title and keywords in `style`.
+std::optional<RecipeFault> CapturePlatteroRecipe(CaptureCycle& cycle, const CaseStyle& style);
 
 }  // namespace recipesort

@@ -1,4 +1,4 @@
-// The places of the progress blocks and the drawing of one block.
+// The places of the progress blocks, the drawing of one block and the counts of recipes written.
 #include "sorter/progress.h"
 
 #include <array>
@@ -39,19 +39,20 @@ std::optional<ProgressPlace> ProgressPlaceFor(std::int64_t counter) {
   return std::nullopt;
 }
 
-void MarkRecipeSorted(SortingPass& pass, RecipeKind kind) {
-  std::int64_t& counter = pass.progress_counters[IndexOf(kind)];
+SortingProgress::SortingProgress(Console& console) : console_(console) {
+  counters_.fill(kProgressCounterStart);
+}
+
+void SortingProgress::MarkRecipeSorted(RecipeKind kind, SortedFile sorted_file) {
+  ++recipes_in_file_[static_cast<std::size_t>(sorted_file)];
+  std::int64_t& counter = counters_[IndexOf(kind)];
   ++counter;
   const std::optional<ProgressPlace> place = ProgressPlaceFor(counter);
   if (!place) return;
   const RecipeKindInfo& info = KindInfo(kind);
   const char glyph = place->second_glyph ? static_cast<char>(info.second_glyph) : kLowerHalfBlock;
-  pass.console.MoveCursor(info.first_row + place->row_offset, place->column);
-  pass.console.PrintText(std::string_view(&glyph, 1), true);
-}
-
-std::int64_t RecipesSorted(const SortingPass& pass, RecipeKind kind) {
-  return pass.progress_counters[IndexOf(kind)] - kProgressCounterStart;
+  console_.MoveCursor(info.first_row + place->row_offset, place->column);
+  console_.PrintText(std::string_view(&glyph, 1), true);
 }
 
 }  // namespace recipesort

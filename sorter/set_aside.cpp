@@ -1,8 +1,6 @@
 // Setting aside a faulty recipe in REJECTS, and the line that says why.
 #include "sorter/set_aside.h"
 
-#include <vector>
-
 #include "common/text.h"
 #include "sorter/header_recognition.h"
 
@@ -12,45 +10,12 @@ namespace {
 // The rest of a long line after a set-aside recipe goes to REJECTS in pieces of this size.
 constexpr std::size_t kSetAsidePiece = std::size_t{64} * 1024;
 
-// The lines of `pass.lines_as_read` from `from` on are read again before anything else,
-// numbered as they were the first time.
-void ReadAgainFrom(SortingPass& pass, std::size_t from) {
-  const LinesAsRead& read = pass.lines_as_read;
-  std::vector<std::string> again(read.lines.begin() + static_cast<std::ptrdiff_t>(from),
-                                 read.lines.begin() + static_cast<std::ptrdiff_t>(read.count));
-  again.insert(again.end(),
-               pass.lines_again.begin() + static_cast<std::ptrdiff_t>(pass.next_line_again),
-               pass.lines_again.end());
-  pass.lines_again.swap(again);
-  pass.next_line_again = 0;
-  pass.input_ended = false;  // the lines read again come before the end
-  pass.input_line_no = read.first_line_no + static_cast<std::int64_t>(from) - 1;
-}
-
-// Writes a line after a set-aside recipe to REJECTS: at once when it was read whole, else its
-// head and then the rest a piece at a time.
-void SetAsideLine(SortingPass& pass, std::string_view line) {
-  ChannelTable& files = pass.console.Files();
-  if (!files.RestOfLineUnread(kInputChannel)) {
-    files.WriteLine(kRejectsChannel, line);
-    return;
-  }
-  files.WriteLines(kRejectsChannel, line);
-  std::string& piece = pass.set_aside_rest;
-  while (files.RestOfLineUnread(kInputChannel)) {
-    piece.clear();
-    files.TakeRestOfLine(kInputChannel, piece, kSetAsidePiece);
-    files.WriteLines(kRejectsChannel, piece);
-  }
-  files.WriteLines(kRejectsChannel, kLineEnd);
-}
-
 }  // namespace
 
-void StopAtFault(SortingPass& pass, const ErrorScreen& screen, std::int64_t screen_number,
-                 const RecipeFault& fault) {
-  if (!pass.keep_going) ShowRecipeError(pass.console, screen, screen_number);
-  pass.fault = fault;
+RecipeFault StopAtFault(Console& console, bool keep_going, const ErrorScreen& screen,
+                        std::int64_t screen_number, const RecipeFault& fault) {
+  if (!keep_going) ShowRecipeError(console, screen, screen_number);
+  return fault;
 }
 
 std::string FaultLine(const RecipeFault& fault, std::int64_t first_line_no) {
@@ -80,40 +45,53 @@ std::string FaultLine(const RecipeFault& fault, std::int64_t first_line_no) {
   return line;
 }
 
-void SetAsideRecipe(SortingPass& pass) {
-  const RecipeFault fault = *pass.fault;
-  pass.fault.reset();
-  for (RecipeBuffer& buffer : pass.buffers) buffer.Clear();
-  ChannelTable& files = pass.console.Files();
-  if (pass.recipes_set_aside++ == 0) files.OpenForWriting(kRejectsChannel, kRejectsFile);
+// Writes a line after a set-aside recipe to REJECTS: at once when it was read whole, else its
+// head and then the rest a piece at a time.
+void Rejects::SetAsideLine(std::string_view line) {
+  ChannelTable& files = console_.Files();
+  if (!files.RestOfLineUnread(kInputChannel)) {
+    files.WriteLine(kRejectsChannel, line);
+    return;
+  }
+  files.WriteLines(kRejectsChannel, line);
+  while (files.RestOfLineUnread(kInputChannel)) {
+    rest_.clear();
+    files.TakeRestOfLine(kInputChannel, rest_, kSetAsidePiece);
+    files.WriteLines(kRejectsChannel, rest_);
+  }
+  files.WriteLines(kRejectsChannel, kLineEnd);
+}
 
-  const LinesAsRead& read = pass.lines_as_read;
+void Rejects::SetAside(const RecipeFault& fault, InputLines& input) {
+  ChannelTable& files = console_.Files();
+  if (recipes_set_aside_++ == 0) files.OpenForWriting(kRejectsChannel, kRejectsFile);
+
+  KeptLines& kept = *input.Kept();
   std::size_t next_header = 1;
-  while (next_header < read.count && !StartsACapture(read.lines[next_header])) ++next_header;
+  while (next_header < kept.Count() && !StartsACapture(kept.Line(next_header))) ++next_header;
   // The "> " line and the lines gathered go out as one piece, so that no file cut back after a
   // failed write ends between them; lines read on after them are pieces of their own.
-  LineBlock& piece = pass.set_aside_piece;
-  piece.Clear();
-  piece.Store(FaultLine(fault, read.first_line_no));
-  for (std::size_t index = 0; index < next_header; ++index) piece.Store(read.lines[index]);
-  files.WriteLines(kRejectsChannel, piece.Text());
-  if (next_header < read.count) {
-    ReadAgainFrom(pass, next_header);
+  piece_.Clear();
+  piece_.Store(FaultLine(fault, kept.FirstLineNo()));
+  for (std::size_t index = 0; index < next_header; ++index) piece_.Store(kept.Line(index));
+  files.WriteLines(kRejectsChannel, piece_.Text());
+  if (next_header < kept.Count()) {
+    input.ReadAgainFrom(next_header);
     return;
   }
   // The lines after the recipe are only looked at as far as the header tests look, so that a
   // line of any length there costs no memory of its length; a header is the next recipe's own
   // line, and is taken whole.
   for (;;) {
-    pass.lines_as_read.Start(pass.input_line_no + 1);
-    const LineOrEnd line = ReadInputLineView(pass, kHeaderTestColumns);
+    input.KeepFromNextLine();
+    const LineOrEnd line = input.Read(kHeaderTestColumns);
     if (!line) return;
     if (StartsACapture(*line)) {
-      files.TakeRestOfLine(kInputChannel, pass.lines_as_read.Last());
-      ReadAgainFrom(pass, 0);
+      files.TakeRestOfLine(kInputChannel, kept.Last());
+      input.ReadAgainFrom(0);
       return;
     }
-    SetAsideLine(pass, *line);
+    SetAsideLine(*line);
   }
 }
 

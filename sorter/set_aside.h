@@ -1,30 +1,66 @@
 // With --keep-going, a recipe that would end the run with an error screen is set aside in the
 // file REJECTS instead, unchanged, with the lines after it up to the next header; REJECTS is
-// then itself a capture, to be mended and run again.
+// then itself a capture, to be mended and run again. Here are the faults, the choice between the
+// error screen and setting aside, and the writing of REJECTS.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "common/line_block.h"
 #include "common/recipe_files.h"
+#include "console/console.h"
 #include "sorter/error_screens.h"
-#include "sorter/sorting_state.h"
+#include "sorter/input_lines.h"
+#include "sorter/recipe_kinds.h"
 
 namespace recipesort {
 
-// Without --keep-going: shows `screen` naming `screen_number` and ends the program. With it:
-// notes `fault` for the main loop, which sets the recipe aside; the capture then returns.
-void StopAtFault(SortingPass& pass, const ErrorScreen& screen, std::int64_t screen_number,
-                 const RecipeFault& fault);
+// Why a recipe cannot be sorted: the causes of the error screens, and the end of the input.
+enum class FaultCause {
+  kTooLong,        // 200 lines without the terminator
+  kTearLine,       // a tear line inside a CompuChef recipe
+  kShiftedHeader,  // a CompuChef header one column too far right
+  kTextInColumns,  // text in columns 1 and 2 of an extracted Meal-Master line
+  kUnfinished,     // the input ended inside the recipe (no error screen: set aside only)
+  kRunsIntoNext,  // another recipe's header inside an extracted Meal-Master recipe (set aside only)
+};
 
-// Sets aside the recipe whose capture stopped at `pass.fault`: the line naming its first line
-// and the fault, then its lines as read, go to REJECTS, up to the line before the next header.
-// That header is found among the lines already read (which are then read again) or further on;
-// the main loop goes on with it, or at the end of the input.
-void SetAsideRecipe(SortingPass& pass);
+struct RecipeFault {
+  RecipeKind kind;
+  FaultCause cause;
+  std::int64_t line_no;  // the line at fault: the one read last when it was found
+};
+
+// Without --keep-going: shows `screen` naming `screen_number` and ends the program. With it:
+// gives `fault` back, for the main loop to set the recipe aside.
+RecipeFault StopAtFault(Console& console, bool keep_going, const ErrorScreen& screen,
+                        std::int64_t screen_number, const RecipeFault& fault);
 
 // The line in REJECTS before a set-aside recipe; it begins with "> ", so it starts no recipe.
 std::string FaultLine(const RecipeFault& fault, std::int64_t first_line_no);
+
+// The file REJECTS, opened when the first recipe is set aside.
+class Rejects {
+ public:
+  explicit Rejects(Console& console) : console_(console) {}
+
+  // Sets aside the recipe whose capture stopped at `fault`: the line naming its first line and
+  // the fault, then its lines as read (kept by `input`), go to REJECTS, up to the line before
+  // the next header. That header is found among the lines already read (which are then read
+  // again) or further on; the main loop goes on with it, or at the end of the input.
+  void SetAside(const RecipeFault& fault, InputLines& input);
+
+  std::int64_t RecipesSetAside() const { return recipes_set_aside_; }
+
+ private:
+  void SetAsideLine(std::string_view line);
+
+  Console& console_;
+  std::int64_t recipes_set_aside_ = 0;
+  LineBlock piece_;   // what goes to REJECTS in one write
+  std::string rest_;  // a piece of a long line after a set-aside recipe
+};
 
 }  // namespace recipesort

@@ -10,15 +10,16 @@
 #include "common/recipe_files.h"
 #include "common/settings.h"
 #include "common/text.h"
-#include "sorter/capture.h"
+#include "sorter/capture_cycle.h"
 #include "sorter/error_screens.h"
 #include "sorter/header_recognition.h"
+#include "sorter/input_lines.h"
 #include "sorter/listing.h"
 #include "sorter/meal_master_capture.h"
 #include "sorter/plattero_capture.h"
 #include "sorter/progress.h"
 #include "sorter/set_aside.h"
-#include "sorter/sorting_state.h"
+#include "sorter/simple_capture.h"
 
 namespace recipesort {
 namespace {
@@ -77,70 +78,84 @@ void ShowLabels(Console& console) {
   }
 }
 
-// Runs the capture that the header `line` names, with `pass.line` holding the line it starts
-// with; gives the kind of recipe it gathered. A header line read only in part is the recipe's
-// own: it is read whole first.
-RecipeKind RunCapture(SortingPass& pass, const HeaderMatch& match, std::string_view line) {
-  const bool begins_with_line = BeginsWithTestedLine(match, line);
-  pass.line.assign(match.line);
-  TakeRestOfHeaderLine(pass, begins_with_line);
-  pass.line.append(match.continued);
-  if (match.outcome == HeaderOutcome::kShiftedCompuChef) {
-    StopAtFault(pass, kCompuChefError, pass.input_line_no,
-                {RecipeKind::kCompChef, FaultCause::kShiftedHeader, pass.input_line_no});
-    return RecipeKind::kCompChef;
-  }
+// The parts of the pass while it reads the input: the read step, the progress counts, the
+// capture cycle and REJECTS, with the options and the case style that they share.
+struct SortingParts {
+  SortingParts(Console& pass_console, bool keep_going_on, const CaseStyle& style)
+      : console(pass_console),
+        keep_going(keep_going_on),
+        case_style(style),
+        input(console, keep_going),
+        progress(console),
+        cycle(console, input, progress, keep_going),
+        rejects(console) {}
+
+  Console& console;
+  bool keep_going;
+  CaseStyle case_style;
+  InputLines input;
+  SortingProgress progress;
+  CaptureCycle cycle;
+  Rejects rejects;
+};
+
+// Runs the capture of the kind that the header `line` names; gives the fault that stopped it
+// with --keep-going. A header line read only in part is the recipe's own: it is read whole
+// first.
+std::optional<RecipeFault> RunCapture(SortingParts& parts, const HeaderMatch& match,
+                                      std::string_view line) {
+  CaptureCycle& cycle = parts.cycle;
+  cycle.BeginWith(match, line);
   switch (match.outcome) {
+    case HeaderOutcome::kShiftedCompuChef: {
+      const std::int64_t line_no = parts.input.LineNo();
+      return StopAtFault(parts.console, parts.keep_going, kCompuChefError, line_no,
+                         {RecipeKind::kCompChef, FaultCause::kShiftedHeader, line_no});
+    }
     case HeaderOutcome::kPlattero:
-      CapturePlatteroRecipe(pass);
-      return RecipeKind::kPlattero;
+      return CapturePlatteroRecipe(cycle, parts.case_style);
     case HeaderOutcome::kCompuChef:
-      CaptureRecipe(pass, RecipeKind::kCompChef);
-      return RecipeKind::kCompChef;
+      return CaptureRecipe(cycle, RecipeKind::kCompChef);
     case HeaderOutcome::kMrs:
-      CaptureRecipe(pass, RecipeKind::kMrsMast);
-      return RecipeKind::kMrsMast;
+      return CaptureRecipe(cycle, RecipeKind::kMrsMast);
     case HeaderOutcome::kVittles:
-      CaptureRecipe(pass, RecipeKind::kVittles);
-      return RecipeKind::kVittles;
+      return CaptureRecipe(cycle, RecipeKind::kVittles);
     case HeaderOutcome::kOther:
-      CaptureRecipe(pass, RecipeKind::kOther);
-      return RecipeKind::kOther;
+      return CaptureRecipe(cycle, RecipeKind::kOther);
     case HeaderOutcome::kStevens:
-      CaptureRecipe(pass, RecipeKind::kStevens);
-      return RecipeKind::kStevens;
+      return CaptureRecipe(cycle, RecipeKind::kStevens);
     case HeaderOutcome::kExtractedMealMaster:
-      CaptureExtractedMealMaster(pass, match.variant);
-      return RecipeKind::kMealMast;
+      return CaptureExtractedMealMaster(cycle, match.variant);
     case HeaderOutcome::kImportableMealMaster:
-      CaptureImportableMealMaster(pass);
-      return RecipeKind::kMealMast;
+      return CaptureImportableMealMaster(cycle);
     case HeaderOutcome::kDrop:
-    case HeaderOutcome::kShiftedCompuChef:
       break;
   }
-  return RecipeKind::kOther;  // not reached: a dropped line runs no capture
+  return std::nullopt;  // not reached: a dropped line runs no capture
 }
 
 // Most lines start no recipe and are dropped, so they are only looked at, not copied, and only
 // as far as the header tests look: a line of any length outside a recipe costs no memory of its
-// length. A header's line reaches the capture through the match. A recipe's lines as read are
-// kept from its header on, for setting it aside.
-void SortInput(SortingPass& pass) {
+// length. A header's line reaches the capture through the match. With --keep-going a recipe's
+// lines as read are kept from its header on, for setting it aside.
+void SortInput(SortingParts& parts) {
   for (;;) {
-    pass.lines_as_read.Start(pass.input_line_no + 1);
-    const LineOrEnd line = ReadInputLineView(pass, kHeaderTestColumns);
+    parts.input.KeepFromNextLine();
+    const LineOrEnd line = parts.input.Read(kHeaderTestColumns);
     if (!line) return;
     const HeaderMatch match = RecogniseHeader(*line);
     if (match.outcome == HeaderOutcome::kDrop) continue;
-    const RecipeKind kind = RunCapture(pass, match, *line);
-    // With --keep-going a recipe that the end of the input cuts off is set aside as well.
-    if (pass.keep_going && pass.input_ended && !pass.fault) {
-      pass.fault = RecipeFault{kind, FaultCause::kUnfinished, pass.input_line_no};
-    }
-    if (pass.fault) SetAsideRecipe(pass);
+    const std::optional<RecipeFault> fault = RunCapture(parts, match, *line);
+    if (fault) parts.rejects.SetAside(*fault, parts.input);
   }
 }
+
+// What the summary shows and reports once the input has ended.
+struct SortingFigures {
+  std::int64_t input_line_no;
+  const SortingProgress& progress;
+  std::int64_t recipes_set_aside;
+};
 
 // A capture whose lines end in LF alone was read with LF line ends: say so below the key
 // prompt, so that nobody converts it first. No line end after it: one on row 24 would scroll.
@@ -151,11 +166,11 @@ void ShowLineFeedNote(Console& console) {
 }
 
 // The one row that nothing else uses: how many recipes went to REJECTS.
-void ShowRecipesSetAside(SortingPass& pass) {
-  if (pass.recipes_set_aside == 0) return;
-  pass.console.MoveCursor(kSetAsideRow, 1);
-  pass.console.PrintText(kSetAsideText, false);
-  pass.console.PrintInteger(pass.recipes_set_aside, false);
+void ShowRecipesSetAside(Console& console, std::int64_t recipes_set_aside) {
+  if (recipes_set_aside == 0) return;
+  console.MoveCursor(kSetAsideRow, 1);
+  console.PrintText(kSetAsideText, false);
+  console.PrintInteger(recipes_set_aside, false);
 }
 
 // A count too wide for the columns before its label moves the label to its right, in the
@@ -175,17 +190,16 @@ void ShowKindCount(Console& console, RecipeKind kind, std::int64_t count) {
   console.SetColours(foreground, background);
 }
 
-void ShowSummary(SortingPass& pass) {
-  Console& console = pass.console;
+void ShowSummary(Console& console, const SortingFigures& pass) {
   console.MoveCursor(2, 25);
   console.PrintText(kEndOfInputText);
   console.PrintInteger(pass.input_line_no, true);
   for (const RecipeKind kind : kAllRecipeKinds) {
-    ShowKindCount(console, kind, RecipesSorted(pass, kind));
+    ShowKindCount(console, kind, pass.progress.RecipesSorted(kind));
   }
   for (const SortBin& bin : kSortBins) console.Files().WriteLine(bin.channel, kClosingLine);
-  for (std::size_t bin = 0; bin < kSortBins.size(); ++bin) {
-    NoteFileWritten(console.Outcome(), kSortBins[bin].name, pass.recipes_in_bin[bin], "recipe");
+  for (const SortBin& bin : kSortBins) {
+    NoteFileWritten(console.Outcome(), bin.name, pass.progress.RecipesIn(bin.file), "recipe");
   }
   if (pass.recipes_set_aside > 0) {
     NoteFileWritten(console.Outcome(), kRejectsFile, pass.recipes_set_aside, "recipe");
@@ -194,7 +208,7 @@ void ShowSummary(SortingPass& pass) {
   console.MoveCursor(23, 17);
   console.PrintText(kPressAnyKey, true);
   ShowLineFeedNote(console);
-  ShowRecipesSetAside(pass);
+  ShowRecipesSetAside(console, pass.recipes_set_aside);
   console.WaitForKey();
 }
 
@@ -208,15 +222,14 @@ int SummaryLabelColumn(std::int64_t count) {
 
 SortingOutcome RunSortingPass(Console& console, const SortingOptions& options) {
   StartScreen(console);
-  SortingPass pass(console);
-  pass.keep_going = options.keep_going;
   const std::string input_name = AskForInputFile(console, options.capture_name);
   OpenFiles(console, input_name, options.keep_going);
   ShowLabels(console);
-  pass.case_style = ReadSettings(console.Files());
-  SortInput(pass);
-  ShowSummary(pass);
-  return SortingOutcome{pass.recipes_set_aside};
+  SortingParts parts(console, options.keep_going, ReadSettings(console.Files()));
+  SortInput(parts);
+  const std::int64_t recipes_set_aside = parts.rejects.RecipesSetAside();
+  ShowSummary(console, {parts.input.LineNo(), parts.progress, recipes_set_aside});
+  return SortingOutcome{recipes_set_aside};
 }
 
 }  // namespace recipesort

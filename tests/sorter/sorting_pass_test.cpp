@@ -8,8 +8,9 @@
 
 #include "console/console.h"
 #include "platform/ending.h"
+#include "sorter/capture_cycle.h"
+#include "sorter/input_lines.h"
 #include "sorter/sorting_pass.h"
-#include "sorter/sorting_state.h"
 #include "tests/support/fake_device.h"
 #include "tests/support/run_program.h"
 
@@ -23,7 +24,7 @@ std::string PathIn(const ScratchDirectory& dir, std::string_view name) {
   return dir.Path() + "/" + std::string(name);
 }
 
-TEST(ReadInputLineViewTest, CountsShowsAndExaminesEveryLine) {
+TEST(InputLinesTest, CountsShowsAndExaminesEveryLine) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -46,23 +47,23 @@ TEST(ReadInputLineViewTest, CountsShowsAndExaminesEveryLine) {
     FakeDevice device;
     Console console(device);
     console.Files().OpenForReading(kInputChannel, PathIn(dir, "IN.TXT"));
-    SortingPass pass(console);
+    InputLines input(console, false);
     std::vector<std::string> read;
-    while (const LineOrEnd line = ReadInputLineView(pass)) {
+    while (const LineOrEnd line = input.Read()) {
       read.emplace_back(*line);
-      EXPECT_EQ(pass.input_line_no, static_cast<std::int64_t>(read.size()));
+      EXPECT_EQ(input.LineNo(), static_cast<std::int64_t>(read.size()));
     }
     EXPECT_EQ(read, c.lines);
-    EXPECT_TRUE(pass.input_ended);
-    EXPECT_FALSE(ReadInputLineView(pass));  // stays ended, reads nothing more
-    EXPECT_EQ(pass.input_line_no, static_cast<std::int64_t>(c.lines.size()));
+    EXPECT_TRUE(input.Ended());
+    EXPECT_FALSE(input.Read());  // stays ended, reads nothing more
+    EXPECT_EQ(input.LineNo(), static_cast<std::int64_t>(c.lines.size()));
     const std::string count = " " + std::to_string(c.lines.size()) + " ";
     EXPECT_EQ(console.ScreenModel().RowText(1),
               std::string(24, ' ') + "Input File Line #" + count.substr(0, count.size() - 1));
   }
 }
 
-TEST(ReadInputLineViewTest, InputWithoutLinesStopsAtTheFirstRead) {
+TEST(InputLinesTest, InputWithoutLinesStopsAtTheFirstRead) {
   const std::string sub_first = std::string(1, '\x1a') + "A\r\n";
   for (const std::string& bytes : {std::string(), sub_first}) {
     ScratchDirectory dir;
@@ -70,16 +71,16 @@ TEST(ReadInputLineViewTest, InputWithoutLinesStopsAtTheFirstRead) {
     FakeDevice device;
     Console console(device);
     console.Files().OpenForReading(kInputChannel, PathIn(dir, "IN.TXT"));
-    SortingPass pass(console);
+    InputLines input(console, false);
     int status = -1;
     try {
-      ReadInputLineView(pass);
+      input.Read();
     } catch (const ProgramEnd& end) {
       status = end.status;
     }
     EXPECT_EQ(status, kExitFatal) << bytes.size();
     EXPECT_NE(device.last_snapshot.find("Input past end of file"), std::string::npos);
-    EXPECT_EQ(pass.input_line_no, 0);
+    EXPECT_EQ(input.LineNo(), 0);
   }
 }
 

@@ -1,0 +1,68 @@
+// The capture cycle's steps outside its line loop: the first line, the 201st line, the end of
+// the input, the faults, and the closing that writes and marks a recipe.
+#include "sorter/capture_cycle.h"
+
+namespace recipesort {
+
+void RecipeBuffer::WriteTo(ChannelTable& files, Channel channel) {
+  files.WriteLines(channel, lines_.Text());
+  lines_.Clear();
+}
+
+CaptureCycle::CaptureCycle(Console& console, InputLines& input, SortingProgress& progress,
+                           bool keep_going)
+    : console_(console), input_(input), progress_(progress), keep_going_(keep_going) {}
+
+void CaptureCycle::BeginWith(const HeaderMatch& match, std::string_view line) {
+  const bool begins_with_line = BeginsWithTestedLine(match, line);
+  line_.assign(match.line);
+  input_.TakeRestOfHeaderLine(line_, begins_with_line);
+  line_.append(match.continued);
+}
+
+// The 201st line: the recipe has 200 lines and the one just read is not its terminator. The
+// screen names the header's line; with --keep-going the recipe is set aside.
+std::optional<RecipeFault> CaptureCycle::TooLong(std::int64_t header_line_no) {
+  const RecipeFault fault =
+      StopAtFault(console_, keep_going_, *KindInfo(kind_).error_screen, header_line_no,
+                  {kind_, FaultCause::kTooLong, input_.LineNo()});
+  recipe_.Clear();
+  return fault;
+}
+
+// The input ended inside the recipe: it is dropped, and with --keep-going set aside.
+std::optional<RecipeFault> CaptureCycle::EndOfInput() {
+  recipe_.Clear();
+  if (!keep_going_) return std::nullopt;
+  return RecipeFault{kind_, FaultCause::kUnfinished, input_.LineNo()};
+}
+
+LineVerdict CaptureCycle::FaultAtLine(const ErrorScreen& screen, FaultCause cause) {
+  fault_ =
+      StopAtFault(console_, keep_going_, screen, input_.LineNo(), {kind_, cause, input_.LineNo()});
+  return LineVerdict::kFault;
+}
+
+LineVerdict CaptureCycle::SetAsideAtLine(FaultCause cause) {
+  fault_ = RecipeFault{kind_, cause, input_.LineNo()};
+  return LineVerdict::kFault;
+}
+
+void CaptureCycle::Close(const CaptureKind& kind, std::string_view terminator) {
+  if (kind.colour_time == ColourTime::kAtClose) SetColour(kind.colour);
+  switch (kind.end) {
+    case RecipeEnd::kBlankAboveTerminator:
+      recipe_.ReplaceLast(" ");
+      recipe_.Store(terminator);
+      if (kind.empty_line_after) recipe_.Store("");
+      break;
+    case RecipeEnd::kHyphensForTerminator:
+      line_.assign(kind.end_line_length, '-');
+      recipe_.Store(line_);
+      break;
+  }
+  recipe_.WriteTo(console_.Files(), BinOf(kind.sorted_file).channel);
+  progress_.MarkRecipeSorted(kind.kind, kind.sorted_file);
+}
+
+}  // namespace recipesort

@@ -1,0 +1,78 @@
+// The read step of the sorting pass: the next input line, counted and shown at row 1, whoever
+// reads it (the main loop, a capture, or the setting aside of a recipe). With --keep-going it
+// also keeps each line and reads the lines to be read again first (KeptLines).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "common/recipe_files.h"
+#include "console/console.h"
+#include "sorter/kept_lines.h"
+
+namespace recipesort {
+
+class InputLines {
+ public:
+  InputLines(Console& console, bool keep_going);
+
+  // The number of the line read last; 0 before the first read.
+  std::int64_t LineNo() const { return line_no_; }
+  // True once a read has found nothing left (until lines are read again).
+  bool Ended() const { return ended_; }
+
+  // Reads the next input line, counts it and shows the count at row 1, column 25. The line is a
+  // view into the input's buffer, valid until the next read: most lines are only looked at, or
+  // stored once, and copying each would cost most of the pass. The first read of the pass reads
+  // unconditionally (an empty input stops with "Input past end of file"); every later read first
+  // asks whether anything is left and, when nothing is, reads nothing, marks the end and gives
+  // nothing. Gives nothing at once after the end. With `head`, a long line may come cut after
+  // that many bytes, its rest left for TakeRestOfHeaderLine (see ChannelTable::ReadLineView).
+  LineOrEnd Read(std::size_t head = ChannelTable::kWholeLine) {
+    if (ended_) return {};
+    if (kept_) return ReadKeepingIt(head);
+    const LineOrEnd line = ReadFromFile(head);
+    if (line) CountLine();
+    return line;
+  }
+
+  // Reads the rest of a header line that Read gave only the head of, where the line is kept:
+  // appended to `header` when the capture begins with the line itself, and to the kept line with
+  // --keep-going, which may set the recipe aside as it was read.
+  void TakeRestOfHeaderLine(std::string& header, bool capture_begins_with_it);
+
+  // With --keep-going: the lines kept from the next one read on are a new recipe's.
+  void KeepFromNextLine() {
+    if (kept_) kept_->StartAt(line_no_ + 1);
+  }
+  // With --keep-going, the lines kept; nothing without it.
+  KeptLines* Kept() { return kept_ ? &*kept_ : nullptr; }
+  // With --keep-going: the kept lines from index `from` on are read next, numbered as they were.
+  void ReadAgainFrom(std::size_t from);
+
+ private:
+  LineOrEnd ReadFromFile(std::size_t head) {
+    ChannelTable& files = console_.Files();
+    const LineOrEnd line = line_no_ > 0 ? files.ReadLineViewIfAny(kInputChannel, head)
+                                        : files.ReadLineView(kInputChannel, head);
+    if (!line) ended_ = true;
+    return line;
+  }
+  void CountLine() {
+    constexpr int kLineNumberRow = 1;
+    constexpr int kLineNumberColumn = 25;
+    constexpr std::string_view kLineNumberText = "Input File Line #";
+    ++line_no_;
+    console_.ShowCountAt(kLineNumberRow, kLineNumberColumn, kLineNumberText, line_no_);
+  }
+  LineOrEnd ReadKeepingIt(std::size_t head);
+
+  Console& console_;
+  std::int64_t line_no_ = 0;
+  bool ended_ = false;
+  std::optional<KeptLines> kept_;  // with --keep-going only
+};
+
+}  // namespace recipesort
