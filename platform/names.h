@@ -15,6 +15,14 @@ inline char SmallOf(char byte) {
   return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
 }
 
+// True when the names are equal once capitals "A" to "Z" and small letters are not told apart.
+inline bool EqualInAnyCase(std::string_view one, std::string_view other) {
+  if (one.size() != other.size()) return false;
+  for (std::size_t index = 0; index < one.size(); ++index)
+    if (SmallOf(one[index]) != SmallOf(other[index])) return false;
+  return true;
+}
+
 // What comes before the last "/" of a file name ("/" itself for a name right under the root);
 // empty when the name has no directory part.
 inline std::string_view DirectoryPart(std::string_view name) {

@@ -1,0 +1,279 @@
+// The run's list of captures: given names checked, directories walked by descriptor.
+#include "platform/capture_list.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include "platform/names.h"
+
+namespace recipesort {
+namespace {
+
+struct Identity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+// A directory open for listing; its descriptor is the base of every name below it.
+class OpenDirectory {
+ public:
+  OpenDirectory() = default;
+  // Opens `name` relative to `base` as a directory; not open, with errno set, when it fails.
+  // `extra_flags` is O_NOFOLLOW for an entry of a walked directory.
+  OpenDirectory(int base, const char* name, int extra_flags) {
+    const int descriptor = ::openat(base, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | extra_flags);
+    if (descriptor < 0) return;
+    stream_ = ::fdopendir(descriptor);
+    if (stream_ != nullptr) return;
+    const int error = errno;
+    ::close(descriptor);
+    errno = error;
+  }
+  ~OpenDirectory() {
+    if (stream_ != nullptr) ::closedir(stream_);
+  }
+  OpenDirectory(OpenDirectory&& other) noexcept : stream_(std::exchange(other.stream_, nullptr)) {}
+  OpenDirectory& operator=(OpenDirectory&& other) noexcept {
+    std::swap(stream_, other.stream_);
+    return *this;
+  }
+  OpenDirectory(const OpenDirectory&) = delete;
+  OpenDirectory& operator=(const OpenDirectory&) = delete;
+
+  bool IsOpen() const { return stream_ != nullptr; }
+  int Descriptor() const { return ::dirfd(stream_); }
+  DIR* Stream() const { return stream_; }
+
+ private:
+  DIR* stream_ = nullptr;
+};
+
+// One entry of a walked directory that the list keeps: a capture, a directory to walk, or an
+// entry that cannot be examined or read.
+struct Entry {
+  enum class Kind { kFile, kDirectory, kUnreadable };
+  std::string name;
+  Kind kind = Kind::kFile;
+  Identity identity;
+  int error = 0;  // for kUnreadable
+};
+
+// The directory's kept entries in byte order of their names, and the errno of a listing that
+// ended early (0 when it read to the end).
+struct Listing {
+  std::vector<Entry> entries;
+  int error = 0;
+};
+
+bool IsLeftOut(std::string_view name, std::span<const std::string_view> left_out) {
+  return std::any_of(left_out.begin(), left_out.end(),
+                     [name](std::string_view out) { return EqualInAnyCase(name, out); });
+}
+
+// What the entry `name` of the directory `base` is, looked at without following a link; nothing
+// for an entry the list leaves out.
+std::optional<Entry> Examine(int base, const char* name,
+                             std::span<const std::string_view> left_out) {
+  struct stat info {};
+  if (::fstatat(base, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return Entry{name, Entry::Kind::kUnreadable, {}, errno};
+  const Identity identity{info.st_dev, info.st_ino};
+  if (S_ISDIR(info.st_mode)) return Entry{name, Entry::Kind::kDirectory, identity, 0};
+  if (!S_ISREG(info.st_mode) || IsLeftOut(name, left_out)) return std::nullopt;
+  if (::faccessat(base, name, R_OK, AT_EACCESS) != 0)
+    return Entry{name, Entry::Kind::kUnreadable, identity, errno};
+  return Entry{name, Entry::Kind::kFile, identity, 0};
+}
+
+Listing ListEntries(const OpenDirectory& directory, std::span<const std::string_view> left_out) {
+  Listing listing;
+  for (;;) {
+    errno = 0;
+    const dirent* found = ::readdir(directory.Stream());
+    if (found == nullptr) {
+      listing.error = errno;
+      break;
+    }
+    if (found->d_name[0] == '.') continue;  // hidden, and "." and ".."
+    if (std::optional<Entry> entry = Examine(directory.Descriptor(), found->d_name, left_out))
+      listing.entries.push_back(std::move(*entry));
+  }
+  // std::string orders by unsigned bytes, as memcmp does.
+  std::sort(listing.entries.begin(), listing.entries.end(),
+            [](const Entry& one, const Entry& other) { return one.name < other.name; });
+  return listing;
+}
+
+std::optional<Identity> IdentityOf(const OpenDirectory& directory) {
+  struct stat info {};
+  if (::fstat(directory.Descriptor(), &info) != 0) return std::nullopt;
+  return Identity{info.st_dev, info.st_ino};
+}
+
+std::string Joined(const std::string& directory, std::string_view entry) {
+  std::string name = directory;
+  if (!name.empty() && name.back() != '/') name += '/';
+  name += entry;
+  return name;
+}
+
+// The walk of one given directory, depth first in name order. Only the directory whose entries
+// are being opened is held open: going down opens a subdirectory relative to it, going back up
+// opens ".." and checks that it is the directory that was left, so that the descriptors in use
+// stay the same however deep the tree is.
+class Walk {
+ public:
+  Walk(CaptureList& list, std::span<const std::string_view> left_out)
+      : list_(list), left_out_(left_out) {}
+
+  // Walks the directory `shown` (reached by that name from the current directory, links
+  // followed); `given` is the name that a failure to open it is reported under.
+  void Run(const std::string& shown, const std::string& given) {
+    OpenDirectory top(AT_FDCWD, shown.c_str(), 0);
+    if (!top.IsOpen()) {
+      list_.unreadable.push_back({given, errno});
+      return;
+    }
+    open_path_.clear();
+    Enter(shown, std::move(top));
+    while (!levels_.empty()) Step();
+    current_ = OpenDirectory();
+  }
+
+ private:
+  struct Level {
+    std::string shown;  // the directory's name, as its entries are named under it
+    std::vector<Entry> entries;
+    std::size_t next = 0;
+  };
+
+  void Step() {
+    Level& level = levels_.back();
+    if (level.next == level.entries.size()) {
+      levels_.pop_back();
+      return;
+    }
+    Entry& entry = level.entries[level.next++];
+    std::string name = Joined(level.shown, entry.name);
+    switch (entry.kind) {
+      case Entry::Kind::kFile:
+        list_.captures.push_back({std::move(name), entry.identity.device, entry.identity.inode});
+        return;
+      case Entry::Kind::kUnreadable:
+        list_.unreadable.push_back({std::move(name), entry.error});
+        return;
+      case Entry::Kind::kDirectory:
+        Descend(levels_.size() - 1, entry.name, std::move(name));
+        return;
+    }
+  }
+
+  // Opens the entry `entry` of the directory at `depth` and lists it.
+  void Descend(std::size_t depth, const std::string& entry, std::string shown) {
+    if (const int error = ClimbTo(depth); error != 0) {
+      // The directory was moved or removed during the walk: what is left of it cannot be
+      // reached without resolving a path again.
+      list_.unreadable.push_back({levels_[depth].shown, error});
+      levels_.clear();
+      return;
+    }
+    OpenDirectory child(current_.Descriptor(), entry.c_str(), O_NOFOLLOW);
+    if (!child.IsOpen()) {
+      list_.unreadable.push_back({std::move(shown), errno});
+      return;
+    }
+    Enter(std::move(shown), std::move(child));
+  }
+
+  void Enter(std::string shown, OpenDirectory directory) {
+    const std::optional<Identity> identity = IdentityOf(directory);
+    if (!identity) {
+      list_.unreadable.push_back({std::move(shown), errno});
+      return;
+    }
+    Listing listing = ListEntries(directory, left_out_);
+    if (listing.error != 0) list_.unreadable.push_back({shown, listing.error});
+    current_ = std::move(directory);
+    open_path_.push_back(*identity);
+    levels_.push_back({std::move(shown), std::move(listing.entries)});
+  }
+
+  // Makes the directory at `depth` the open one by going up; 0 or the errno.
+  int ClimbTo(std::size_t depth) {
+    while (open_path_.size() > depth + 1) {
+      OpenDirectory parent(current_.Descriptor(), "..", 0);
+      if (!parent.IsOpen()) return errno;
+      const std::optional<Identity> identity = IdentityOf(parent);
+      if (!identity) return errno;
+      open_path_.pop_back();
+      if (*identity != open_path_.back()) return ENOENT;
+      current_ = std::move(parent);
+    }
+    return 0;
+  }
+
+  CaptureList& list_;
+  std::span<const std::string_view> left_out_;
+  std::vector<Level> levels_;        // from the given directory down to the one being listed
+  OpenDirectory current_;            // the last directory of open_path_
+  std::vector<Identity> open_path_;  // from the given directory down to current_
+};
+
+// The one entry of the name's directory that differs from it only in the case of ASCII letters,
+// named with the name's directory part; nothing when there is none or more than one.
+std::optional<std::string> SameLettersName(const std::string& name) {
+  const std::string_view entry = EntryPart(name);
+  if (entry.empty()) return std::nullopt;
+  const std::string_view directory_part = DirectoryPart(name);
+  const std::string directory(directory_part.empty() ? std::string_view(".") : directory_part);
+  const OpenDirectory listing(AT_FDCWD, directory.c_str(), 0);
+  if (!listing.IsOpen()) return std::nullopt;
+  std::optional<std::string> match;
+  int matches = 0;
+  while (const dirent* found = ::readdir(listing.Stream())) {
+    if (!EqualInAnyCase(found->d_name, entry)) continue;
+    ++matches;
+    match = name.substr(0, name.size() - entry.size()) + found->d_name;
+  }
+  return matches == 1 ? match : std::nullopt;
+}
+
+}  // namespace
+
+CaptureList ListCaptures(std::span<const std::string> given,
+                         std::span<const std::string_view> left_out) {
+  CaptureList list;
+  Walk walk(list, left_out);
+  for (const std::string& name : given) {
+    std::string found = name;
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0) {
+      const int error = errno;
+      std::optional<std::string> other = error == ENOENT ? SameLettersName(name) : std::nullopt;
+      if (!other || ::stat(other->c_str(), &info) != 0) {
+        list.unreadable.push_back({name, error});
+        continue;
+      }
+      found = std::move(*other);
+    }
+    if (S_ISDIR(info.st_mode)) {
+      walk.Run(found, name);
+    } else if (::faccessat(AT_FDCWD, found.c_str(), R_OK, AT_EACCESS) != 0) {
+      list.unreadable.push_back({name, errno});
+    } else {
+      list.captures.push_back({name, info.st_dev, info.st_ino});
+    }
+  }
+  return list;
+}
+
+}  // namespace recipesort

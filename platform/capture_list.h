@@ -1,0 +1,57 @@
+// The run's list of captures: the names given on the command line, in order, each directory among
+// them replaced by the regular files under it, and the names that cannot be read, so that a run
+// can refuse before anything changes, or name them and go on.
+#pragma once
+
+#include <sys/types.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace recipesort {
+
+struct Capture {
+  std::string name;  // to open and to name in messages
+  dev_t device = 0;  // the file's identity when it was listed
+  ino_t inode = 0;
+};
+
+struct UnreadableName {
+  std::string name;
+  int error = 0;  // the errno of the failure
+};
+
+struct CaptureList {
+  std::vector<Capture> captures;           // in run order
+  std::vector<UnreadableName> unreadable;  // in run order too
+};
+
+// Lists the captures of `given`, in order.
+//
+// A name that is not a directory is one capture, kept as given (a symbolic link too, and a FIFO
+// or a device: the open decides about those). When the exact name does not exist, the one entry
+// of its directory that differs only in the case of ASCII letters stands for it, as when a file
+// is opened for reading; the name is still kept as given.
+//
+// A directory (given by name, or through a symbolic link given by name) stands for every regular
+// file under it: entries in byte order of their names at each level, a subdirectory's files at
+// its place in that order. Left out are hidden entries (a leading "."), symbolic links (to files
+// and to directories alike, so that no loop can trap the walk), FIFOs, sockets and devices, and
+// regular files whose entry name equals one of `left_out` when the case of ASCII letters is not
+// told apart, at every level: a folder of captures can hold the output files of an earlier run.
+// Each file is named by the directory's name as given (or as the case rule found it), "/" and the
+// entry names below it. The walk opens each directory relative to its parent's descriptor and
+// never resolves a path again; it holds one directory open at a time whatever the depth.
+//
+// A name given twice, or a file given and also inside a given directory, is listed each time:
+// the identities tell the caller when two captures are the same file.
+//
+// Unreadable, with the errno: a given name that does not exist or cannot be read, a directory
+// that cannot be opened or listed, and an entry under it that cannot be examined or read. The
+// rest of the walk goes on past each of them.
+CaptureList ListCaptures(std::span<const std::string> given,
+                         std::span<const std::string_view> left_out);
+
+}  // namespace recipesort
