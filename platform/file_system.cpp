@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/write_all.h"
 
 namespace recipesort {
@@ -47,6 +49,18 @@ class SystemFileSystem final : public FileSystem {
     }
     ::closedir(listing);
     return entries;
+  }
+  std::optional<std::string> CurrentDirectory() override {
+    std::string path(4096, '\0');
+    while (::getcwd(path.data(), path.size()) == nullptr) {
+      if (errno != ERANGE) return std::nullopt;
+      path.resize(path.size() * 2);
+    }
+    path.resize(path.find('\0'));
+    return path;
+  }
+  int FileSystemStatus(const std::string& path, struct statvfs& info) override {
+    return ::statvfs(path.c_str(), &info);
   }
 
  private:

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -42,6 +43,10 @@ class FileSystem {
   // The entries of `directory`, "." and ".." among them, in the order the system gives; or none
   // with errno set when it cannot be listed.
   virtual std::optional<std::vector<DirectoryEntry>> Entries(const std::string& directory) = 0;
+  // getcwd: the current directory's absolute path, or none with errno set.
+  virtual std::optional<std::string> CurrentDirectory() = 0;
+  // statvfs.
+  virtual int FileSystemStatus(const std::string& path, struct statvfs& info) = 0;
 };
 
 // The system's own files.

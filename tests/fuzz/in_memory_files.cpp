@@ -185,6 +185,23 @@ std::optional<std::vector<DirectoryEntry>> InMemoryFiles::Entries(const std::str
   return entries;
 }
 
+std::optional<std::string> InMemoryFiles::CurrentDirectory() {
+  return std::string("/");
+}
+
+int InMemoryFiles::FileSystemStatus(const std::string& path, struct statvfs& info) {
+  if (path != ".") {
+    errno = ENOENT;
+    return -1;
+  }
+  info = {};
+  info.f_frsize = 4096;
+  info.f_bsize = 4096;
+  info.f_bavail = 1 << 20;  // 4 GiB
+  info.f_bfree = info.f_bavail;
+  return 0;
+}
+
 std::optional<std::size_t> InMemoryFiles::Slot(std::string_view name) const {
   if (name.empty()) return std::nullopt;
   const std::size_t hash = std::hash<std::string_view>{}(name);

@@ -36,6 +36,9 @@ class InMemoryFiles final : public FileSystem {
   off_t Seek(int descriptor, off_t offset, int whence) override;
   int Unlink(const std::string& path) override;
   std::optional<std::vector<DirectoryEntry>> Entries(const std::string& directory) override;
+  // The one directory is the root, and its space is ample: the listing has lines to show.
+  std::optional<std::string> CurrentDirectory() override;
+  int FileSystemStatus(const std::string& path, struct statvfs& info) override;
 
  private:
   // Files and descriptors are kept in vectors whose room outlives a run, and a file's bytes
