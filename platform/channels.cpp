@@ -128,7 +128,7 @@ struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
       if (system->Truncate(descriptor, cut_length) != 0) return errno;
       cut_pending = false;
     }
-    if (const int error = system->WriteAll(descriptor, bytes); error != 0) {
+    if (const int error = system->WriteAll(descriptor, bytes, keyboard); error != 0) {
       CutBack();
       return error;
     }
@@ -163,7 +163,8 @@ struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
     return error;
   }
 
-  FileSystem* system = nullptr;  // where the descriptor belongs
+  FileSystem* system = nullptr;       // where the descriptor belongs
+  KeyboardWatch* keyboard = nullptr;  // watched while a write waits, or none
   Mode mode = Mode::kReading;
   int descriptor = -1;
   std::string name;  // as opened, for the message when it fails
@@ -198,9 +199,11 @@ struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
 };
 
 ChannelTable::ChannelTable(Ending& ending, std::size_t read_buffer_size,
-                           std::size_t write_buffer_size, FileSystem& system)
+                           std::size_t write_buffer_size, FileSystem& system,
+                           KeyboardWatch* keyboard)
     : ending_(ending),
       system_(system),
+      keyboard_(keyboard),
       read_buffer_size_(std::max<std::size_t>(read_buffer_size, 1)),
       write_buffer_size_(std::max<std::size_t>(write_buffer_size, 1)),
       files_(std::make_unique<std::unique_ptr<OpenFile>[]>(kLastChannel + 1)) {}
@@ -648,6 +651,7 @@ std::string ChannelTable::ExistingName(std::string_view name) {
 std::unique_ptr<ChannelTable::OpenFile> ChannelTable::Describe(int descriptor, bool for_reading) {
   auto file = std::make_unique<OpenFile>();
   file->system = &system_;
+  file->keyboard = keyboard_;
   file->descriptor = descriptor;
   struct stat info {};
   if (system_.DescriptorStatus(descriptor, info) != 0) Fail(FailureFromErrno(errno));
@@ -673,9 +677,10 @@ bool ChannelTable::PeekByte(OpenFile& file, char& byte) {
 bool ChannelTable::Refill(OpenFile& file) {
   if (file.exhausted) return false;
   for (;;) {
-    if (file.regular) LookAtKeyboard();
+    if (file.regular) LookAtKeyboard(keyboard_);
     NoticeSignal();
-    if (!file.regular && WaitForFile(file.descriptor) == InputWait::kSignal) NoticeSignal();
+    if (!file.regular && WaitForFile(file.descriptor, keyboard_) == InputWait::kSignal)
+      NoticeSignal();
     const ssize_t got = system_.Read(file.descriptor, file.input.get(), file.capacity);
     if (got > 0) {
       file.begin = 0;

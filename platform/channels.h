@@ -67,10 +67,11 @@ struct LineEndBytesMet {
 // table has closed every channel (buffered output written out).
 class ChannelTable {
  public:
-  // Files are those of `system`: the system's own unless a test holds them elsewhere.
+  // Files are those of `system`: the system's own unless a test holds them elsewhere. While a
+  // file is read or waited for, `keyboard` (when there is one) is handed what was typed.
   explicit ChannelTable(Ending& ending, std::size_t read_buffer_size = kDefaultReadBufferSize,
                         std::size_t write_buffer_size = kDefaultWriteBufferSize,
-                        FileSystem& system = SystemFiles());
+                        FileSystem& system = SystemFiles(), KeyboardWatch* keyboard = nullptr);
   ~ChannelTable();  // closes every channel without reporting
   ChannelTable(const ChannelTable&) = delete;
   ChannelTable& operator=(const ChannelTable&) = delete;
@@ -308,6 +309,7 @@ class ChannelTable {
 
   Ending& ending_;
   FileSystem& system_;
+  KeyboardWatch* keyboard_;
   FailureCause failure_cause_;
   std::size_t read_buffer_size_;
   std::size_t write_buffer_size_;

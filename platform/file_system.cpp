@@ -32,8 +32,8 @@ class SystemFileSystem final : public FileSystem {
   ssize_t ReadAt(int descriptor, char* bytes, std::size_t size, off_t offset) override {
     return ::pread(descriptor, bytes, size, offset);
   }
-  int WriteAll(int descriptor, std::string_view bytes) override {
-    return recipesort::WriteAll(descriptor, bytes);
+  int WriteAll(int descriptor, std::string_view bytes, KeyboardWatch* keyboard) override {
+    return recipesort::WriteAll(descriptor, bytes, keyboard);
   }
   int Truncate(int descriptor, off_t length) override { return ::ftruncate(descriptor, length); }
   off_t Seek(int descriptor, off_t offset, int whence) override {

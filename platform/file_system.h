@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/signals.h"
+
 namespace recipesort {
 
 struct DirectoryEntry {
@@ -34,8 +36,9 @@ class FileSystem {
   // read and pread.
   virtual ssize_t Read(int descriptor, char* bytes, std::size_t size) = 0;
   virtual ssize_t ReadAt(int descriptor, char* bytes, std::size_t size, off_t offset) = 0;
-  // Writes all of `bytes` as WriteAll does (platform/write_all.h): 0 or the errno.
-  virtual int WriteAll(int descriptor, std::string_view bytes) = 0;
+  // Writes all of `bytes` as WriteAll does (platform/write_all.h), watching `keyboard` (or none)
+  // while it waits: 0 or the errno.
+  virtual int WriteAll(int descriptor, std::string_view bytes, KeyboardWatch* keyboard) = 0;
   // ftruncate and lseek.
   virtual int Truncate(int descriptor, off_t length) = 0;
   virtual off_t Seek(int descriptor, off_t offset, int whence) = 0;

@@ -126,7 +126,7 @@ ssize_t InMemoryFiles::ReadAt(int descriptor, char* bytes, std::size_t size, off
   return static_cast<ssize_t>(count);
 }
 
-int InMemoryFiles::WriteAll(int descriptor, std::string_view bytes) {
+int InMemoryFiles::WriteAll(int descriptor, std::string_view bytes, KeyboardWatch* /*keyboard*/) {
   Description* description = Find(descriptor);
   if (description == nullptr || !description->writable) return EBADF;
   std::string& held = files_[description->file].bytes;

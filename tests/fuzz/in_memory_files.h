@@ -31,7 +31,8 @@ class InMemoryFiles final : public FileSystem {
   int DescriptorStatus(int descriptor, struct stat& info) override;
   ssize_t Read(int descriptor, char* bytes, std::size_t size) override;
   ssize_t ReadAt(int descriptor, char* bytes, std::size_t size, off_t offset) override;
-  int WriteAll(int descriptor, std::string_view bytes) override;
+  // Nothing waits, so the keyboard is never looked at.
+  int WriteAll(int descriptor, std::string_view bytes, KeyboardWatch* keyboard) override;
   int Truncate(int descriptor, off_t length) override;
   off_t Seek(int descriptor, off_t offset, int whence) override;
   int Unlink(const std::string& path) override;
