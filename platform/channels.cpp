@@ -178,10 +178,6 @@ struct ChannelTable::OpenFile : ChannelTable::ReadWindow {
   // The line read last was cut after its head: its rest has not been taken yet.
   bool rest_unread = false;
   Channel channel = 0;
-  void NoteTaken(char byte) {
-    met_cr = met_cr || byte == kCr;
-    met_lf = met_lf || byte == kLf;
-  }
 
   // Writing: output[0, output_size) holds whole recipes or records not yet written out, in a
   // buffer of output_capacity bytes (none before the first piece), and
@@ -228,7 +224,7 @@ void ChannelTable::OpenForReading(Channel channel, std::string_view name, LineEn
   std::unique_ptr<OpenFile> file = Describe(descriptor, true);
   file->name = path;
   file->mode = Mode::kReading;
-  file->line_feed_may_end = line_ends == LineEnds::kFirstLineEndDecides;
+  file->line_ends = LineEndRule(line_ends);
   CheckNotOpenElsewhere(*file);
   // The scan reads the padding after the NUL that ends the bytes read: it is zeroed here for
   // the empty buffer and after every refill, and the rest of the buffer is left as it comes.
@@ -346,23 +342,21 @@ void ChannelTable::GatherLine(OpenFile& file, std::string* line, std::size_t hea
     file.begin = static_cast<std::size_t>(stop - file.input.get());
     if (file.begin == file.end) continue;
     const char special = file.input[file.begin++];
-    switch (special) {
-      case kCr:  // ends the line; an LF right after it belongs to the line end
-        file.met_cr = true;
-        TakeByteIf(file, kLf);
+    const LineBreak line_break = file.line_ends.At(special);
+    file.line_ends.Take(special);
+    switch (line_break.effect) {
+      case LineBreak::Effect::kEndsLine:
+        TakeCompanion(file, line_break);
         return;
-      case kSub:  // the end of the content: nothing after it is ever read
+      case LineBreak::Effect::kEndsContent:  // nothing after it is ever read
         file.exhausted = true;
         return;
-      case kLf:  // part of the line, and so is a CR directly after it; or else a line end
-        // A CR takes the LF right after it along, so this LF follows no CR.
-        if (file.line_feed_may_end && !file.met_cr && !file.met_lf) file.line_feed_ends = true;
-        file.met_lf = true;
-        if (file.line_feed_ends) return;
-        if (line != nullptr) line->push_back(kLf);
-        if (TakeByteIf(file, kCr) && line != nullptr) line->push_back(kCr);
+      case LineBreak::Effect::kStaysInLine:
+        if (line != nullptr) line->push_back(special);
+        if (TakeCompanion(file, line_break) && line != nullptr)
+          line->push_back(static_cast<char>(line_break.companion));
         break;
-      default:  // NUL: dropped
+      case LineBreak::Effect::kDropped:
         break;
     }
   }
@@ -385,11 +379,11 @@ bool ChannelTable::IsAtEnd(OpenFile& file) {
 
 LineEndBytesMet ChannelTable::LineEndBytesRead(Channel channel) {
   const OpenFile& file = ReadingFile(channel);
-  return LineEndBytesMet{file.met_cr, file.met_lf};
+  return file.line_ends.BytesMet();
 }
 
 bool ChannelTable::ReadsLineFeedEnds(Channel channel) {
-  return ReadingFile(channel).line_feed_ends;
+  return ReadingFile(channel).line_ends.LineFeedEndsLines();
 }
 
 std::int16_t ChannelTable::ReadInteger(Channel channel) {
@@ -406,7 +400,7 @@ std::int16_t ChannelTable::ReadInteger(Channel channel) {
       break;
     }
     ++file.begin;
-    file.NoteTaken(byte);
+    file.line_ends.Take(byte);
     if (byte == kComma || byte == kLf) break;
     if (byte == kCr) {
       TakeByteIf(file, kLf);
@@ -707,8 +701,13 @@ bool ChannelTable::TakeByteIf(OpenFile& file, char wanted) {
   char byte = 0;
   if (!PeekByte(file, byte) || byte != wanted) return false;
   ++file.begin;
-  file.NoteTaken(byte);
+  file.line_ends.Take(byte);
   return true;
+}
+
+bool ChannelTable::TakeCompanion(OpenFile& file, const LineBreak& line_break) {
+  return line_break.companion != LineBreak::kNoCompanion &&
+         TakeByteIf(file, static_cast<char>(line_break.companion));
 }
 
 }  // namespace recipesort

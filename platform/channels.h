@@ -13,6 +13,7 @@
 
 #include "platform/ending.h"
 #include "platform/file_system.h"
+#include "platform/line_ends.h"
 #include "platform/line_scan.h"
 #include "platform/signals.h"
 
@@ -46,21 +47,6 @@ class LineOrEnd {
 
  private:
   std::string_view line_;
-};
-
-// How a file open for reading ends its lines.
-enum class LineEnds {
-  // A CR ends a line, with an LF right after it; any other LF is part of the line.
-  kCarriageReturn,
-  // As kCarriageReturn when the file's first CR or LF is a CR. When it is an LF, every LF that
-  // follows no CR ends a line as CR LF would: text files of Linux end their lines so.
-  kFirstLineEndDecides,
-};
-
-// Which line-end bytes have been read from a file so far.
-struct LineEndBytesMet {
-  bool carriage_return = false;
-  bool line_feed = false;
 };
 
 // The table of open files. Every failure ends the program through Ending::FatalStop after the
@@ -200,13 +186,8 @@ class ChannelTable {
     std::size_t end = 0;
     // Set at the physical end or at the first SUB; from then on nothing more is read.
     bool exhausted = false;
-    // Whether a CR and an LF have been met among the bytes taken so far.
-    bool met_cr = false;
-    bool met_lf = false;
-    // Opened with LineEnds::kFirstLineEndDecides; and whether its first line-end byte, CR or LF,
-    // was an LF, so that an LF that follows no CR ends the line.
-    bool line_feed_may_end = false;
-    bool line_feed_ends = false;
+    // Where the file's lines end, and the line-end bytes taken so far.
+    LineEndRule line_ends;
   };
   struct OpenFile;
 
@@ -221,30 +202,24 @@ class ChannelTable {
     return !window.exhausted && window.begin < window.end &&
            window.input[window.begin] != line_scan::kSub;
   }
-  // The usual line: its bytes, its CR and two bytes after that (or its LF and one byte after
-  // it, when LF ends lines) lie in the buffer, with nothing before the line end that needs a
-  // decision. It is taken as a view into the buffer. At least one
-  // byte is left after the line end, so an end test that follows does not refill the buffer
-  // under the view. None, with nothing taken, for every other line and for no window.
+  // The usual line: its bytes and its line end lie in the buffer, with at least one byte after
+  // them, and nothing before the line end needs more than the buffer holds. It is taken as a
+  // view into the buffer; the byte left over keeps an end test that follows from refilling the
+  // buffer under the view. None, with nothing taken, for every other line and for no window.
   static LineOrEnd TakeUsualLine(ReadWindow* window) {
     if (window == nullptr || window->exhausted) return {};
     const char* const buffer = window->input.get();
+    const char* const end = buffer + window->end;
     const char* const first = buffer + window->begin;
     const char* const stop = line_scan::FindSpecialByte(first);
-    std::size_t line_end_size = 1;
-    if (*stop == line_scan::kCr) {
-      if (stop + 2 >= buffer + window->end) return {};
-      const bool line_feed_follows = stop[1] == line_scan::kLf;
-      line_end_size = line_feed_follows ? 2 : 1;
-      window->met_cr = true;
-      window->met_lf = window->met_lf || line_feed_follows;
-    } else if (*stop == line_scan::kLf && window->line_feed_ends &&
-               stop + 1 < buffer + window->end) {
-      window->met_lf = true;
-    } else {
-      return {};
-    }
-    window->begin = static_cast<std::size_t>(stop - buffer) + line_end_size;
+    const LineBreak line_break = window->line_ends.At(*stop);
+    if (line_break.effect != LineBreak::Effect::kEndsLine || stop + 1 >= end) return {};
+    const bool companion_follows = stop[1] == line_break.companion;
+    const char* const next_line = stop + (companion_follows ? 2 : 1);
+    if (next_line >= end) return {};
+    window->line_ends.Take(*stop);
+    if (companion_follows) window->line_ends.Take(stop[1]);
+    window->begin = static_cast<std::size_t>(next_line - buffer);
     return std::string_view(first, static_cast<std::size_t>(stop - first));
   }
 
@@ -306,6 +281,8 @@ class ChannelTable {
   bool Refill(OpenFile& file);
   void SkipBlanks(OpenFile& file);
   bool TakeByteIf(OpenFile& file, char wanted);
+  // Takes the companion of a byte just taken (line_ends.h) when it comes next; true when it did.
+  bool TakeCompanion(OpenFile& file, const LineBreak& line_break);
 
   Ending& ending_;
   FileSystem& system_;
