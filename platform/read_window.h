@@ -11,9 +11,10 @@
 
 namespace recipesort {
 
-// A line read as a view, or none when nothing was left to read: held in the view alone (no
-// line's view is null), so that it is as small as a view. std::optional of a view instead costs
-// 5% more instructions on the 1M-line capture and 3.5% on the 50 MB archive (callgrind).
+// A line read as a view, or none when nothing was left to read. None is the null view (no line
+// read is one), so that every read of the passes hands back a view and no flag beside it:
+// std::optional of a view instead costs 5% more instructions on the 1M-line capture and 3.5% on
+// the 50 MB archive (callgrind).
 class LineOrEnd {
  public:
   LineOrEnd() = default;  // none
