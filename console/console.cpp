@@ -74,7 +74,8 @@ TextItem ParseTextItem(std::string_view typed_line) {
 }
 
 Console::Console(Device& device, FileSystem& system)
-    : device_(device), files_(*this, kDefaultReadBufferSize, kDefaultWriteBufferSize, system) {}
+    : device_(device),
+      files_(*this, kDefaultReadBufferSize, kDefaultWriteBufferSize, system, device.Keyboard()) {}
 
 void Console::ClearScreen() {
   screen_.ClearScreen();

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "platform/signals.h"
 #include "screen/painter.h"
 #include "screen/screen.h"
 
@@ -42,6 +43,10 @@ class Device {
 
   // True when both input and output are the console, so that a fatal stop waits for a key.
   virtual bool IsInteractive() const = 0;
+
+  // The keyboard that the file layer hands what was typed while it reads or waits, so that a
+  // Ctrl-C typed meanwhile still ends the run; none when keys are no concern of the files.
+  virtual KeyboardWatch* Keyboard() { return nullptr; }
 
   // The program ends: a last present, then the console given back as it was at start (its
   // modes, cursor shape and attributes; a terminal's own screen and scrollback). Safe to call

@@ -73,7 +73,7 @@ class TerminalDevice final : public Device, public KeyboardWatch {
  public:
   TerminalDevice(int input, int output, const termios& saved_modes, PaintStyle style);
   ~TerminalDevice() override {
-    WatchKeyboard(nullptr);
+    keyboard_watch_ = nullptr;
     GiveBack();
   }
   TerminalDevice(const TerminalDevice&) = delete;
@@ -87,6 +87,7 @@ class TerminalDevice final : public Device, public KeyboardWatch {
   bool IsInteractive() const override { return true; }
   void Restore(const Screen& screen) override;
 
+  KeyboardWatch* Keyboard() override { return this; }
   int Descriptor() const override { return input_; }
   bool TakeKeys() override {
     TakeTypeAhead();
@@ -134,14 +135,17 @@ class TerminalDevice final : public Device, public KeyboardWatch {
   bool drawn_once_ = false;
   timespec last_draw_{};
   int presents_until_clock_read_ = 0;  // non-urgent presents left before the clock is read
+
+  // This device, from its set-up to its teardown: its own writes and pauses watch its keys.
+  KeyboardWatch* keyboard_watch_ = nullptr;
 };
 
 TerminalDevice::TerminalDevice(int input, int output, const termios& saved_modes, PaintStyle style)
     : input_(input), output_(output), saved_modes_(saved_modes), painter_(style) {
   InstallSuspendHandlers();
   TakeOver();
-  // While a file is read, a Ctrl-C typed meanwhile must still end the run.
-  WatchKeyboard(this);
+  // While output waits, a Ctrl-C typed meanwhile must still end the run.
+  keyboard_watch_ = this;
   ReadSize();
 }
 
@@ -155,7 +159,7 @@ void TerminalDevice::TakeOver() {
   // Set again after every continue: the shell may have changed the modes while stopped.
   if (tcsetattr(input_, TCSADRAIN, &raw) == 0) raw_mode_on_ = true;
   if (!alternate_screen_on_) {
-    WriteAll(output_, TakeOverSequence());
+    WriteAll(output_, TakeOverSequence(), keyboard_watch_);
     alternate_screen_on_ = true;
   }
   painter_.Invalidate();
@@ -164,7 +168,7 @@ void TerminalDevice::TakeOver() {
 
 void TerminalDevice::GiveBack() {
   if (alternate_screen_on_) {
-    WriteAll(output_, GiveBackSequence());
+    WriteAll(output_, GiveBackSequence(), keyboard_watch_);
     alternate_screen_on_ = false;
   }
   if (raw_mode_on_) {
@@ -205,7 +209,7 @@ void TerminalDevice::ShowSizeNotice() {
                        std::to_string(columns_) + "x" + std::to_string(rows_);
   notice.resize(std::min(notice.size(), static_cast<std::size_t>(columns_)));
   // Once the window is large enough, the painter draws everything again.
-  WriteAll(output_, painter_.PaintNotice(notice));
+  WriteAll(output_, painter_.PaintNotice(notice), keyboard_watch_);
   notice_shown_ = true;
 }
 
@@ -214,7 +218,7 @@ void TerminalDevice::Draw(const Screen& screen) {
     if (!notice_shown_) ShowSizeNotice();
   } else {
     notice_shown_ = false;
-    WriteAll(output_, painter_.Paint(screen, rows_, columns_));
+    WriteAll(output_, painter_.Paint(screen, rows_, columns_), keyboard_watch_);
   }
   drawn_generation_ = screen.Generation();
   drawn_once_ = true;
@@ -346,7 +350,7 @@ bool TerminalDevice::ReadTypedLine(Screen& screen, std::string& line) {
 }
 
 void TerminalDevice::DiscardTypeAhead() {
-  SleepUnlessSignalled(kPauseBeforeDiscard);
+  SleepUnlessSignalled(kPauseBeforeDiscard, keyboard_watch_);
   DropTypeAhead();
 }
 
@@ -355,12 +359,12 @@ void TerminalDevice::PlayTones(std::span<const Tone> tones) {
   // The screen as it stands before the sweep (usually just cleared) is what the person sees
   // while it sounds.
   if (last_screen_ != nullptr) Draw(*last_screen_);
-  WriteAll(output_, BellSequence());
+  WriteAll(output_, BellSequence(), keyboard_watch_);
   // A terminal has no speaker: the bell stands for the sweep, whose timing is kept. The call
   // returns when the last tone would start.
   double seconds = 0;
   for (std::size_t index = 0; index + 1 < tones.size(); ++index) seconds += tones[index].seconds;
-  SleepUnlessSignalled(seconds);
+  SleepUnlessSignalled(seconds, keyboard_watch_);
 }
 
 void TerminalDevice::Restore(const Screen& screen) {

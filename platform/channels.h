@@ -13,7 +13,8 @@
 
 #include "platform/ending.h"
 #include "platform/file_system.h"
-#include "platform/line_scan.h"
+#include "platform/line_ends.h"
+#include "platform/read_window.h"
 #include "platform/signals.h"
 
 namespace recipesort {
@@ -31,38 +32,6 @@ inline constexpr std::size_t kDefaultReadBufferSize = std::size_t{128} * 1024;
 // buffer costs a call and a page-cache update, so larger buffers mean fewer of them.
 inline constexpr std::size_t kDefaultWriteBufferSize = std::size_t{256} * 1024;
 
-// A line read as a view, or none when nothing was left to read: std::optional of a view, held in
-// the view alone (no line's view is null), as small as the view itself.
-class LineOrEnd {
- public:
-  LineOrEnd() = default;  // none
-  // `line` must not be a view of nothing (a null pointer): every line read points somewhere.
-  LineOrEnd(std::string_view line) : line_(line) {}  // NOLINT(google-explicit-constructor)
-
-  explicit operator bool() const { return line_.data() != nullptr; }
-  // The line; there must be one.
-  std::string_view operator*() const { return line_; }
-  const std::string_view* operator->() const { return &line_; }
-
- private:
-  std::string_view line_;
-};
-
-// How a file open for reading ends its lines.
-enum class LineEnds {
-  // A CR ends a line, with an LF right after it; any other LF is part of the line.
-  kCarriageReturn,
-  // As kCarriageReturn when the file's first CR or LF is a CR. When it is an LF, every LF that
-  // follows no CR ends a line as CR LF would: text files of Linux end their lines so.
-  kFirstLineEndDecides,
-};
-
-// Which line-end bytes have been read from a file so far.
-struct LineEndBytesMet {
-  bool carriage_return = false;
-  bool line_feed = false;
-};
-
 // A number item as ReadNumberItem takes it, with what it held: enough to tell an empty line from
 // a word, and to name the word in a message.
 struct NumberItem {
@@ -78,10 +47,11 @@ struct NumberItem {
 // table has closed every channel (buffered output written out).
 class ChannelTable {
  public:
-  // Files are those of `system`: the system's own unless a test holds them elsewhere.
+  // Files are those of `system`: the system's own unless a test holds them elsewhere. While a
+  // file is read or waited for, `keyboard` (when there is one) is handed what was typed.
   explicit ChannelTable(Ending& ending, std::size_t read_buffer_size = kDefaultReadBufferSize,
                         std::size_t write_buffer_size = kDefaultWriteBufferSize,
-                        FileSystem& system = SystemFiles());
+                        FileSystem& system = SystemFiles(), KeyboardWatch* keyboard = nullptr);
   ~ChannelTable();  // closes every channel without reporting
   ChannelTable(const ChannelTable&) = delete;
   ChannelTable& operator=(const ChannelTable&) = delete;
@@ -207,23 +177,6 @@ class ChannelTable {
   bool IsSameFile(Channel channel, std::string_view name) const;
 
  private:
-  // The reading state of a file: input[begin, end) holds bytes read from the system and not yet
-  // taken, and a NUL and kScanPadding more bytes follow them.
-  struct ReadWindow {
-    std::unique_ptr<char[]> input;
-    std::size_t capacity = 0;  // bytes a read may put in `input`
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    // Set at the physical end or at the first SUB; from then on nothing more is read.
-    bool exhausted = false;
-    // Whether a CR and an LF have been met among the bytes taken so far.
-    bool met_cr = false;
-    bool met_lf = false;
-    // Opened with LineEnds::kFirstLineEndDecides; and whether its first line-end byte, CR or LF,
-    // was an LF, so that an LF that follows no CR ends the line.
-    bool line_feed_may_end = false;
-    bool line_feed_ends = false;
-  };
   struct OpenFile;
 
   // The window of `channel` when it is open for reading and no termination signal waits to be
@@ -232,38 +185,6 @@ class ChannelTable {
     if (channel < kFirstChannel || channel > kLastChannel || PendingSignal() != 0) return nullptr;
     return windows_[static_cast<std::size_t>(channel)];
   }
-  // True when a byte that is not SUB waits in the buffer, so that AtEndOfFile is false.
-  static bool HasByteAhead(const ReadWindow& window) {
-    return !window.exhausted && window.begin < window.end &&
-           window.input[window.begin] != line_scan::kSub;
-  }
-  // The usual line: its bytes, its CR and two bytes after that (or its LF and one byte after
-  // it, when LF ends lines) lie in the buffer, with nothing before the line end that needs a
-  // decision. It is taken as a view into the buffer. At least one
-  // byte is left after the line end, so an end test that follows does not refill the buffer
-  // under the view. None, with nothing taken, for every other line and for no window.
-  static LineOrEnd TakeUsualLine(ReadWindow* window) {
-    if (window == nullptr || window->exhausted) return {};
-    const char* const buffer = window->input.get();
-    const char* const first = buffer + window->begin;
-    const char* const stop = line_scan::FindSpecialByte(first);
-    std::size_t line_end_size = 1;
-    if (*stop == line_scan::kCr) {
-      if (stop + 2 >= buffer + window->end) return {};
-      const bool line_feed_follows = stop[1] == line_scan::kLf;
-      line_end_size = line_feed_follows ? 2 : 1;
-      window->met_cr = true;
-      window->met_lf = window->met_lf || line_feed_follows;
-    } else if (*stop == line_scan::kLf && window->line_feed_ends &&
-               stop + 1 < buffer + window->end) {
-      window->met_lf = true;
-    } else {
-      return {};
-    }
-    window->begin = static_cast<std::size_t>(stop - buffer) + line_end_size;
-    return std::string_view(first, static_cast<std::size_t>(stop - first));
-  }
-
   // Passes a recorded termination signal to Ending::PollSignals, which ends the program.
   void NoticeSignal();
   // Closes every channel quietly, then ends through Ending::FatalStop.
@@ -325,9 +246,12 @@ class ChannelTable {
   bool Refill(OpenFile& file);
   void SkipBlanks(OpenFile& file);
   bool TakeByteIf(OpenFile& file, char wanted);
+  // Takes the companion of a byte just taken (line_ends.h) when it comes next; true when it did.
+  bool TakeCompanion(OpenFile& file, const LineBreak& line_break);
 
   Ending& ending_;
   FileSystem& system_;
+  KeyboardWatch* keyboard_;
   FailureCause failure_cause_;
   std::size_t read_buffer_size_;
   std::size_t write_buffer_size_;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "platform/write_all.h"
@@ -32,8 +33,8 @@ class SystemFileSystem final : public FileSystem {
   ssize_t ReadAt(int descriptor, char* bytes, std::size_t size, off_t offset) override {
     return ::pread(descriptor, bytes, size, offset);
   }
-  int WriteAll(int descriptor, std::string_view bytes) override {
-    return recipesort::WriteAll(descriptor, bytes);
+  int WriteAll(int descriptor, std::string_view bytes, KeyboardWatch* keyboard) override {
+    return recipesort::WriteAll(descriptor, bytes, keyboard);
   }
   int Truncate(int descriptor, off_t length) override { return ::ftruncate(descriptor, length); }
   off_t Seek(int descriptor, off_t offset, int whence) override {
@@ -49,6 +50,18 @@ class SystemFileSystem final : public FileSystem {
       entries.push_back(DirectoryEntry{entry->d_name, IsDirectory(directory, *entry)});
     }
     return entries;
+  }
+  std::optional<std::string> CurrentDirectory() override {
+    std::string path(4096, '\0');
+    while (::getcwd(path.data(), path.size()) == nullptr) {
+      if (errno != ERANGE) return std::nullopt;
+      path.resize(path.size() * 2);
+    }
+    path.resize(path.find('\0'));
+    return path;
+  }
+  int FileSystemStatus(const std::string& path, struct statvfs& info) override {
+    return ::statvfs(path.c_str(), &info);
   }
 
  private:

@@ -6,12 +6,15 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/signals.h"
 
 namespace recipesort {
 
@@ -33,8 +36,9 @@ class FileSystem {
   // read and pread.
   virtual ssize_t Read(int descriptor, char* bytes, std::size_t size) = 0;
   virtual ssize_t ReadAt(int descriptor, char* bytes, std::size_t size, off_t offset) = 0;
-  // Writes all of `bytes` as WriteAll does (platform/write_all.h): 0 or the errno.
-  virtual int WriteAll(int descriptor, std::string_view bytes) = 0;
+  // Writes all of `bytes` as WriteAll does (platform/write_all.h), watching `keyboard` (or none)
+  // while it waits: 0 or the errno.
+  virtual int WriteAll(int descriptor, std::string_view bytes, KeyboardWatch* keyboard) = 0;
   // ftruncate and lseek.
   virtual int Truncate(int descriptor, off_t length) = 0;
   virtual off_t Seek(int descriptor, off_t offset, int whence) = 0;
@@ -42,6 +46,10 @@ class FileSystem {
   // The entries of `directory`, "." and ".." among them, in the order the system gives; or none
   // with errno set when it cannot be listed.
   virtual std::optional<std::vector<DirectoryEntry>> Entries(const std::string& directory) = 0;
+  // getcwd: the current directory's absolute path, or none with errno set.
+  virtual std::optional<std::string> CurrentDirectory() = 0;
+  // statvfs.
+  virtual int FileSystemStatus(const std::string& path, struct statvfs& info) = 0;
 };
 
 // The system's own files.

@@ -1,15 +1,18 @@
+// Counting the lines of a file that begin with a text, in large reads scanned many bytes at a
+// time; lines end by the channels' own rule.
 #include "platform/line_count.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
+
+#include "platform/line_ends.h"
+#include "platform/line_scan.h"
 
 namespace recipesort {
 namespace {
@@ -31,11 +34,74 @@ class Descriptor {
   int number_;
 };
 
+// The lines of bytes fed piece by piece, ended by the channels' rule (LineEndRule), counted
+// where they begin with the mark. NUL and SUB are bytes of the line here.
+class MarkedLineCount {
+ public:
+  explicit MarkedLineCount(std::string_view mark) : mark_(mark) {}
+
+  // `bytes` must be followed by a NUL and line_scan::kScanPadding readable bytes.
+  void Feed(std::string_view bytes) {
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at < end) {
+      if (companion_ != LineBreak::kNoCompanion) {
+        const char byte = *at;
+        const bool taken = byte == companion_;
+        companion_ = LineBreak::kNoCompanion;
+        if (taken) {
+          rule_.Take(byte);
+          if (companion_in_line_) TakeLineByte(byte);
+          ++at;
+          continue;
+        }
+      }
+      // Once the line's start is decided, its bytes up to the next line-end byte need no look.
+      const char* const stop = start_decided_ ? line_scan::FindSpecialByte(at) : at;
+      if (stop >= end) return;
+      at = stop + 1;
+      const char byte = *stop;
+      if (byte != line_scan::kCr && byte != line_scan::kLf) {
+        TakeLineByte(byte);
+        continue;
+      }
+      const LineBreak line_break = rule_.At(byte);
+      rule_.Take(byte);
+      companion_ = line_break.companion;
+      companion_in_line_ = line_break.effect == LineBreak::Effect::kStaysInLine;
+      if (companion_in_line_) {
+        TakeLineByte(byte);
+      } else {
+        matched_ = 0;
+        start_decided_ = false;
+      }
+    }
+  }
+
+  std::int64_t Count() const { return count_; }
+
+ private:
+  void TakeLineByte(char byte) {
+    if (start_decided_) return;
+    if (byte != mark_[matched_]) {
+      start_decided_ = true;
+    } else if (++matched_ == mark_.size()) {
+      ++count_;
+      start_decided_ = true;
+    }
+  }
+
+  std::string_view mark_;
+  LineEndRule rule_;
+  int companion_ = LineBreak::kNoCompanion;  // a byte that, next, goes with the one before
+  bool companion_in_line_ = false;
+  std::size_t matched_ = 0;     // bytes of the line's start that equal the mark's so far
+  bool start_decided_ = false;  // the line's start is known to hold the mark or not
+  std::int64_t count_ = 0;
+};
+
 }  // namespace
 
-// Lines end as the channels read them: at a CR, unless an LF that belongs to the line stands
-// right before it; an LF right after a CR that ends a line is taken with it. So only CRs need to
-// be looked at, and for each the byte before it and whether that byte is an LF already taken.
 std::int64_t CountLinesBeginningWith(FileSystem& system, const std::string& name,
                                      std::string_view mark) {
   const Descriptor file(system, system.Open(name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
@@ -45,48 +111,16 @@ std::int64_t CountLinesBeginningWith(FileSystem& system, const std::string& name
       !S_ISREG(status.st_mode)) {
     return -1;
   }
-  // What a CR needs after it (its LF and the mark) and before it (one byte) stays held.
-  const std::size_t after = mark.size() + 1;
-  std::vector<char> buffer(kReadSize + after + 1);
-  std::size_t held = 0;                 // bytes of the buffer in use
-  std::size_t examined = 0;             // bytes of the buffer already looked at for a CR
-  std::uint64_t base = 0;               // where the buffer's first byte stands in the file
-  std::uint64_t taken_lf = UINT64_MAX;  // the place of the last LF taken with a line-ending CR
-  std::int64_t count = 0;
-  bool start_looked_at = false;
+  // The scan of a piece reads on to the NUL after it and the padding that follows.
+  std::vector<char> buffer(kReadSize + 1 + line_scan::kScanPadding, '\0');
+  MarkedLineCount count(mark);
   for (;;) {
-    const ssize_t got = system.Read(file.Number(), buffer.data() + held, buffer.size() - held);
+    const ssize_t got = system.Read(file.Number(), buffer.data(), kReadSize);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return -1;
-    const bool at_end = got == 0;
-    held += static_cast<std::size_t>(got);
-    const std::string_view bytes(buffer.data(), held);
-    if (!start_looked_at && (at_end || held >= mark.size())) {
-      start_looked_at = true;
-      if (bytes.starts_with(mark)) ++count;
-    }
-    // CRs before `limit` have all they need in the buffer.
-    const std::size_t limit = at_end ? held : (held > after ? held - after : 0);
-    for (std::size_t at = examined; at < limit;) {
-      const void* found = std::memchr(bytes.data() + at, '\r', limit - at);
-      if (found == nullptr) break;
-      const auto cr = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
-      at = cr + 1;
-      const std::uint64_t place = base + cr;
-      const bool lf_of_the_line = cr > 0 && bytes[cr - 1] == '\n' && place - 1 != taken_lf;
-      if (lf_of_the_line) continue;
-      std::size_t next = cr + 1;
-      if (next < held && bytes[next] == '\n') taken_lf = base + next++;
-      if (bytes.substr(next).starts_with(mark)) ++count;
-    }
-    if (at_end) return count;
-    examined = std::max(examined, limit);
-    const std::size_t keep_from = examined >= 1 ? examined - 1 : 0;
-    std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(keep_from),
-              buffer.begin() + static_cast<std::ptrdiff_t>(held), buffer.begin());
-    held -= keep_from;
-    examined -= keep_from;
-    base += keep_from;
+    if (got == 0) return count.Count();
+    buffer[static_cast<std::size_t>(got)] = line_scan::kNul;
+    count.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
   }
 }
 

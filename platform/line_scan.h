@@ -46,7 +46,9 @@ inline const char* FirstControlByte(const char* from) {
 
 // The first CR, LF, NUL or SUB at or after `from`; there must be a NUL ahead, followed by
 // kScanPadding readable bytes. Every one of these bytes lies below 32, so the bytes are looked at
-// many at a time for a byte below 32, and only such a byte is looked at more closely.
+// many at a time for a byte below 32, and only such a byte is looked at more closely. A byte
+// loop instead of the SSE2 scan costs 40% more instructions on the 1M-line capture and 50% on
+// the 50 MB archive; strcspn costs 14% more (callgrind).
 inline const char* FindSpecialByte(const char* from) {
   for (;;) {
     const char* const control = FirstControlByte(from);

@@ -28,7 +28,6 @@ volatile std::sig_atomic_t g_suspend_requested = 0;
 volatile std::sig_atomic_t g_continued = 0;
 int g_wake_read = -1;
 int g_wake_write = -1;
-KeyboardWatch* g_keyboard = nullptr;  // touched outside the handler only
 
 void WakeWaiter() {
   if (g_wake_write < 0) return;
@@ -158,12 +157,7 @@ InputWait WaitForInput(int descriptor, int timeout_ms) {
   return InputWait::kReadable;
 }
 
-void WatchKeyboard(KeyboardWatch* keyboard) {
-  g_keyboard = keyboard;
-}
-
-void LookAtKeyboard() {
-  KeyboardWatch* const keyboard = g_keyboard;
+void LookAtKeyboard(KeyboardWatch* keyboard) {
   if (keyboard == nullptr) return;
   pollfd wait{keyboard->Descriptor(), POLLIN, 0};
   if (poll(&wait, 1, 0) == 1) keyboard->TakeKeys();
@@ -171,12 +165,11 @@ void LookAtKeyboard() {
 
 namespace {
 
-// Waits for `events` on `descriptor` (none when negative), the wake-up pipe and the keyboard, up
+// Waits for `events` on `descriptor` (none when negative), the wake-up pipe and `keyboard`, up
 // to `timeout_ms` (-1: no limit); a window change or keys without a Ctrl-C go on waiting. True
 // when the descriptor is ready, false at a termination signal or when the time is up.
-bool WaitWatchingKeyboard(int descriptor, short events, int timeout_ms) {
+bool WaitWatchingKeyboard(int descriptor, short events, int timeout_ms, KeyboardWatch* keyboard) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  KeyboardWatch* const keyboard = g_keyboard;
   bool watch_keyboard = keyboard != nullptr;
   for (;;) {
     if (signal_flags::pending_signal != 0) return false;
@@ -203,16 +196,18 @@ bool WaitWatchingKeyboard(int descriptor, short events, int timeout_ms) {
 
 }  // namespace
 
-InputWait WaitForFile(int descriptor) {
-  return WaitWatchingKeyboard(descriptor, POLLIN, -1) ? InputWait::kReadable : InputWait::kSignal;
+InputWait WaitForFile(int descriptor, KeyboardWatch* keyboard) {
+  return WaitWatchingKeyboard(descriptor, POLLIN, -1, keyboard) ? InputWait::kReadable
+                                                                : InputWait::kSignal;
 }
 
-InputWait WaitForOutput(int descriptor) {
-  return WaitWatchingKeyboard(descriptor, POLLOUT, -1) ? InputWait::kReadable : InputWait::kSignal;
+InputWait WaitForOutput(int descriptor, KeyboardWatch* keyboard) {
+  return WaitWatchingKeyboard(descriptor, POLLOUT, -1, keyboard) ? InputWait::kReadable
+                                                                 : InputWait::kSignal;
 }
 
-void SleepUnlessSignalled(double seconds) {
-  WaitWatchingKeyboard(-1, POLLIN, static_cast<int>(seconds * 1000));
+void SleepUnlessSignalled(double seconds, KeyboardWatch* keyboard) {
+  WaitWatchingKeyboard(-1, POLLIN, static_cast<int>(seconds * 1000), keyboard);
 }
 
 }  // namespace recipesort

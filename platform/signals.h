@@ -58,12 +58,9 @@ enum class InputWait {
 // A signal recorded before the call ends the wait at once, so none is ever missed.
 InputWait WaitForInput(int descriptor, int timeout_ms);
 
-// Waits until a write to `descriptor` can take bytes (kReadable) or a termination signal arrives
-// (kSignal); a Ctrl-C typed on a watched keyboard meanwhile counts as SIGINT.
-InputWait WaitForOutput(int descriptor);
 // The keyboard of a terminal in raw mode, where Ctrl-C is a key and not a signal. While a file
-// is read or waited for, nobody else reads the keyboard; the file layer hands it what was typed,
-// so that a Ctrl-C still ends the run.
+// is read or waited for, nobody else reads the keyboard; the file layer, which is handed the
+// watch, hands it what was typed, so that a Ctrl-C still ends the run.
 class KeyboardWatch {
  public:
   virtual int Descriptor() const = 0;
@@ -78,18 +75,21 @@ class KeyboardWatch {
   KeyboardWatch& operator=(const KeyboardWatch&) = default;
 };
 
-// The keyboard that file waits watch, or none (nullptr).
-void WatchKeyboard(KeyboardWatch* keyboard);
+// In the waits below, `keyboard` is the keyboard to watch meanwhile, or none (nullptr).
 
-// Hands the watched keyboard what was typed, without waiting.
-void LookAtKeyboard();
+// Hands `keyboard` what was typed, without waiting.
+void LookAtKeyboard(KeyboardWatch* keyboard);
 
 // Waits, without a time limit, until `descriptor` can be read (or has reached its end) or a
-// termination signal is recorded, also by a Ctrl-C on the watched keyboard. A window change
-// does not end the wait; it stays recorded for the next present.
-InputWait WaitForFile(int descriptor);
+// termination signal is recorded, also by a Ctrl-C on `keyboard`. A window change does not end
+// the wait; it stays recorded for the next present.
+InputWait WaitForFile(int descriptor, KeyboardWatch* keyboard);
 
-// Sleeps for `seconds`, watching the keyboard; a termination signal ends the sleep early.
-void SleepUnlessSignalled(double seconds);
+// Waits until a write to `descriptor` can take bytes (kReadable) or a termination signal arrives
+// (kSignal); a Ctrl-C typed on `keyboard` meanwhile counts as SIGINT.
+InputWait WaitForOutput(int descriptor, KeyboardWatch* keyboard);
+
+// Sleeps for `seconds`, watching `keyboard`; a termination signal ends the sleep early.
+void SleepUnlessSignalled(double seconds, KeyboardWatch* keyboard);
 
 }  // namespace recipesort

@@ -9,7 +9,7 @@
 
 namespace recipesort {
 
-int WriteAll(int descriptor, std::string_view bytes) {
+int WriteAll(int descriptor, std::string_view bytes, KeyboardWatch* keyboard) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
     if (written > 0) {
@@ -19,7 +19,7 @@ int WriteAll(int descriptor, std::string_view bytes) {
     if (written == 0) return EIO;
     if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
     if (PendingSignal() != 0) return EINTR;
-    if (errno != EINTR) WaitForOutput(descriptor);
+    if (errno != EINTR) WaitForOutput(descriptor, keyboard);
   }
   return 0;
 }

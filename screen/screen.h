@@ -41,6 +41,8 @@ struct CursorShape {
 // line) is held: a ShowCountAt that repeats the last one with the number one more, when nothing
 // else has changed the screen since, only notes the number. Every accessor and mutator writes a
 // held number into the cells first, so the screen always reads as if every call had printed.
+// Without the hold: 72% more instructions on the 1M-line capture, 57% on the 50 MB archive
+// (callgrind).
 class Screen {
  public:
   Screen();

@@ -2,9 +2,6 @@
 // directory's path, every entry in 18-column cells, and the space free for the user.
 #include "sorter/listing.h"
 
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <limits>
@@ -23,19 +20,13 @@ constexpr std::string_view kDirectoryMark = "<DIR> ";
 constexpr std::string_view kFileMark = "      ";
 constexpr std::string_view kBytesFree = "Bytes free";
 
-std::string CurrentDirectory() {
-  std::string path(4096, '\0');
-  while (getcwd(path.data(), path.size()) == nullptr) {
-    if (errno != ERANGE) return ".";
-    path.resize(path.size() * 2);
-  }
-  path.resize(path.find('\0'));
-  return path;
+std::string CurrentDirectory(FileSystem& system) {
+  return system.CurrentDirectory().value_or(".");
 }
 
-std::int64_t FreeBytes() {
+std::int64_t FreeBytes(FileSystem& system) {
   struct statvfs space {};
-  if (statvfs(".", &space) != 0) return 0;
+  if (system.FileSystemStatus(".", space) != 0) return 0;
   constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   const std::uint64_t blocks = space.f_bavail;
   const std::uint64_t block_size = space.f_frsize;
@@ -67,7 +58,7 @@ std::string ListingCell(const DirectoryEntry& entry) {
 }
 
 void ListDirectory(Console& console) {
-  console.PrintText(CurrentDirectory(), true);
+  console.PrintText(CurrentDirectory(console.Files().System()), true);
   std::optional<std::vector<DirectoryEntry>> listed = console.Files().System().Entries(".");
   if (!listed) {
     const int error_number = errno;
@@ -92,7 +83,7 @@ void ListDirectory(Console& console) {
     if (column - 1 + static_cast<int>(kCellWidth) >= kScreenColumns) EndLine(console);
   }
   EndLine(console);
-  console.PrintInteger(FreeBytes());
+  console.PrintInteger(FreeBytes(console.Files().System()));
   console.PrintText(kBytesFree, true);
 }
 

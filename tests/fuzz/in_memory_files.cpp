@@ -126,7 +126,7 @@ ssize_t InMemoryFiles::ReadAt(int descriptor, char* bytes, std::size_t size, off
   return static_cast<ssize_t>(count);
 }
 
-int InMemoryFiles::WriteAll(int descriptor, std::string_view bytes) {
+int InMemoryFiles::WriteAll(int descriptor, std::string_view bytes, KeyboardWatch* /*keyboard*/) {
   Description* description = Find(descriptor);
   if (description == nullptr || !description->writable) return EBADF;
   std::string& held = files_[description->file].bytes;
@@ -183,6 +183,23 @@ std::optional<std::vector<DirectoryEntry>> InMemoryFiles::Entries(const std::str
     if (!file.name.empty()) entries.push_back(DirectoryEntry{file.name, false});
   }
   return entries;
+}
+
+std::optional<std::string> InMemoryFiles::CurrentDirectory() {
+  return std::string("/");
+}
+
+int InMemoryFiles::FileSystemStatus(const std::string& path, struct statvfs& info) {
+  if (path != ".") {
+    errno = ENOENT;
+    return -1;
+  }
+  info = {};
+  info.f_frsize = 4096;
+  info.f_bsize = 4096;
+  info.f_bavail = 1 << 20;  // 4 GiB
+  info.f_bfree = info.f_bavail;
+  return 0;
 }
 
 std::optional<std::size_t> InMemoryFiles::Slot(std::string_view name) const {

@@ -31,11 +31,15 @@ class InMemoryFiles final : public FileSystem {
   int DescriptorStatus(int descriptor, struct stat& info) override;
   ssize_t Read(int descriptor, char* bytes, std::size_t size) override;
   ssize_t ReadAt(int descriptor, char* bytes, std::size_t size, off_t offset) override;
-  int WriteAll(int descriptor, std::string_view bytes) override;
+  // Nothing waits, so the keyboard is never looked at.
+  int WriteAll(int descriptor, std::string_view bytes, KeyboardWatch* keyboard) override;
   int Truncate(int descriptor, off_t length) override;
   off_t Seek(int descriptor, off_t offset, int whence) override;
   int Unlink(const std::string& path) override;
   std::optional<std::vector<DirectoryEntry>> Entries(const std::string& directory) override;
+  // The one directory is the root, and its space is ample: the listing has lines to show.
+  std::optional<std::string> CurrentDirectory() override;
+  int FileSystemStatus(const std::string& path, struct statvfs& info) override;
 
  private:
   // Files and descriptors are kept in vectors whose room outlives a run, and a file's bytes

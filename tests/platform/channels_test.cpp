@@ -27,6 +27,8 @@
 namespace recipesort {
 namespace {
 
+using testing::kBufferSizes;
+using testing::NameOf;
 using testing::ReadBytes;
 using testing::RecordingEnding;
 using testing::ScratchDirectory;
@@ -34,9 +36,6 @@ using testing::StopOf;
 using testing::WriteBytes;
 
 using namespace std::string_literals;
-
-// Buffer sizes that put every line end, and every CR LF pair, across a buffer edge somewhere.
-constexpr std::size_t kBufferSizes[] = {1, 2, 3, 5, kDefaultReadBufferSize};
 
 // A case of a table prints as its description.
 template <typename Case>
@@ -47,13 +46,6 @@ void PrintTo(const Case& each, std::ostream* out) {
   *out << each.what;
 }
 
-// A test name made of the case's description.
-std::string NameOf(std::string_view what, std::size_t buffer_size = 0) {
-  std::string name(what);
-  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-  return buffer_size == 0 ? name : name + "_buffer" + std::to_string(buffer_size);
-}
-
 class ChannelsTest : public ::testing::Test {
  protected:
   const ScratchDirectory scratch_{ScratchDirectory::Current::kYes};
@@ -61,183 +53,7 @@ class ChannelsTest : public ::testing::Test {
 };
 
 // ---------------------------------------------------------------------------------------------
-// ReadLine and AtEndOfFile
-
-struct LineCase {
-  const char* what;
-  std::string bytes;
-  std::vector<std::string> lines;  // every line read while AtEndOfFile answers false
-  LineEnds line_ends = LineEnds::kCarriageReturn;
-  bool line_feed_ends = false;  // what ReadsLineFeedEnds answers after the last line
-};
-
-const LineCase kLineCases[] = {
-    {"empty file", "", {}},
-    {"SUB as the first byte", "\x1a"s + "A\r\n", {}},
-    {"CR LF after each line", "A\r\nB\r\n", {"A", "B"}},
-    {"no line end after the last line", "A\r\nB", {"A", "B"}},
-    {"a CR alone ends a line", "A\rB\r\n", {"A", "B"}},
-    {"LF is not a line end", "A\nB\n", {"A\nB\n"}},
-    {"LF CR stays inside the line", "A\n\rB\r\n", {"A\n\rB"}},
-    {"LF after CR LF begins the next line", "A\r\n\nB\r\n", {"A", "\nB"}},
-    {"CR CR LF gives an empty line", "A\r\r\n", {"A", ""}},
-    {"CR LF CR LF at the end gives an empty line", "A\r\nB\r\n\r\n", {"A", "B", ""}},
-    {"LF CR CR: the second CR ends the line", "A\n\r\rB", {"A\n\r", "B"}},
-    {"only a CR directly after the LF stays", "A\n\0\rB"s, {"A\n", "B"}},
-    {"bytes 0 vanish", "A\0B\0\r\n"s, {"AB"}},
-    {"a file holding one byte 0 gives one empty line", "\0"s, {""}},
-    {"a lone CR LF gives one empty line", "\r\n", {""}},
-    {"SUB after a line end ends the content", "A\r\n\x1a"s + "B\r\n", {"A"}},
-    {"SUB inside a line ends it and the content", "A\x1a"s + "B\r\nC\r\n", {"A"}},
-    {"SUB right after a CR stays unread", "A\r\x1a"s + "B", {"A"}},
-    {"a file ending in SUB", "A\r\nB\r\n\x1a", {"A", "B"}},
-    {"bytes above 127 and control bytes pass", "\x82\x7f\t\x1b\xff\r\n", {"\x82\x7f\t\x1b\xff"}},
-};
-
-class LineRulesTest : public ChannelsTest,
-                      public ::testing::WithParamInterface<std::tuple<LineCase, std::size_t>> {};
-
-TEST_P(LineRulesTest, ReadsTheLinesAndAnswersTheEndTestAsTheBytesSay) {
-  const auto& [line_case, buffer_size] = GetParam();
-  WriteBytes("INPUT", line_case.bytes);
-  ChannelTable files(ending_, buffer_size);
-  files.OpenForReading(1, "INPUT", line_case.line_ends);
-  std::vector<std::string> lines;
-  while (!files.AtEndOfFile(1)) {
-    lines.push_back(files.ReadLine(1));
-    ASSERT_LE(lines.size(), line_case.lines.size() + 1) << "reads on past the last line";
-  }
-  EXPECT_EQ(lines, line_case.lines);
-  EXPECT_EQ(files.ReadsLineFeedEnds(1), line_case.line_feed_ends);
-  EXPECT_TRUE(files.AtEndOfFile(1)) << "the end test stays true";
-  EXPECT_EQ(StopOf([&] { files.ReadLine(1); }), Failure::kInputPastEndOfFile);
-  EXPECT_FALSE(files.IsOpen(1)) << "the stop closes every channel";
-  // A file without a line has no content, and its message says it is empty.
-  EXPECT_EQ(files.LastFailureCause().content,
-            line_case.lines.empty() ? ContentFault::kEmpty : ContentFault::kNone);
-  EXPECT_EQ(files.LastFailureCause().file, "INPUT");
-}
-
-// The views give the same lines, and the end test after each read leaves the view's bytes where
-// they were (small buffers refill at every line end).
-TEST_P(LineRulesTest, ViewsGiveTheSameLinesAndOutliveTheEndTest) {
-  const auto& [line_case, buffer_size] = GetParam();
-  WriteBytes("INPUT", line_case.bytes);
-  ChannelTable files(ending_, buffer_size);
-  files.OpenForReading(1, "INPUT", line_case.line_ends);
-  std::vector<std::string> lines;
-  while (const LineOrEnd line = files.ReadLineViewIfAny(1)) {
-    files.AtEndOfFile(1);
-    lines.emplace_back(*line);
-    ASSERT_LE(lines.size(), line_case.lines.size()) << "reads on past the last line";
-  }
-  EXPECT_EQ(lines, line_case.lines);
-  EXPECT_FALSE(static_cast<bool>(files.ReadLineViewIfAny(1))) << "stays at the end, reads nothing";
-  EXPECT_EQ(StopOf([&] { files.ReadLineView(1); }), Failure::kInputPastEndOfFile);
-  EXPECT_FALSE(files.IsOpen(1)) << "the stop closes every channel";
-}
-
-INSTANTIATE_TEST_SUITE_P(ByteRules, LineRulesTest,
-                         ::testing::Combine(::testing::ValuesIn(kLineCases),
-                                            ::testing::ValuesIn(kBufferSizes)),
-                         [](const auto& param_info) {
-                           return NameOf(std::get<0>(param_info.param).what,
-                                         std::get<1>(param_info.param));
-                         });
-
-// A capture whose first line-end byte is an LF: an LF that follows no CR ends a line as CR LF
-// does; every other byte rule stays. A first CR keeps the CR rule for the whole file.
-constexpr LineEnds kCapture = LineEnds::kFirstLineEndDecides;
-const LineCase kLineFeedCases[] = {
-    {"LF after each line", "A\nB\n", {"A", "B"}, kCapture, true},
-    {"no line end after the last line", "A\nB", {"A", "B"}, kCapture, true},
-    {"LF LF gives an empty line", "A\n\nB\n", {"A", "", "B"}, kCapture, true},
-    {"LF LF at the end gives an empty last line", "A\n\n", {"A", ""}, kCapture, true},
-    {"a lone LF gives one empty line", "\n", {""}, kCapture, true},
-    {"CR LF later on is one line end", "A\nB\r\nC\n", {"A", "B", "C"}, kCapture, true},
-    {"a lone CR later on ends a line", "A\nB\rC\n", {"A", "B", "C"}, kCapture, true},
-    {"LF CR: the CR ends an empty line", "A\n\rB\n", {"A", "", "B"}, kCapture, true},
-    {"CR LF first keeps the CR rule", "A\r\nB\nC\n", {"A", "B\nC\n"}, kCapture, false},
-    {"a lone CR first keeps the CR rule", "A\rB\nC\n", {"A", "B\nC\n"}, kCapture, false},
-    {"bytes 0 vanish and decide nothing", "\0A\0\nB\0\n"s, {"A", "B"}, kCapture, true},
-    {"SUB after an LF ends the content", "A\n\x1a"s + "B\n", {"A"}, kCapture, true},
-    {"SUB before any line end: nothing decided", "A\x1a"s + "B\nC\n", {"A"}, kCapture, false},
-    {"empty file", "", {}, kCapture, false},
-    {"no line end at all", "ABC", {"ABC"}, kCapture, false},
-};
-
-INSTANTIATE_TEST_SUITE_P(LineFeedRules, LineRulesTest,
-                         ::testing::Combine(::testing::ValuesIn(kLineFeedCases),
-                                            ::testing::ValuesIn(kBufferSizes)),
-                         [](const auto& param_info) {
-                           return NameOf(std::get<0>(param_info.param).what,
-                                         std::get<1>(param_info.param));
-                         });
-
-// Every case of the CR rule whose first line-end byte is no LF reads the same when the first
-// line end decides.
-TEST_F(ChannelsTest, AFirstLineEndThatIsNoLfKeepsEveryCrRule) {
-  for (const LineCase& line_case : kLineCases) {
-    const std::string_view bytes = line_case.bytes;
-    const std::size_t first_end = bytes.substr(0, bytes.find('\x1a')).find_first_of("\r\n");
-    if (first_end != std::string_view::npos && bytes[first_end] == '\n') continue;
-    SCOPED_TRACE(line_case.what);
-    for (const std::size_t buffer_size : kBufferSizes) {
-      WriteBytes("INPUT", line_case.bytes);
-      ChannelTable files(ending_, buffer_size);
-      files.OpenForReading(1, "INPUT", LineEnds::kFirstLineEndDecides);
-      std::vector<std::string> lines;
-      while (!files.AtEndOfFile(1)) lines.push_back(files.ReadLine(1));
-      EXPECT_EQ(lines, line_case.lines) << buffer_size;
-      EXPECT_FALSE(files.ReadsLineFeedEnds(1));
-    }
-  }
-}
-
-// Which line-end bytes were read: inside a line or ending it, and never after the content's end.
-struct LineEndCase {
-  const char* what;
-  std::string bytes;
-  bool carriage_return;
-  bool line_feed;
-};
-
-const LineEndCase kLineEndCases[] = {
-    {"CR LF after each line", "A\r\nB\r\n", true, true},
-    {"LF alone after each line", "A\nB\n", false, true},
-    {"CR alone after each line", "A\rB\r", true, false},
-    {"no line end at all", "AB", false, false},
-    {"a CR that stays inside the line after an LF", "A\n\rB", true, true},
-    {"line ends after SUB are never read", "A\x1a\r\n", false, false},
-    {"an LF after a CR counts", "A\r\nB", true, true},
-};
-
-class LineEndBytesTest
-    : public ChannelsTest,
-      public ::testing::WithParamInterface<std::tuple<LineEndCase, std::size_t>> {};
-
-TEST_P(LineEndBytesTest, TellsWhichLineEndBytesTheLinesHeld) {
-  const auto& [line_end_case, buffer_size] = GetParam();
-  WriteBytes("INPUT", line_end_case.bytes);
-  ChannelTable files(ending_, buffer_size);
-  files.OpenForReading(1, "INPUT");
-  const LineEndBytesMet before = files.LineEndBytesRead(1);
-  EXPECT_FALSE(before.carriage_return || before.line_feed) << "nothing read yet";
-  do {
-    files.ReadLine(1);
-  } while (!files.AtEndOfFile(1));
-  const LineEndBytesMet met = files.LineEndBytesRead(1);
-  EXPECT_EQ(met.carriage_return, line_end_case.carriage_return);
-  EXPECT_EQ(met.line_feed, line_end_case.line_feed);
-}
-
-INSTANTIATE_TEST_SUITE_P(ByteRules, LineEndBytesTest,
-                         ::testing::Combine(::testing::ValuesIn(kLineEndCases),
-                                            ::testing::ValuesIn(kBufferSizes)),
-                         [](const auto& param_info) {
-                           return NameOf(std::get<0>(param_info.param).what,
-                                         std::get<1>(param_info.param));
-                         });
+// ReadLine and AtEndOfFile (the table of every line-end form is in line_ends_test.cpp)
 
 TEST_F(ChannelsTest, ReadLineWithoutTheEndTestGivesEveryLineAndThenStops) {
   // The end test only looks: reading without it still delivers each line once.

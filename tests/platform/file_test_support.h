@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +30,17 @@ inline void PrintTo(Failure failure, std::ostream* out) {
 }  // namespace recipesort
 
 namespace recipesort::testing {
+
+// Read buffer sizes that put every line end, and every CR LF pair, across a buffer edge
+// somewhere.
+inline constexpr std::size_t kBufferSizes[] = {1, 2, 3, 5, kDefaultReadBufferSize};
+
+// A test name made of a case's description, and of the buffer size when one is given.
+inline std::string NameOf(std::string_view what, std::size_t buffer_size = 0) {
+  std::string name(what);
+  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+  return buffer_size == 0 ? name : name + "_buffer" + std::to_string(buffer_size);
+}
 
 // Thrown by RecordingEnding::FatalStop in place of ending the process.
 struct Stopped {

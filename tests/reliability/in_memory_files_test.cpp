@@ -135,10 +135,10 @@ TEST(InMemoryFiles, AnswerAsTheSystemDoes) {
 
   const int writer = files.Open("OUT", O_RDWR | O_CREAT, 0666);
   ASSERT_GE(writer, 0);
-  EXPECT_EQ(files.WriteAll(writer, "abcdef"), 0);
+  EXPECT_EQ(files.WriteAll(writer, "abcdef", nullptr), 0);
   EXPECT_EQ(files.Truncate(writer, 4), 0);
   EXPECT_EQ(files.Seek(writer, 0, SEEK_END), 4);
-  EXPECT_EQ(files.WriteAll(writer, "XY"), 0);
+  EXPECT_EQ(files.WriteAll(writer, "XY", nullptr), 0);
   char bytes[8] = {};
   EXPECT_EQ(files.ReadAt(writer, bytes, sizeof bytes, 3), 3);
   EXPECT_EQ(std::string(bytes, 3), "dXY");
@@ -151,7 +151,7 @@ TEST(InMemoryFiles, AnswerAsTheSystemDoes) {
   EXPECT_EQ(info.st_ino, by_name.st_ino) << "one file, one identity";
   EXPECT_EQ(info.st_size, 6);
   EXPECT_TRUE(S_ISREG(info.st_mode));
-  EXPECT_EQ(files.WriteAll(reader, "no"), EBADF);
+  EXPECT_EQ(files.WriteAll(reader, "no", nullptr), EBADF);
   EXPECT_EQ(files.Read(reader, bytes, 4), 4);
   EXPECT_EQ(files.Read(reader, bytes, 4), 2);
   EXPECT_EQ(files.Read(reader, bytes, 4), 0);

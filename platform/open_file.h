@@ -1,0 +1,118 @@
+// One file open on a channel: what the table knows of it, its reading state and its buffered
+// output. Shared by the table (channels.cpp), the reader (channel_reading.cpp) and the writer
+// (channel_writing.cpp) of the platform library; nothing else includes it.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/channels.h"
+#include "platform/failure.h"
+#include "platform/file_system.h"
+#include "platform/line_scan.h"
+#include "platform/read_window.h"
+#include "platform/signals.h"
+
+namespace recipesort {
+
+enum class Mode { kReading, kWriting, kAppending };
+
+// The failure of a name that cannot reach the system at all: empty, or holding a byte 0.
+inline std::optional<Failure> NameFault(std::string_view name) {
+  if (name.empty()) return Failure::kBadFileNameOrNumber;
+  if (name.find(line_scan::kNul) != std::string_view::npos) return Failure::kBadFileName;
+  return std::nullopt;
+}
+
+struct ChannelTable::OpenFile : ReadWindow {
+  OpenFile() = default;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (descriptor >= 0) system->Close(descriptor);
+  }
+
+  // Writes `bytes`, which end at a recipe's or record's end, after the cut still due. A failure
+  // cuts the file back to where its last whole write ended. 0 or the errno of the failure.
+  int WriteOut(std::string_view bytes) {
+    if (cut_pending) {
+      if (system->Truncate(descriptor, cut_length) != 0) return errno;
+      cut_pending = false;
+    }
+    if (const int error = system->WriteAll(descriptor, bytes, keyboard); error != 0) {
+      CutBack();
+      return error;
+    }
+    whole_length += static_cast<off_t>(bytes.size());
+    return 0;
+  }
+  // Writes out the buffered output; 0 or the errno.
+  int Flush() {
+    const std::string_view bytes(output.get(), output_size);
+    output_size = 0;
+    return bytes.empty() ? 0 : WriteOut(bytes);
+  }
+  // Takes a regular file back to the end of its last whole write: what a failed write put after
+  // it is a piece of a recipe or record. Nothing can be done once this fails too.
+  void CutBack() const {
+    if (!regular) return;
+    if (system->Truncate(descriptor, whole_length) == 0)
+      system->Seek(descriptor, whole_length, SEEK_SET);
+  }
+  // Writes out what is buffered and closes the descriptor; 0 or the errno of the first failure.
+  int Close() {
+    int error = 0;
+    if (mode != Mode::kReading) {
+      error = Flush();
+      if (error == 0 && cut_pending && cut_at_close &&
+          system->Truncate(descriptor, cut_length) != 0)
+        error = errno;
+    }
+    const int closed = system->Close(descriptor);
+    descriptor = -1;
+    if (error == 0 && closed != 0 && mode != Mode::kReading) error = errno;
+    return error;
+  }
+
+  FileSystem* system = nullptr;       // where the descriptor belongs
+  KeyboardWatch* keyboard = nullptr;  // watched while a write waits, or none
+  Mode mode = Mode::kReading;
+  int descriptor = -1;
+  std::string name;  // as opened, for the message when it fails
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool regular = false;
+  off_t size = 0;  // at open
+  // Bytes read from the system so far: those before `begin` have been taken.
+  std::size_t bytes_read = 0;
+
+  // A line that ReadLineView could not hand out from the buffer, gathered in pieces.
+  std::string pieced_line;
+  // The line read last was cut after its head: its rest has not been taken yet.
+  bool rest_unread = false;
+  Channel channel = 0;
+
+  // Writing: output[0, output_size) holds whole recipes or records not yet written out, in a
+  // buffer of output_capacity bytes (none before the first piece), and
+  // whole_length is where the file's last whole write ended (where a failed one cuts it back to).
+  std::unique_ptr<char[]> output;
+  std::size_t output_size = 0;
+  std::size_t output_capacity = 0;
+  off_t whole_length = 0;
+  // The file is cut to cut_length before its first output reaches it: an existing file opened
+  // for writing is emptied, a file appended to loses everything from its SUB on. cut_at_close
+  // makes the cut happen at close too when nothing was written (writing, not appending).
+  bool cut_pending = false;
+  bool cut_at_close = false;
+  off_t cut_length = 0;
+};
+
+}  // namespace recipesort
