@@ -11,6 +11,7 @@
 #include "platform/channels.h"
 #include "platform/failure.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/in_memory_files.h"
 #include "tests/fuzz/properties.h"
 #include "tests/fuzz/reference_lines.h"
 
@@ -41,13 +42,13 @@ std::size_t BufferSizeFor(std::string_view input) {
 
 // The first line unconditionally, then one more while the end test is false; then one read too
 // many, which must stop.
-ReadResult ReadAsThePassesDo(const std::string& path, std::size_t buffer_size, bool ask_twice,
+ReadResult ReadAsThePassesDo(InMemoryFiles& system, std::size_t buffer_size, bool ask_twice,
                              LineEnds line_ends) {
   StopRecorder ending;
-  ChannelTable files(ending, buffer_size);
+  ChannelTable files(ending, buffer_size, kDefaultWriteBufferSize, system);
   ReadResult result;
   try {
-    files.OpenForReading(kChannel, path, line_ends);
+    files.OpenForReading(kChannel, kFileName, line_ends);
     std::string line;
     const auto record = [&] {
       result.lines.push_back(line);
@@ -165,19 +166,19 @@ std::string CheckJoinedLines(std::string_view input, const std::vector<std::stri
   return {};
 }
 
-// The properties for one way of reading the file at `path`, which holds `input`.
-std::string CheckLineReaderIn(std::string_view input, const std::string& path, LineEnds line_ends) {
+// The properties for one way of reading the file kFileName of `system`, which holds `input`.
+std::string CheckLineReaderIn(std::string_view input, InMemoryFiles& system, LineEnds line_ends) {
   const std::size_t chosen_size = BufferSizeFor(input);
-  const ReadResult chosen = ReadAsThePassesDo(path, chosen_size, false, line_ends);
+  const ReadResult chosen = ReadAsThePassesDo(system, chosen_size, false, line_ends);
   const ReadResult expected = ReadByModel(input, line_ends);
   if (chosen != expected) {
     return "buffer of " + std::to_string(chosen_size) + " bytes: " + Describe(chosen) +
            "\nthe model: " + Describe(expected);
   }
-  const ReadResult single = ReadAsThePassesDo(path, 1, true, line_ends);
+  const ReadResult single = ReadAsThePassesDo(system, 1, true, line_ends);
   if (single != chosen)
     return "buffer of 1 byte: " + Describe(single) + "\nlarger: " + Describe(chosen);
-  const ReadResult large = ReadAsThePassesDo(path, kLargeBuffer, false, line_ends);
+  const ReadResult large = ReadAsThePassesDo(system, kLargeBuffer, false, line_ends);
   if (large != chosen)
     return "buffer of 64 KiB: " + Describe(large) + "\nsmaller: " + Describe(chosen);
 
@@ -193,11 +194,13 @@ std::string CheckLineReaderIn(std::string_view input, const std::string& path, L
 
 }  // namespace
 
+// The file is held in memory: through a read buffer of 1 byte, a file of the kernel's costs a
+// system call for every byte, and those calls took two thirds of the target's time.
 std::string CheckLineReader(std::string_view input) {
-  const std::string path = WorkDirectory() + "/" + std::string(kFileName);
-  WriteWholeFile(path, input);
+  static InMemoryFiles system;
+  system.Put(kFileName, input);
   for (const LineEnds line_ends : {LineEnds::kCarriageReturn, LineEnds::kFirstLineEndDecides}) {
-    const std::string problem = CheckLineReaderIn(input, path, line_ends);
+    const std::string problem = CheckLineReaderIn(input, system, line_ends);
     if (!problem.empty()) {
       return (line_ends == LineEnds::kCarriageReturn ? "by the CR rule: " : "as the capture: ") +
              problem;
