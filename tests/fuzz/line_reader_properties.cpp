@@ -3,6 +3,8 @@
 // size, and its lines joined again give back the input less the bytes that the rules drop; by
 // the CR rule and as the capture is read, where a first LF makes LF a line end.
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "platform/channels.h"
 #include "platform/failure.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/in_memory_files.h"
 #include "tests/fuzz/properties.h"
 #include "tests/fuzz/reference_lines.h"
 
@@ -23,13 +26,23 @@ constexpr std::size_t kLargeBuffer = 64 * 1024;
 constexpr char kSub = '\x1a';
 
 struct ReadResult {
-  std::vector<std::string> lines;
+  // Views into `text`, which holds every line's bytes in turn: the lines of an input are no longer
+  // than the input together, so one allocation holds them all.
+  std::vector<std::string_view> lines;
   std::vector<LineEndsTaken> line_ends_taken;  // after each line, by LineEndBytesRead
   std::optional<Failure> stop;                 // what stopped the read loop, if anything
   std::optional<Failure> stop_after;           // what a read after the end test turned true gave
   bool end_test_steady = true;                 // asking the end test twice gave the same answer
   bool line_feed_ends = false;                 // ReadsLineFeedEnds after the last line
-  friend bool operator==(const ReadResult&, const ReadResult&) = default;
+  bool more_bytes_than_input = false;          // the lines would not fit; the rest not kept
+  std::unique_ptr<char[]> text;
+  friend bool operator==(const ReadResult& one, const ReadResult& other) {
+    return one.lines == other.lines && one.line_ends_taken == other.line_ends_taken &&
+           one.stop == other.stop && one.stop_after == other.stop_after &&
+           one.end_test_steady == other.end_test_steady &&
+           one.line_feed_ends == other.line_feed_ends &&
+           one.more_bytes_than_input == other.more_bytes_than_input;
+  }
 };
 
 // The read buffer's size from the first byte: 1 to 16 bytes, or 64 KiB.
@@ -41,16 +54,26 @@ std::size_t BufferSizeFor(std::string_view input) {
 
 // The first line unconditionally, then one more while the end test is false; then one read too
 // many, which must stop.
-ReadResult ReadAsThePassesDo(const std::string& path, std::size_t buffer_size, bool ask_twice,
-                             LineEnds line_ends) {
+ReadResult ReadAsThePassesDo(std::string_view input, InMemoryFiles& system, std::size_t buffer_size,
+                             bool ask_twice, LineEnds line_ends) {
   StopRecorder ending;
-  ChannelTable files(ending, buffer_size);
+  ChannelTable files(ending, buffer_size, kDefaultWriteBufferSize, system);
   ReadResult result;
+  result.text = std::make_unique_for_overwrite<char[]>(input.size() + 1);
+  char* out = result.text.get();
+  const char* const text_end = out + input.size();
   try {
-    files.OpenForReading(kChannel, path, line_ends);
+    files.OpenForReading(kChannel, kFileName, line_ends);
     std::string line;
     const auto record = [&] {
-      result.lines.push_back(line);
+      // More bytes than the input holds: no model gives that, so the results differ.
+      if (line.size() > static_cast<std::size_t>(text_end - out)) {
+        result.more_bytes_than_input = true;
+        return;
+      }
+      std::memcpy(out, line.data(), line.size());
+      result.lines.emplace_back(out, line.size());
+      out += line.size();
       const LineEndBytesMet met = files.LineEndBytesRead(kChannel);
       result.line_ends_taken.push_back(LineEndsTaken{met.carriage_return, met.line_feed});
     };
@@ -77,11 +100,12 @@ ReadResult ReadAsThePassesDo(const std::string& path, std::size_t buffer_size, b
 }
 
 ReadResult ReadByModel(std::string_view bytes, LineEnds line_ends) {
-  const ReferenceLines model = ReadLinesByRules(bytes, line_ends == LineEnds::kFirstLineEndDecides);
+  ReferenceLines model = ReadLinesByRules(bytes, line_ends == LineEnds::kFirstLineEndDecides);
   ReadResult result;
   result.line_feed_ends = model.line_feed_ends;
-  result.lines.assign(model.lines.begin(), model.lines.end());
-  result.line_ends_taken = model.line_ends_taken;
+  result.lines = std::move(model.lines);
+  result.line_ends_taken = std::move(model.line_ends_taken);
+  result.text = std::move(model.text);
   if (model.past_end) {
     result.stop = Failure::kInputPastEndOfFile;
   } else {
@@ -105,14 +129,15 @@ std::string Describe(const ReadResult& result) {
   text += result.stop_after ? std::string(FailureMessage(*result.stop_after)) : "no stop";
   if (!result.end_test_steady) text += "\n  the end test changed its answer";
   if (result.line_feed_ends) text += "\n  lines end at LF";
+  if (result.more_bytes_than_input) text += "\n  more bytes in lines than in the input";
   return text;
 }
 
 // A CR stands in a line only right after an LF; NUL and SUB never do; when LF ends lines, no LF
 // (and so no CR) does either.
-std::string CheckLineBytes(const std::vector<std::string>& lines, bool line_feed_ends) {
+std::string CheckLineBytes(const std::vector<std::string_view>& lines, bool line_feed_ends) {
   for (std::size_t index = 0; index < lines.size(); ++index) {
-    const std::string& line = lines[index];
+    const std::string_view line = lines[index];
     for (std::size_t at = 0; at < line.size(); ++at) {
       const bool stray_cr = line[at] == '\r' && (at == 0 || line[at - 1] != '\n');
       const bool kept_lf = line_feed_ends && line[at] == '\n';
@@ -127,7 +152,7 @@ std::string CheckLineBytes(const std::vector<std::string>& lines, bool line_feed
 
 // The lines joined give back the input up to its first SUB, less every NUL and the CR (with an
 // LF right after it), or when LF ends lines the LF alone, that ends each line but the last.
-std::string CheckJoinedLines(std::string_view input, const std::vector<std::string>& lines,
+std::string CheckJoinedLines(std::string_view input, const std::vector<std::string_view>& lines,
                              bool line_feed_ends) {
   const std::string_view content = input.substr(0, input.find(kSub));
   std::size_t at = 0;
@@ -165,19 +190,19 @@ std::string CheckJoinedLines(std::string_view input, const std::vector<std::stri
   return {};
 }
 
-// The properties for one way of reading the file at `path`, which holds `input`.
-std::string CheckLineReaderIn(std::string_view input, const std::string& path, LineEnds line_ends) {
+// The properties for one way of reading the file kFileName of `system`, which holds `input`.
+std::string CheckLineReaderIn(std::string_view input, InMemoryFiles& system, LineEnds line_ends) {
   const std::size_t chosen_size = BufferSizeFor(input);
-  const ReadResult chosen = ReadAsThePassesDo(path, chosen_size, false, line_ends);
+  const ReadResult chosen = ReadAsThePassesDo(input, system, chosen_size, false, line_ends);
   const ReadResult expected = ReadByModel(input, line_ends);
   if (chosen != expected) {
     return "buffer of " + std::to_string(chosen_size) + " bytes: " + Describe(chosen) +
            "\nthe model: " + Describe(expected);
   }
-  const ReadResult single = ReadAsThePassesDo(path, 1, true, line_ends);
+  const ReadResult single = ReadAsThePassesDo(input, system, 1, true, line_ends);
   if (single != chosen)
     return "buffer of 1 byte: " + Describe(single) + "\nlarger: " + Describe(chosen);
-  const ReadResult large = ReadAsThePassesDo(path, kLargeBuffer, false, line_ends);
+  const ReadResult large = ReadAsThePassesDo(input, system, kLargeBuffer, false, line_ends);
   if (large != chosen)
     return "buffer of 64 KiB: " + Describe(large) + "\nsmaller: " + Describe(chosen);
 
@@ -193,11 +218,13 @@ std::string CheckLineReaderIn(std::string_view input, const std::string& path, L
 
 }  // namespace
 
+// The file is held in memory: through a read buffer of 1 byte, a file of the kernel's costs a
+// system call for every byte, and those calls took two thirds of the target's time.
 std::string CheckLineReader(std::string_view input) {
-  const std::string path = WorkDirectory() + "/" + std::string(kFileName);
-  WriteWholeFile(path, input);
+  static InMemoryFiles system;
+  system.Put(kFileName, input);
   for (const LineEnds line_ends : {LineEnds::kCarriageReturn, LineEnds::kFirstLineEndDecides}) {
-    const std::string problem = CheckLineReaderIn(input, path, line_ends);
+    const std::string problem = CheckLineReaderIn(input, system, line_ends);
     if (!problem.empty()) {
       return (line_ends == LineEnds::kCarriageReturn ? "by the CR rule: " : "as the capture: ") +
              problem;
