@@ -12,7 +12,7 @@ namespace recipesort {
 namespace {
 
 // recipes.json goes out when this much of it is waiting.
-constexpr std::size_t kArrayBufferBytes = 64 * 1024;
+constexpr std::size_t kArrayBufferBytes = std::size_t{64} * 1024;
 constexpr std::string_view kArrayStart = "[\n";
 constexpr std::string_view kArraySeparator = ",\n";
 constexpr std::string_view kArrayEnd = "\n]\n";
