@@ -18,8 +18,10 @@ constexpr std::size_t kUnitColumn = 9;
 constexpr std::size_t kUnitColumns = 2;
 constexpr std::size_t kUnitGapColumn = 11;
 constexpr std::size_t kTextColumn = 12;
-// The right column's field begins here on a line of two ingredients.
-constexpr std::size_t kRightColumn = 41;
+// On a line of two ingredients the right column's field begins at column 42, after the left
+// field's 40 columns and a blank (the column plan of every two-column recipe of the corpus); one
+// that begins at column 41 is read too.
+constexpr std::size_t kRightColumns[] = {42, 41};
 
 constexpr std::string_view kAmountCharacters = "0123456789/.- ";
 constexpr std::string_view kContinuationMark = "-";
@@ -97,23 +99,27 @@ void AddPart(std::string_view part, Column& column) {
   }
 }
 
-// The right column's part when the line holds a second ingredient or heading from column 41.
-std::optional<std::string_view> RightPart(std::string_view line) {
-  const std::string_view right = CharacterColumns(line, kRightColumn);
-  if (IsBlankLine(right)) return std::nullopt;
-  if (PartFits(right)) return right;
+// The two parts of a line that holds a second ingredient or heading in the right column.
+struct ColumnParts {
+  std::string_view left;
+  std::string_view right;
+};
+
+std::optional<ColumnParts> SplitColumns(std::string_view line) {
+  for (const std::size_t column : kRightColumns) {
+    const std::string_view right = CharacterColumns(line, column);
+    const std::string_view left = CharacterColumns(line, 1, column - 1);
+    if (!IsBlankLine(right) && PartFits(right) && PartFits(left)) return ColumnParts{left, right};
+  }
   return std::nullopt;
 }
 
 // Adds a line to the section; false when it keeps no ingredient plan.
 bool AddLine(std::string_view line, Section& section) {
-  if (const std::optional<std::string_view> right = RightPart(line)) {
-    const std::string_view left = CharacterColumns(line, 1, kRightColumn - 1);
-    if (PartFits(left)) {
-      AddPart(left, section.left);
-      AddPart(*right, section.right);
-      return true;
-    }
+  if (const std::optional<ColumnParts> parts = SplitColumns(line)) {
+    AddPart(parts->left, section.left);
+    AddPart(parts->right, section.right);
+    return true;
   }
   if (!PartFits(line)) return false;
   AddPart(line, section.left);

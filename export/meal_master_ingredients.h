@@ -1,5 +1,5 @@
 // The ingredient list of a Meal-Master recipe, read by its fixed columns: amount in columns 1 to
-// 7, unit in 9 and 10, text from 12; a second ingredient from column 41 on the same plan; a
+// 7, unit in 9 and 10, text from 12; a second ingredient from column 42 (or 41) on the same plan; a
 // continuation line, whose text begins with "-" in column 12, joined to the ingredient above it in
 // its column; section headings (MMMMM-----SAUCE-----, -----SAUCE----- and the re-dashed form)
 // as "## SAUCE". Within each section the left column's ingredients come before the right's.

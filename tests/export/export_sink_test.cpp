@@ -28,7 +28,7 @@ FinishedRecord MealMasterRecord(const std::string& title, const std::string& yie
   return {RecordKind::kMealMaster,
           {"----- Recipe in Meal-Master v6.2 and above Importable Format from DELP 4.4", "",
            "     Title: " + title, "Categories: Soups Main dish", yield_line, "",
-           "      1 c  Pearl barley" + std::string(17, ' ') + "      2 tb Butter", "",
+           "      1 c  Pearl barley" + std::string(18, ' ') + "      2 tb Butter", "",
            "  Simmer the barley.", kMinus79},
           {"CAPTURE.TXT", header_line}};
 }

@@ -19,10 +19,11 @@ std::string Field(std::string amount, std::string unit, std::string text) {
   return amount + " " + unit + " " + text;
 }
 
-// Two fields on one line, the second from column 41.
-std::string Pair(const std::string& left, const std::string& right) {
+// Two fields on one line, the second from column 42 as Meal-Master writes it (after the left
+// field's 40 columns and a blank), or from column 41.
+std::string Pair(const std::string& left, const std::string& right, std::size_t right_column = 42) {
   std::string line = left;
-  line.resize(40, ' ');
+  line.resize(right_column - 1, ' ');
   return line + right;
 }
 
@@ -61,6 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {Pair(Field("1", "c", "Flour"), Field("2", "", "Eggs")),
                   Pair(Field("1", "ts", "Salt"), Field("1", "c", "Milk"))},
                  {"1 c Flour", "1 ts Salt", "2 Eggs", "1 c Milk"},
+                 2},
+        ListCase{"two columns, the right one from column 41",
+                 {Pair(Field("1", "c", "Flour"), Field("2", "", "Eggs"), 41),
+                  Pair(Field("10", "ts", "Salt"), Field("1", "c", "Milk"), 41)},
+                 {"1 c Flour", "10 ts Salt", "2 Eggs", "1 c Milk"},
                  2},
         ListCase{"two columns, the last line with none on the right",
                  {Pair(Field("1", "c", "Flour"), Field("2", "", "Eggs")),
@@ -102,6 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {Field("1", "c", "Flour"), "", "-----DIRECTIONS-----", "", "  Bake it."},
                  {"1 c Flour"},
                  2},
+        ListCase{"a corpus line: the right field from column 42",
+                 {"      2    Chiles, calif.; roast & peel        1    Eggs; separated",
+                  "  1 1/3 oz Cheese, monterey jack            3/16 c  Flour, all purpose",
+                  "           Oil; for frying"},
+                 {"2 Chiles, calif.; roast & peel", "1 1/3 oz Cheese, monterey jack",
+                  "Oil; for frying", "1 Eggs; separated", "3/16 c Flour, all purpose"},
+                 3},
         ListCase{"an overlong text is one ingredient, not two",
                  {"100 2/3 ts abcdefghijklmnopqrstuvwxyzabc defghijk"},
                  {"100 2/3 ts abcdefghijklmnopqrstuvwxyzabc defghijk"},
