@@ -64,7 +64,7 @@ fuzz:
 # The folders' one-way dependencies, clang-format in check mode over every source, then clang-tidy
 # over the program's sources.
 LINT_SOURCES = $(shell git ls-files '*.cpp' '*.h')
-TIDY_SOURCES = $(shell git ls-files 'app/*.cpp' 'platform/*.cpp' 'screen/*.cpp' 'console/*.cpp' 'common/*.cpp' 'sorter/*.cpp' 'convert/*.cpp')
+TIDY_SOURCES = $(shell git ls-files 'app/*.cpp' 'platform/*.cpp' 'screen/*.cpp' 'console/*.cpp' 'common/*.cpp' 'sorter/*.cpp' 'convert/*.cpp' 'export/*.cpp')
 lint:
 	bash tests/layout/check_layers.sh
 	clang-format --dry-run --Werror $(LINT_SOURCES)
