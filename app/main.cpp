@@ -2,6 +2,8 @@
 // then the conversion pass, and turns the end of the program into an exit status.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "console/device.h"
 #include "console/outcome.h"
 #include "platform/ending.h"
+#include "platform/run_lock.h"
 #include "platform/signals.h"
 #include "platform/standard_streams.h"
 
@@ -76,6 +79,12 @@ int main(int argc, char** argv) {
       break;
   }
 
+  // One run at a time in a directory: taken before any file is written or the terminal taken.
+  const recipesort::RunLockAttempt run_lock = recipesort::TakeRunLock(".");
+  if (const std::optional<recipesort::RunRefusal> refusal = recipesort::RefusalOf(run_lock)) {
+    Write(stderr, refusal->message);
+    return refusal->exit_status;
+  }
   recipesort::InstallSignalHandlers();
   auto device = recipesort::MakeDeviceForStandardStreams();
   recipesort::RunOutcome outcome;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/run_lock.h"
+
 namespace recipesort {
 
 namespace {
@@ -66,8 +68,10 @@ void ListDirectory(Console& console) {
     console.FatalStop(FailureFromErrno(error_number));
   }
   std::vector<DirectoryEntry> entries = std::move(*listed);
-  std::erase_if(
-      entries, [](const DirectoryEntry& entry) { return entry.name == "." || entry.name == ".."; });
+  // The run's own lock file is no file of the user's.
+  std::erase_if(entries, [](const DirectoryEntry& entry) {
+    return entry.name == "." || entry.name == ".." || entry.name == kRunLockName;
+  });
   // The order the file system gives means nothing to a person: the entries go by name, bytewise.
   if (entries.empty()) {
     console.Files().NoteFailureCause(FailureCause{ENOENT, "."});

@@ -12,6 +12,8 @@
 #include <iterator>
 #include <thread>
 
+#include "platform/run_lock.h"
+
 namespace recipesort::testing {
 
 std::string SourceFile(const std::string& relative) {
@@ -175,7 +177,7 @@ std::map<std::string, std::string> FilesLeft(const ScratchDirectory& directory) 
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(directory.Path())) {
     const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file() || name == kCaptureName) continue;
+    if (!entry.is_regular_file() || name == kCaptureName || name == kRunLockName) continue;
     files[name] = directory.ReadFile(name);
   }
   return files;

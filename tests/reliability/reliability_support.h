@@ -65,7 +65,7 @@ int WholeRecipesIn(std::string_view file, const std::vector<std::string>& recipe
 // `other` OTHER and `mrs` MRS recipes are the first of `capture` in input order.
 bool IsOneCutOfTheInput(const GeneratedCapture& capture, int other, int mrs);
 
-// Every regular file in the directory but the capture, by name.
+// Every regular file in the directory but the capture and the run's lock file, by name.
 std::map<std::string, std::string> FilesLeft(const ScratchDirectory& directory);
 
 // The files that a normal run leaves for this capture and settings (with input "CAPTURE.TXT",

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/run_lock.h"
 #include "tests/support/fake_device.h"
 #include "tests/support/scratch_directory.h"
 
@@ -139,6 +140,23 @@ TEST_F(ListingTest, EmptyDirectoryStopsWithFileNotFound) {
   EXPECT_EQ(screen.RowText(2), "");
   EXPECT_EQ(screen.RowText(3).rfind("File not found in module recipesort at address ", 0), 0U)
       << screen.RowText(3);
+}
+
+// The run's lock file is the program's, not the user's: it is not listed, though other hidden
+// files are, and a directory that holds nothing else is as empty as before.
+TEST_F(ListingTest, TheRunLockFileIsNotListed) {
+  MakeFile(std::string(kRunLockName));
+  EXPECT_EQ(List(), kExitFatal);
+  EXPECT_EQ(console.ScreenModel().RowText(3).rfind("File not found", 0), 0U)
+      << console.ScreenModel().RowText(3);
+}
+
+TEST_F(ListingTest, OtherHiddenFilesAreListedBesideTheRunLockFile) {
+  MakeFile(std::string(kRunLockName));
+  MakeFile(".old");
+  MakeFile("DELP.CFG");
+  ASSERT_EQ(List(), -1);
+  EXPECT_EQ(console.ScreenModel().RowText(2), "        .old      DELP    .CFG");
 }
 
 }  // namespace
