@@ -93,7 +93,7 @@ summary_awk='
   END {
     if (failures != "") printf "\nOutput of the failed tests:%s\n", failures
     if (skipped > 0) totals = totals ", " skipped " skipped"
-    if (totals != "") printf "[%s] %s (%s); full log: %s\n", preset, totals, time, logfile
+    if (totals != "") printf "[%s] %s (%s)\n[%s] full log: %s\n", preset, totals, time, preset, logfile
     if (names != "") printf "Failed tests:\n%s", names
   }
 '
