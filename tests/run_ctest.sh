@@ -93,7 +93,8 @@ summary_awk='
   END {
     if (failures != "") printf "\nOutput of the failed tests:%s\n", failures
     if (skipped > 0) totals = totals ", " skipped " skipped"
-    if (totals != "") printf "[%s] %s (%s)\n[%s] full log: %s\n", preset, totals, time, preset, logfile
+    if (totals != "") printf "[%s] %s (%s)\n", preset, totals, time
+    printf "[%s] full log: %s\n", preset, logfile
     if (names != "") printf "Failed tests:\n%s", names
   }
 '
