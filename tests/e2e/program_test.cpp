@@ -161,14 +161,15 @@ const std::vector<std::string> kMrsRecords = {kBegin,
                                               " ",
                                               "  1 c  flour",
                                               "  1 ea egg",
+                                              "Mix and fry.",
                                               " ",
                                               kEnd};
 const std::vector<std::string> kOtherRecords = {
-    kBegin, " ", "Title: Simple Soup", "Keywords: Misc", "1 qt water", " ", kEnd};
+    kBegin, " ", "Title: Simple Soup", "Keywords: Misc", "1 qt water", "Boil.", " ", kEnd};
 const std::vector<std::string> kStevensRecords = {
-    kBegin, " ", "Title: Baked Beans", "Keywords: Misc", "2 cans beans", " ", kEnd};
+    kBegin, " ", "Title: Baked Beans", "Keywords: Misc", "2 cans beans", "Bake 1 hour.", " ", kEnd};
 const std::vector<std::string> kVittlesRecords = {
-    kBegin, "", "Title: Iced Tea", "Keywords: Tea Lemon", "", "  4 bags tea", " ", kEnd};
+    kBegin, "", "Title: Iced Tea", "Keywords: Tea Lemon", "", "  4 bags tea", "Steep.", " ", kEnd};
 
 struct ConverterRow {
   int row;
@@ -398,8 +399,9 @@ TEST(ProgramRun, ASettingsFileWithAByteOrderMarkAndAnEmptyLastLineIsRead) {
 
   EXPECT_EQ(run.exit_status, 0) << run.standard_error;
   EXPECT_EQ(run.standard_error, "");
-  EXPECT_EQ(directory.ReadFile("OT2PLOUT"), CrLfLines({kBegin, " ", "Title: SIMPLE SOUP",
-                                                       "Keywords: Misc", "1 qt water", " ", kEnd}));
+  EXPECT_EQ(directory.ReadFile("OT2PLOUT"),
+            CrLfLines({kBegin, " ", "Title: SIMPLE SOUP", "Keywords: Misc", "1 qt water", "Boil.",
+                       " ", kEnd}));
 }
 
 // A count of six digits on the summary and on the conversion screen: each count starts where a
@@ -429,7 +431,8 @@ TEST(ProgramRun, HundredThousandRecipesOfOneKindKeepCountsAndLabelsReadable) {
   EXPECT_EQ(conversion.At(13, 61, 1), conversion.At(12, 61, 1));  // the frame's border stays
   EXPECT_EQ(conversion.At(5, 22, 33), "      CompuChef recipes converted");
 
-  const std::string record = CrLfLines({kBegin, " ", "Title: Soup", "Keywords: misc", " ", kEnd});
+  const std::string record =
+      CrLfLines({kBegin, " ", "Title: Soup", "Keywords: misc", "x", " ", kEnd});
   std::string records;
   for (int recipe = 0; recipe < kRecipes; ++recipe) records += record;
   EXPECT_EQ(directory.ReadFile("OT2PLOUT"), records);
