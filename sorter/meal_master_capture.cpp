@@ -18,6 +18,10 @@ constexpr std::size_t kRuleLength = 74;
 
 constexpr std::size_t kExtractedTerminatorColumn = 26;
 
+// Two end lines of the later form.
+constexpr std::string_view kFiveHyphens = "-----";
+constexpr std::string_view kEndMark = "MMMMM";
+
 constexpr std::size_t kRepairedHyphens = 13;
 constexpr std::size_t kRepairedLength = 79;  // thirteen hyphens and 66 characters
 
@@ -33,6 +37,13 @@ constexpr std::string_view kFiveBlanks = "     ";
 
 void EraseLeadingBlanks(std::string& line) {
   line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+}
+
+// True when the line is `mark` with nothing after it but blanks, which mail software and editors
+// add. A tab is no blank here, as in every other line test.
+bool IsMarkLine(std::string_view line, std::string_view mark) {
+  return BeginsWith(line, mark) &&
+         LeadingBlanks(line.substr(mark.size())) == line.size() - mark.size();
 }
 
 // The sign that a rule line of the extracted form is repaired with; 0 for every other line.
@@ -122,8 +133,8 @@ void RepairImportableLine(std::string& line, std::size_t slot, std::string& scra
 
 bool IsImportableTerminator(std::string_view line) {
   if (BeginsWith(line, "-------") && !HasAt(line, 35, "----------")) return false;
-  const bool ends = BeginsWith(line, "-----") || BeginsWith(line, kTearLine) ||
-                    HasAt(line, 30, "--------------------") || line == "MMMMM";
+  const bool ends = BeginsWith(line, kFiveHyphens) || BeginsWith(line, kTearLine) ||
+                    HasAt(line, 30, "--------------------") || IsMarkLine(line, kEndMark);
   return ends && !IsImportableRuleLine(line);
 }
 

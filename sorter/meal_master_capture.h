@@ -33,8 +33,8 @@ void RepairExtractedColumns(std::string& line);
 // for building the new line.
 void RepairImportableLine(std::string& line, std::size_t slot, std::string& scratch);
 
-// Importable form: the terminator test on the repaired line. A rule line of a tilde and twelve
-// hyphens from column 3 is none.
+// Importable form: the terminator test on the repaired line: "MMMMM" with nothing after it but
+// blanks is one. A rule line of a tilde and twelve hyphens from column 3 is none.
 bool IsImportableTerminator(std::string_view line);
 
 // Gather one recipe from the (already replaced) header that the cycle was begun with, as
