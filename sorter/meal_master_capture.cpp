@@ -18,7 +18,7 @@ constexpr std::size_t kRuleLength = 74;
 
 constexpr std::size_t kExtractedTerminatorColumn = 26;
 
-// Two end lines of the later form.
+// Two end lines of the later form; many recipes of the old form end with the five hyphens too.
 constexpr std::string_view kFiveHyphens = "-----";
 constexpr std::string_view kEndMark = "MMMMM";
 
@@ -97,7 +97,7 @@ void RepairExtractedRuleLine(std::string& line) {
 
 bool IsExtractedTerminator(std::string_view line) {
   return HasAt(line, kExtractedTerminatorColumn, "+-+-+-+-+-+-+") ||
-         HasAt(line, kExtractedTerminatorColumn, "-------------");
+         HasAt(line, kExtractedTerminatorColumn, "-------------") || IsMarkLine(line, kFiveHyphens);
 }
 
 ColumnCheck CheckExtractedColumns(std::string_view line) {

@@ -15,7 +15,10 @@ namespace recipesort {
 // and 74 plus signs or equals signs.
 void RepairExtractedRuleLine(std::string& line);
 
-// Extracted form: "+-+-+-+-+-+-+" or thirteen hyphens from column 26.
+// Extracted form: "+-+-+-+-+-+-+" or thirteen hyphens from column 26, or five hyphens with
+// nothing after them but blanks, the later form's end line, with which many old-form recipes end.
+// A section heading such as "-----SAUCE-----", a line of six to 37 hyphens and hyphens after a
+// blank are none.
 bool IsExtractedTerminator(std::string_view line);
 
 enum class ColumnCheck {

@@ -188,7 +188,7 @@ TEST(KeepGoingTest, RecipesThatTheEndCutsOffAreSetAside) {
 // CompuChef header among the lines set aside starts nothing and stays with them.
 TEST(KeepGoingTest, AMealMasterRecipeIsSetAsideWhereTheNextOneBegins) {
   const std::string end_line(77, '-');
-  const Lines first = {kExtractedHeader, "  1 c  flour", "     *********  a row of stars", "-----"};
+  const Lines first = {kExtractedHeader, "  1 c  flour", "     *********  a row of stars", "----"};
   const Lines second = {kExtractedHeader, "  2 c  rice", end_line};
   const Lines capture = Joined(Joined({"chatter"}, first), Joined(second, {"bye"}));
 

@@ -387,6 +387,61 @@ TEST(ProgramRun, TitleRightAfterTheHeaderGivesATitleLineInEitherForm) {
   }
 }
 
+// Many old-form recipes end with the later form's end line of five hyphens. Such a recipe ends
+// there, and the sorted file gets the form's usual end line in its place: MEALMAST and MM2PLOUT
+// are those of the same capture with that end line, with LF line ends as with CR LF.
+TEST(ProgramRun, AnOldFormRecipeEndingInFiveHyphensConvertsAsWithItsUsualEndLine) {
+  const std::string header =
+      "------------- Recipe Extracted from Meal-Master (tm) Database --------------";
+  auto capture = [&header](const std::string& end_line) {
+    return std::vector<std::string>{header,
+                                    "",
+                                    "     Title: Bean Soup",
+                                    "Categories: Soups",
+                                    "  Servings:  4",
+                                    "",
+                                    "      1 lb beans",
+                                    "",
+                                    "  Soak the beans overnight.",
+                                    "",
+                                    end_line,
+                                    header,
+                                    "",
+                                    "     Title: Rice",
+                                    "Categories: Sides",
+                                    "  Servings:  2",
+                                    "",
+                                    "      1 c  rice",
+                                    "",
+                                    Repeat('-', 77),
+                                    "chatter"};
+  };
+  auto run_on = [](const ScratchDirectory& directory, const std::string& text) {
+    directory.WriteFile("DELP.CFG", CrLfLines({"0", "0", "0"}));
+    directory.WriteFile("CAPTURE.TXT", text);
+    const ProgramRun run = RunRecipesort(directory, kKeyboard);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_status, 0) << run.standard_output;
+  };
+  ScratchDirectory usual;
+  run_on(usual, CrLfLines(capture(Repeat('-', 77))));
+  const std::string records = usual.ReadFile("MM2PLOUT");
+  EXPECT_EQ(records.find(kBegin), 0U);
+  EXPECT_NE(records.find(kBegin, 1), std::string::npos) << "two records";
+  EXPECT_NE(records.find("Title: Rice"), std::string::npos);
+  for (const std::string end_line : {"-----", "-----  "}) {
+    for (const bool line_feeds : {false, true}) {
+      SCOPED_TRACE(end_line + (line_feeds ? ", LF" : ", CR LF"));
+      std::string text = CrLfLines(capture(end_line));
+      if (line_feeds) std::erase(text, '\r');
+      ScratchDirectory directory;
+      run_on(directory, text);
+      EXPECT_EQ(directory.ReadFile("MEALMAST"), usual.ReadFile("MEALMAST"));
+      EXPECT_EQ(directory.ReadFile("MM2PLOUT"), records);
+    }
+  }
+}
+
 // A settings file as an editor of another system saves it, with a byte order mark and an empty
 // last line, is read as its three numbers: (1, 0, 1) gives titles in capitals and "Misc".
 TEST(ProgramRun, ASettingsFileWithAByteOrderMarkAndAnEmptyLastLineIsRead) {

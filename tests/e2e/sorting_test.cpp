@@ -388,6 +388,41 @@ TEST(SortingMealMasterTest, ExtractedRepairs) {
   });
 }
 
+// An old-form recipe that ends with the later form's end line, five hyphens, ends there, and its
+// sorted file gets the form's usual end line; the recipe after it is sorted on its own. A section
+// heading of hyphens and a shorter or longer row of hyphens are lines of the recipe.
+TEST(SortingMealMasterTest, ExtractedRecipeEndsAtFiveHyphens) {
+  const std::string v620Header =
+      "------------- Recipe Extracted from Meal-Master (tm) v6.20 --------------------";
+  const Lines next = {kV614Header, "  1 c  rice", Hyphens(77)};
+  const Lines sorted_next = {kV614Header, "  1 c  rice", Hyphens(77)};
+  auto then_next = [&next](Lines lines) {
+    lines.insert(lines.end(), next.begin(), next.end());
+    lines.emplace_back("chatter");
+    return lines;
+  };
+  auto with_next = [&sorted_next](Lines lines) {
+    lines.insert(lines.end(), sorted_next.begin(), sorted_next.end());
+    return lines;
+  };
+  RunCases({
+      {"five hyphens end a v6.14 recipe with 77 hyphens",
+       then_next({kV614Header, "  1 c  flour", "", "-----"}), "MEALMAST",
+       with_next({kV614Header, "  1 c  flour", "", Hyphens(77)})},
+      {"five hyphens and blanks end a v6.15 recipe with 79 hyphens",
+       then_next({kV615Header, "  1 c  flour", "", "-----   "}), "MEALMAST",
+       with_next({kV615Header, "  1 c  flour", "", Hyphens(79)})},
+      {"a section heading, four and six hyphens are lines of the recipe",
+       then_next({kV614Header, "-----SAUCE-----", "  1 c  flour", "----", "------", "-----"}),
+       "MEALMAST",
+       with_next({kV614Header, "-----SAUCE-----", "  1 c  flour", "----", "------", Hyphens(77)})},
+      {"five hyphens end a v6.20 recipe in the importable file",
+       {v620Header, "  1 c  flour", "-----", "chatter"},
+       "IMPORT.MMF",
+       {kImportableHeader, "  1 c  flour", Hyphens(79)}},
+  });
+}
+
 TEST(SortingMealMasterTest, ImportableRepairsAndTerminators) {
   const std::string header = "MMMMM----- Recipe via Meal-Master (tm) v8.05";
   RunCases({

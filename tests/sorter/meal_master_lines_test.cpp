@@ -47,6 +47,31 @@ TEST(ExtractedTerminatorTest, LooksAtColumns26To38) {
   EXPECT_FALSE(IsExtractedTerminator(rule));
 }
 
+// The later form's end line, five hyphens, ends an old-form recipe too, with blanks after it or
+// none. Only that line: a line of hyphens that stops short of column 38 with more or fewer of
+// them, or with anything but blanks after them, is text of the recipe.
+TEST(ExtractedTerminatorTest, FiveHyphensAlone) {
+  struct Case {
+    std::string line;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"-----", true},
+      {"----- ", true},
+      {"-----     ", true},
+      {"----", false},
+      {"------", false},
+      {Hyphens(37), false},
+      {Hyphens(38), true},  // thirteen hyphens from column 26
+      {"-----SAUCE-----", false},
+      {"----- SAUCE", false},
+      {"-----\t", false},
+      {" -----", false},
+      {"-----x", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsExtractedTerminator(c.line), c.ends) << c.line;
+}
+
 TEST(ExtractedColumnCheckTest, ClassifiesLineStarts) {
   struct Case {
     std::string line;
