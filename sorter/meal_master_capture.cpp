@@ -30,9 +30,12 @@ constexpr std::size_t kSectionLength = 77;  // seven hyphens and 70 characters
 constexpr std::size_t kFirstSectionSlot = 7;
 // The title, categories and servings lines of an importable recipe.
 constexpr std::size_t kFirstHeadSlot = 3;
+constexpr std::size_t kTitleAfterHeaderSlot = 2;
 constexpr std::size_t kServingsSlot = 5;
 
 constexpr std::string_view kServings = "  Servings: ";
+// The label of a title line, after any blanks; the converter knows the title line by it too.
+constexpr std::string_view kTitleLabel = "Title: ";
 constexpr std::string_view kFiveBlanks = "     ";
 
 void EraseLeadingBlanks(std::string& line) {
@@ -65,11 +68,13 @@ bool IsImportableRuleLine(std::string_view line) {
 }
 
 // Whether RepairImportableLine may change the line that takes slot `slot`. A rule line is kept as
-// read, and so is a terminator in slots 3 to 5, so that a short recipe still ends there. Asked of
-// every line of the importable capture: kept inline there, it saves 0.7% of a run's instructions
-// on the 50 MB archive (callgrind).
-inline bool MayRepairImportableLine(std::string_view line, std::size_t slot) {
+// read, and so is a terminator in slots 3 to 5, so that a short recipe still ends there; with the
+// title right after the header, slot 5 holds no servings line and is kept too. Asked of every
+// line of the importable capture: kept inline there, it saves 0.7% of a run's instructions on the
+// 50 MB archive (callgrind).
+inline bool MayRepairImportableLine(std::string_view line, std::size_t slot, ImportableHead head) {
   if (slot >= kFirstHeadSlot && slot <= kServingsSlot) {
+    if (slot == kServingsSlot && head == ImportableHead::kTitleAfterHeader) return false;
     return !IsImportableRuleLine(line) && !IsImportableTerminator(line);
   }
   return slot >= kFirstSectionSlot && slot <= kMostRecipeLines && IsSectionLine(line);
@@ -114,8 +119,14 @@ void RepairExtractedColumns(std::string& line) {
   std::fill_n(line.begin(), kRepairedHyphens, '-');
 }
 
-void RepairImportableLine(std::string& line, std::size_t slot, std::string& scratch) {
-  if (!MayRepairImportableLine(line, slot)) return;
+ImportableHead ImportableHeadOf(std::string_view second_line) {
+  return BeginsWith(TrimLeadingBlanks(second_line), kTitleLabel) ? ImportableHead::kTitleAfterHeader
+                                                                 : ImportableHead::kUsual;
+}
+
+void RepairImportableLine(std::string& line, std::size_t slot, ImportableHead head,
+                          std::string& scratch) {
+  if (!MayRepairImportableLine(line, slot, head)) return;
   if (slot == kFirstHeadSlot) {
     const std::string_view text = TrimLeadingBlanks(line);
     scratch.assign(kFiveBlanks).append(text);
@@ -179,11 +190,13 @@ std::optional<RecipeFault> CaptureImportableMealMaster(CaptureCycle& cycle) {
                             RecipeEnd::kHyphensForTerminator,
                             false,
                             kImportableEndLineLength};
-  return cycle.Run(capture, [&cycle](std::string_view& line) {
+  ImportableHead head = ImportableHead::kUsual;
+  return cycle.Run(capture, [&cycle, &head](std::string_view& line) {
     const std::size_t slot = cycle.NextSlot();
-    if (MayRepairImportableLine(line, slot)) {
-      cycle.Repair(line, [&cycle, slot](std::string& copy) {
-        RepairImportableLine(copy, slot, cycle.Scratch());
+    if (slot == kTitleAfterHeaderSlot) head = ImportableHeadOf(line);
+    if (MayRepairImportableLine(line, slot, head)) {
+      cycle.Repair(line, [&cycle, slot, head](std::string& copy) {
+        RepairImportableLine(copy, slot, head, cycle.Scratch());
       });
     }
     return IsImportableTerminator(line) ? LineVerdict::kTerminator : LineVerdict::kStore;

@@ -368,6 +368,17 @@ TEST(ProgramRun, TitleRightAfterTheHeaderGivesATitleLineInEitherForm) {
         "MMMMM", "chatter"},
        {kBegin, "Title: Lentil Soup", "Keywords: soups, vegetarian", "Yield: 4 servings", "",
         "      1 c  dried lentils", kEnd}},
+      // Slot 5 then holds the first ingredient (or a blank line), which is stored as read, not as a
+      // servings line.
+      {"later MMMMM form, servings and no categories",
+       {"MMMMM----- Recipe via Meal-Master (tm) v8.05", "Title: Lentil Soup", "Servings: 4", "",
+        "1 c  lentils", "MMMMM", "chatter"},
+       {kBegin, "Title: Lentil Soup", "     Servings: 4", "", "1 c  lentils", kEnd}},
+      {"later MMMMM form, categories and the first ingredient in slot 5",
+       {"MMMMM----- Recipe via Meal-Master (tm) v8.05", "      Title: Lentil Soup",
+        " Categories: Soups", "   Servings: 4", "      1 c  dried lentils", "MMMMM", "chatter"},
+       {kBegin, "Title: Lentil Soup", "Keywords: soups", "Servings: 4", "      1 c  dried lentils",
+        kEnd}},
       {"later dashed form, without categories",
        {"---------- Recipe via Meal-Master (tm) v7.04", "      Title: Onion Soup", "", "-----",
         "chatter"},

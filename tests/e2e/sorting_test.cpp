@@ -426,13 +426,14 @@ TEST(SortingMealMasterTest, ExtractedRecipeEndsAtFiveHyphens) {
 TEST(SortingMealMasterTest, ImportableRepairsAndTerminators) {
   const std::string header = "MMMMM----- Recipe via Meal-Master (tm) v8.05";
   RunCases({
-      {"slot repairs; forty hyphens and MMMMM with a tab end nothing",
+      {"slot repairs with the title right after the header, which leave slot 5 as read; forty "
+       "hyphens and MMMMM with a tab end nothing",
        {header, "      Title: Chili", " Categories: Main dish", "     Yield: 4 servings",
         "     Yield: 6", "", "MMMMM--------SAUCE-------", "  1 c  water", Hyphens(40), "MMMMM\t",
         "MMMMM"},
        "IMPORT.MMF",
        {kImportableHeader, "      Title: Chili", "     Categories: Main dish", "Yield: 4 servings",
-        "Yield: 6", "", "-------------SAUCE-------", "  1 c  water", Hyphens(40), "MMMMM\t",
+        "     Yield: 6", "", "-------------SAUCE-------", "  1 c  water", Hyphens(40), "MMMMM\t",
         Hyphens(79)}},
       {"MMMMM with blanks after it ends the recipe, and the next one is sorted on its own",
        {header, "", "      Title: Chili", " Categories: Chili", "      Yield: 4", "",
@@ -442,6 +443,11 @@ TEST(SortingMealMasterTest, ImportableRepairsAndTerminators) {
        {kImportableHeader, "", "     Title: Chili", "Categories: Chili", "Yield: 4", "",
         "  1 c  beans", Hyphens(79), kImportableHeader, "", "     Title: Stew", "Categories: Stews",
         "Yield: 2", "", "  1 c  water", Hyphens(79)}},
+      {"with the title right after the header, the fifth line is stored as read",
+       {header, "Title: Lentil Soup", "Servings: 4", "", "1 c  lentils", "MMMMM"},
+       "IMPORT.MMF",
+       {kImportableHeader, "Title: Lentil Soup", "     Servings: 4", "", "1 c  lentils",
+        Hyphens(79)}},
       {"an empty fifth line stays empty",
        {header, "", "      Title: Chili", " Categories: Soups", "", "  1 c  water", "MMMMM"},
        "IMPORT.MMF",

@@ -162,9 +162,52 @@ TEST(ImportableRepairTest, RepairsBySlot) {
   std::string scratch;
   for (const Case& c : cases) {
     std::string line = c.line;
-    RepairImportableLine(line, c.slot, scratch);
+    RepairImportableLine(line, c.slot, ImportableHead::kUsual, scratch);
     EXPECT_EQ(line, c.repaired) << c.what;
   }
+}
+
+// With the title right after the header, slot 5 holds no servings line and is left as read; the
+// slots before it are repaired as in the usual layout, and so are the section lines after it.
+TEST(ImportableRepairTest, TitleRightAfterTheHeaderLeavesSlot5AsRead) {
+  struct Case {
+    const char* what;
+    std::size_t slot;
+    std::string line;
+    std::string repaired;
+  };
+  const Case cases[] = {
+      {"slot 3 gets five blanks", 3, "   Servings: 4", "     Servings: 4"},
+      {"slot 4 loses its blanks", 4, "      Yield: 4", "Yield: 4"},
+      {"slot 5 ingredient as read", 5, "  1 c  lentils", "  1 c  lentils"},
+      {"slot 5 blanks as read", 5, "      Servings: 4", "      Servings: 4"},
+      {"slot 7 section", 7, "  MMMMM--SAUCE--", "-------SAUCE--"},
+  };
+  std::string scratch;
+  for (const Case& c : cases) {
+    std::string line = c.line;
+    RepairImportableLine(line, c.slot, ImportableHead::kTitleAfterHeader, scratch);
+    EXPECT_EQ(line, c.repaired) << c.what;
+  }
+}
+
+TEST(ImportableRepairTest, TheSecondLineShowsWhereTheTitleStands) {
+  struct Case {
+    std::string second_line;
+    ImportableHead head;
+  };
+  const Case cases[] = {
+      {"      Title: Lentil Soup", ImportableHead::kTitleAfterHeader},
+      {"Title: Lentil Soup", ImportableHead::kTitleAfterHeader},
+      {"Title: ", ImportableHead::kTitleAfterHeader},
+      {"", ImportableHead::kUsual},
+      {"     ", ImportableHead::kUsual},
+      {"Title:Soup", ImportableHead::kUsual},
+      {"TITLE: Soup", ImportableHead::kUsual},
+      {" Categories: Soups", ImportableHead::kUsual},
+      {"  The title of a recipe", ImportableHead::kUsual},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ImportableHeadOf(c.second_line), c.head) << c.second_line;
 }
 
 TEST(ImportableTerminatorTest, FormsThatEndARecipe) {
@@ -216,11 +259,11 @@ TEST(ImportableTerminatorTest, FormsThatEndARecipe) {
 TEST(ImportableTerminatorTest, RepairedSectionEndsOnlyWithHyphensAt35) {
   std::string scratch;
   std::string section = "MMMMM--SAUCE";
-  RepairImportableLine(section, 7, scratch);
+  RepairImportableLine(section, 7, ImportableHead::kUsual, scratch);
   EXPECT_FALSE(IsImportableTerminator(section));
 
   std::string rule = "MMMMM" + Hyphens(60);
-  RepairImportableLine(rule, 7, scratch);
+  RepairImportableLine(rule, 7, ImportableHead::kUsual, scratch);
   EXPECT_EQ(rule, Hyphens(65));
   EXPECT_TRUE(IsImportableTerminator(rule));
 }
