@@ -2,7 +2,14 @@
 // the input, the faults, and the closing that writes and marks a recipe.
 #include "sorter/capture_cycle.h"
 
+#include "common/text.h"
+
 namespace recipesort {
+namespace {
+
+constexpr std::string_view kBlankLine = " ";
+
+}  // namespace
 
 void RecipeBuffer::WriteTo(ChannelTable& files, Channel channel) {
   files.WriteLines(channel, lines_.Text());
@@ -48,11 +55,23 @@ LineVerdict CaptureCycle::SetAsideAtLine(FaultCause cause) {
   return LineVerdict::kFault;
 }
 
+// The line above the terminator is one blank. A blank line there (empty, or blanks alone)
+// becomes it; a line with text, or the header when the terminator follows it at once, is kept
+// and the blank line is put after it, so that no text of the recipe and no begin line is lost.
+void CaptureCycle::PutBlankAboveTerminator() {
+  const bool header_last = recipe_.Count() == 1;
+  if (!header_last && TrimLeadingBlanks(recipe_.LastLine()).empty()) {
+    recipe_.ReplaceLast(kBlankLine);
+  } else {
+    recipe_.Store(kBlankLine);
+  }
+}
+
 void CaptureCycle::Close(const CaptureKind& kind, std::string_view terminator) {
   if (kind.colour_time == ColourTime::kAtClose) SetColour(kind.colour);
   switch (kind.end) {
     case RecipeEnd::kBlankAboveTerminator:
-      recipe_.ReplaceLast(" ");
+      PutBlankAboveTerminator();
       recipe_.Store(terminator);
       if (kind.empty_line_after) recipe_.Store("");
       break;

@@ -22,9 +22,10 @@
 
 namespace recipesort {
 
-// A recipe holds at most 200 lines before its terminator; closing adds up to two more.
+// A recipe holds at most 200 lines before its terminator; closing adds up to three more (a blank
+// line kept apart from the text above it, the terminator and CompuChef's empty line).
 inline constexpr std::size_t kMostRecipeLines = 200;
-inline constexpr std::size_t kUsualBufferSlots = kMostRecipeLines + 2;
+inline constexpr std::size_t kUsualBufferSlots = kMostRecipeLines + 3;
 // Room set aside for a recipe's text at the start: the usual slots of a usual line's length.
 inline constexpr std::size_t kUsualBufferBytes = kUsualBufferSlots * 64;
 
@@ -41,6 +42,8 @@ class RecipeBuffer {
   void Store(std::string_view line) { lines_.Store(line); }
   // Replaces the line stored last.
   void ReplaceLast(std::string_view text) { lines_.ReplaceLast(text); }
+  // The line stored last; there must be one.
+  std::string_view LastLine() const { return lines_.LastLine(); }
 
   // Writes slots 1 to Count, in order, as WriteLine would, and empties the buffer.
   void WriteTo(ChannelTable& files, Channel channel);
@@ -62,7 +65,8 @@ enum class LineVerdict {
 
 // How a kind's recipe is closed at its terminator.
 enum class RecipeEnd {
-  kBlankAboveTerminator,  // the line stored last becomes " ", the terminator follows as read
+  kBlankAboveTerminator,  // a blank line above the terminator becomes " ", the terminator follows
+                          // as read (see CaptureCycle::PutBlankAboveTerminator)
   kHyphensForTerminator,  // a line of hyphens takes the terminator's place
 };
 
@@ -120,6 +124,7 @@ class CaptureCycle {
  private:
   std::optional<RecipeFault> TooLong(std::int64_t header_line_no);
   std::optional<RecipeFault> EndOfInput();
+  void PutBlankAboveTerminator();
   void Close(const CaptureKind& kind, std::string_view terminator);
   void SetColour(int colour) { console_.SetColours(colour, kSortingBackground); }
 

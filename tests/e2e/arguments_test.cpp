@@ -129,7 +129,7 @@ TEST(CaptureNameTest, TheNameIsNotParsedAsATypedItem) {
   const ProgramRun run =
       RunBuiltProgram(RECIPESORT_BINARY, dir.Path(), "", kDefaultRunTimeLimit, {"A,B"});
   EXPECT_EQ(run.exit_status, 0) << run.standard_output;
-  EXPECT_EQ(dir.ReadFile("OTHER"), CrLfLines({"---Start", " ", "---End", "\r"}));
+  EXPECT_EQ(dir.ReadFile("OTHER"), CrLfLines({"---Start", "Soup", " ", "---End", "\r"}));
 
   const ProgramRun missing =
       RunBuiltProgram(RECIPESORT_BINARY, dir.Path(), "", kDefaultRunTimeLimit, {"\"A,B\""});

@@ -29,7 +29,7 @@ const std::vector<std::string> kConvertedFiles = {"CC2PLOUT", "MM2PLOUT", "MR2PL
 
 // A recipe of the OTHER kind, and how it stands in OTHER.
 const Lines kInnerRecipe = {"---Start", "  Soup", "---End"};
-const std::string kInnerSorted = CrLfLines({"---Start", " ", "---End"});
+const std::string kInnerSorted = CrLfLines({"---Start", "  Soup", " ", "---End"});
 
 // `start` followed by lines that no capture ends at or objects to, up to `length` lines in all,
 // with the recipe of the OTHER kind from line 11.
@@ -102,7 +102,7 @@ const FaultCase kFaultCases[] = {
 // The OTHER recipe among the faulty recipe's lines is left out of REJECTS and sorted, and so is
 // the Vittles recipe after it.
 const Lines kVittlesAfter = {"=====< RECIPE TEA", "  Tea", "--- ", "bye"};
-const std::string kVittlesSorted = CrLfLines({"=====< RECIPE TEA", " ", "--- "});
+const std::string kVittlesSorted = CrLfLines({"=====< RECIPE TEA", "  Tea", " ", "--- "});
 
 class KeepGoingFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
@@ -188,7 +188,7 @@ TEST(KeepGoingTest, RecipesThatTheEndCutsOffAreSetAside) {
 // CompuChef header among the lines set aside starts nothing and stays with them.
 TEST(KeepGoingTest, AMealMasterRecipeIsSetAsideWhereTheNextOneBegins) {
   const std::string end_line(77, '-');
-  const Lines first = {kExtractedHeader, "  1 c  flour", "     *********  a row of stars", "-----"};
+  const Lines first = {kExtractedHeader, "  1 c  flour", "     *********  a row of stars", "----"};
   const Lines second = {kExtractedHeader, "  2 c  rice", end_line};
   const Lines capture = Joined(Joined({"chatter"}, first), Joined(second, {"bye"}));
 
@@ -274,7 +274,8 @@ TEST(KeepGoingTest, RejectsMendedIsACaptureAgain) {
   const ProgramRun mended = RunBuiltProgram(RECIPESORT_BINARY, dir.Path(), "", kDefaultRunTimeLimit,
                                             {"-k", "MENDED.TXT"});
   EXPECT_EQ(mended.exit_status, 0) << mended.standard_output;
-  EXPECT_EQ(dir.ReadFile("VITTLES"), CrLfLines({"=====< RECIPE ONE", " ", "--- "}) + kClosingLine);
+  EXPECT_EQ(dir.ReadFile("VITTLES"),
+            CrLfLines({"=====< RECIPE ONE", "  a", " ", "--- "}) + kClosingLine);
   EXPECT_FALSE(dir.Exists("REJECTS"));
 }
 

@@ -161,14 +161,15 @@ const std::vector<std::string> kMrsRecords = {kBegin,
                                               " ",
                                               "  1 c  flour",
                                               "  1 ea egg",
+                                              "Mix and fry.",
                                               " ",
                                               kEnd};
 const std::vector<std::string> kOtherRecords = {
-    kBegin, " ", "Title: Simple Soup", "Keywords: Misc", "1 qt water", " ", kEnd};
+    kBegin, " ", "Title: Simple Soup", "Keywords: Misc", "1 qt water", "Boil.", " ", kEnd};
 const std::vector<std::string> kStevensRecords = {
-    kBegin, " ", "Title: Baked Beans", "Keywords: Misc", "2 cans beans", " ", kEnd};
+    kBegin, " ", "Title: Baked Beans", "Keywords: Misc", "2 cans beans", "Bake 1 hour.", " ", kEnd};
 const std::vector<std::string> kVittlesRecords = {
-    kBegin, "", "Title: Iced Tea", "Keywords: Tea Lemon", "", "  4 bags tea", " ", kEnd};
+    kBegin, "", "Title: Iced Tea", "Keywords: Tea Lemon", "", "  4 bags tea", "Steep.", " ", kEnd};
 
 struct ConverterRow {
   int row;
@@ -367,6 +368,17 @@ TEST(ProgramRun, TitleRightAfterTheHeaderGivesATitleLineInEitherForm) {
         "MMMMM", "chatter"},
        {kBegin, "Title: Lentil Soup", "Keywords: soups, vegetarian", "Yield: 4 servings", "",
         "      1 c  dried lentils", kEnd}},
+      // Slot 5 then holds the first ingredient (or a blank line), which is stored as read, not as a
+      // servings line.
+      {"later MMMMM form, servings and no categories",
+       {"MMMMM----- Recipe via Meal-Master (tm) v8.05", "Title: Lentil Soup", "Servings: 4", "",
+        "1 c  lentils", "MMMMM", "chatter"},
+       {kBegin, "Title: Lentil Soup", "     Servings: 4", "", "1 c  lentils", kEnd}},
+      {"later MMMMM form, categories and the first ingredient in slot 5",
+       {"MMMMM----- Recipe via Meal-Master (tm) v8.05", "      Title: Lentil Soup",
+        " Categories: Soups", "   Servings: 4", "      1 c  dried lentils", "MMMMM", "chatter"},
+       {kBegin, "Title: Lentil Soup", "Keywords: soups", "Servings: 4", "      1 c  dried lentils",
+        kEnd}},
       {"later dashed form, without categories",
        {"---------- Recipe via Meal-Master (tm) v7.04", "      Title: Onion Soup", "", "-----",
         "chatter"},
@@ -386,6 +398,61 @@ TEST(ProgramRun, TitleRightAfterTheHeaderGivesATitleLineInEitherForm) {
   }
 }
 
+// Many old-form recipes end with the later form's end line of five hyphens. Such a recipe ends
+// there, and the sorted file gets the form's usual end line in its place: MEALMAST and MM2PLOUT
+// are those of the same capture with that end line, with LF line ends as with CR LF.
+TEST(ProgramRun, AnOldFormRecipeEndingInFiveHyphensConvertsAsWithItsUsualEndLine) {
+  const std::string header =
+      "------------- Recipe Extracted from Meal-Master (tm) Database --------------";
+  auto capture = [&header](const std::string& end_line) {
+    return std::vector<std::string>{header,
+                                    "",
+                                    "     Title: Bean Soup",
+                                    "Categories: Soups",
+                                    "  Servings:  4",
+                                    "",
+                                    "      1 lb beans",
+                                    "",
+                                    "  Soak the beans overnight.",
+                                    "",
+                                    end_line,
+                                    header,
+                                    "",
+                                    "     Title: Rice",
+                                    "Categories: Sides",
+                                    "  Servings:  2",
+                                    "",
+                                    "      1 c  rice",
+                                    "",
+                                    Repeat('-', 77),
+                                    "chatter"};
+  };
+  auto run_on = [](const ScratchDirectory& directory, const std::string& text) {
+    directory.WriteFile("DELP.CFG", CrLfLines({"0", "0", "0"}));
+    directory.WriteFile("CAPTURE.TXT", text);
+    const ProgramRun run = RunRecipesort(directory, kKeyboard);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_status, 0) << run.standard_output;
+  };
+  ScratchDirectory usual;
+  run_on(usual, CrLfLines(capture(Repeat('-', 77))));
+  const std::string records = usual.ReadFile("MM2PLOUT");
+  EXPECT_EQ(records.find(kBegin), 0U);
+  EXPECT_NE(records.find(kBegin, 1), std::string::npos) << "two records";
+  EXPECT_NE(records.find("Title: Rice"), std::string::npos);
+  for (const std::string end_line : {"-----", "-----  "}) {
+    for (const bool line_feeds : {false, true}) {
+      SCOPED_TRACE(end_line + (line_feeds ? ", LF" : ", CR LF"));
+      std::string text = CrLfLines(capture(end_line));
+      if (line_feeds) std::erase(text, '\r');
+      ScratchDirectory directory;
+      run_on(directory, text);
+      EXPECT_EQ(directory.ReadFile("MEALMAST"), usual.ReadFile("MEALMAST"));
+      EXPECT_EQ(directory.ReadFile("MM2PLOUT"), records);
+    }
+  }
+}
+
 // A settings file as an editor of another system saves it, with a byte order mark and an empty
 // last line, is read as its three numbers: (1, 0, 1) gives titles in capitals and "Misc".
 TEST(ProgramRun, ASettingsFileWithAByteOrderMarkAndAnEmptyLastLineIsRead) {
@@ -398,8 +465,9 @@ TEST(ProgramRun, ASettingsFileWithAByteOrderMarkAndAnEmptyLastLineIsRead) {
 
   EXPECT_EQ(run.exit_status, 0) << run.standard_error;
   EXPECT_EQ(run.standard_error, "");
-  EXPECT_EQ(directory.ReadFile("OT2PLOUT"), CrLfLines({kBegin, " ", "Title: SIMPLE SOUP",
-                                                       "Keywords: Misc", "1 qt water", " ", kEnd}));
+  EXPECT_EQ(directory.ReadFile("OT2PLOUT"),
+            CrLfLines({kBegin, " ", "Title: SIMPLE SOUP", "Keywords: Misc", "1 qt water", "Boil.",
+                       " ", kEnd}));
 }
 
 // A count of six digits on the summary and on the conversion screen: each count starts where a
@@ -429,7 +497,8 @@ TEST(ProgramRun, HundredThousandRecipesOfOneKindKeepCountsAndLabelsReadable) {
   EXPECT_EQ(conversion.At(13, 61, 1), conversion.At(12, 61, 1));  // the frame's border stays
   EXPECT_EQ(conversion.At(5, 22, 33), "      CompuChef recipes converted");
 
-  const std::string record = CrLfLines({kBegin, " ", "Title: Soup", "Keywords: misc", " ", kEnd});
+  const std::string record =
+      CrLfLines({kBegin, " ", "Title: Soup", "Keywords: misc", "x", " ", kEnd});
   std::string records;
   for (int recipe = 0; recipe < kRecipes; ++recipe) records += record;
   EXPECT_EQ(directory.ReadFile("OT2PLOUT"), records);

@@ -72,7 +72,7 @@ std::string Recipe(const std::string& title) {
   return CrLfLines({"---Start", title, "Stir well.", "---End"});
 }
 std::string SortedRecipe(const std::string& title) {
-  return CrLfLines({"---Start", title, " ", "---End"});
+  return CrLfLines({"---Start", title, "Stir well.", " ", "---End"});
 }
 
 // --- Files with no line to read ---------------------------------------------------------------
@@ -162,7 +162,7 @@ TEST(BadInput, FiftyMegabyteLineIsSortedAndConvertedWhole) {
   const Outcome outcome = RunOn(directory, capture);
   EXPECT_EQ(outcome.run.exit_status, 0);
   EXPECT_EQ(directory.ReadFile("OTHER"), CrLfLines({"---Start", "Long soup"}) + huge + "\r\n" +
-                                             CrLfLines({" ", "---End", "\r"}));
+                                             CrLfLines({"Stir.", " ", "---End", "\r"}));
   const std::string converted = directory.ReadFile("OT2PLOUT");
   EXPECT_NE(converted.find("\r\n" + huge + "\r\n"), std::string::npos)
       << "the long line is not in OT2PLOUT whole";
@@ -177,7 +177,7 @@ TEST(BadInput, LongHeaderLineIsSortedWhole) {
   const ScratchDirectory directory;
   const Outcome outcome = RunOn(directory, capture);
   EXPECT_EQ(outcome.run.exit_status, 0);
-  EXPECT_TRUE(directory.ReadFile("OTHER") == CrLfLines({header, " ", "---End", "\r"}));
+  EXPECT_TRUE(directory.ReadFile("OTHER") == CrLfLines({header, "Long soup", " ", "---End", "\r"}));
 }
 
 // --- Binary noise ------------------------------------------------------------------------------
@@ -344,7 +344,9 @@ TEST_P(ErrorNearTheEndOfALongCapture, NamesTheRightLine) {
   std::string sorted;
   // A few recipes early on, then chatter, the faulty recipe, and chatter to line 100,000.
   for (int index = 1; index <= 3; ++index) {
-    for (std::string line : {"---Start", "Early soup", "Stir.", "---End"}) lines.push_back(line);
+    for (std::string line : {"---Start", "Early soup", "Stir well.", "---End"}) {
+      lines.push_back(line);
+    }
     sorted += SortedRecipe("Early soup");
   }
   while (static_cast<std::int64_t>(lines.size()) < late.first_line - 1) {

@@ -35,11 +35,13 @@ GeneratedCapture MakeCapture(int recipes) {
     if (mrs) {
       const std::string title = "TITLE:     Bean stew " + number;
       capture.bytes += CrLfLines({"MRS: MASTER RECIPE SYSTEM", title, "Simmer the beans.", "--- "});
-      capture.mrs_recipes.push_back(CrLfLines({"MRS: MASTER RECIPE SYSTEM", title, " ", "--- "}));
+      capture.mrs_recipes.push_back(
+          CrLfLines({"MRS: MASTER RECIPE SYSTEM", title, "Simmer the beans.", " ", "--- "}));
     } else {
       const std::string title = "Onion soup " + number;
       capture.bytes += CrLfLines({"---Start", title, "Slice the onions.", "---End"});
-      capture.other_recipes.push_back(CrLfLines({"---Start", title, " ", "---End"}));
+      capture.other_recipes.push_back(
+          CrLfLines({"---Start", title, "Slice the onions.", " ", "---End"}));
     }
     capture.bytes += CrLfLines({"Re: soup in the echo, message " + number});
   }
