@@ -63,7 +63,8 @@ TEST(LockedDirectory, ARunAfterTheHolderLetGoSortsAsUsualAndDoesNotListTheLockFi
 
   EXPECT_EQ(run.exit_status, 0) << run.standard_error;
   EXPECT_EQ(run.standard_error, "");
-  EXPECT_EQ(directory.ReadFile("OTHER"), CrLfLines({"---Start", "Soup", " ", "---End", "\r"}));
+  EXPECT_EQ(directory.ReadFile("OTHER"),
+            CrLfLines({"---Start", "Soup", "1 qt water", " ", "---End", "\r"}));
   const std::vector<Snapshot> screens = SplitSnapshots(run.standard_output);
   ASSERT_FALSE(screens.empty());
   EXPECT_NE(screens.front().Text().find("CAPTURE .TXT"), std::string::npos)
