@@ -37,6 +37,10 @@ std::string ReportText(const RunOutcome& outcome);
 // "recipesort: FILE: reason (message)" and what to do, each line ended by LF.
 std::string FailureText(Failure failure, const FailureCause& cause);
 
+// What to do about the failure, naming the file it concerns, without the program's name or a
+// line end: the second line of FailureText, and the row under the error screen's message.
+std::string FailureAdvice(Failure failure, const FailureCause& cause);
+
 // "recipesort: ended by SIGINT (Interrupt); ..." for a run ended by a signal.
 std::string SignalText(int signal_number);
 
@@ -48,6 +52,10 @@ std::string RecipeErrorText(std::string_view file, std::int64_t line_number,
 // "recipesort: 2 recipes set aside in REJECTS, ..." for a run that set recipes aside in
 // `rejects_file`; ended by LF.
 std::string SetAsideText(std::int64_t count, std::string_view rejects_file);
+
+// "recipesort: left at the question ..." for a run that the person left with Escape at the
+// question for the capture's name; ended by LF.
+std::string LeftTheQuestionText();
 
 // "recipesort: write error: reason" for an answer (the help, say) that could not be written;
 // ended by LF.
