@@ -2,8 +2,10 @@
 // then the conversion pass, and turns the end of the program into an exit status.
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -11,8 +13,10 @@
 #include "console/device.h"
 #include "console/outcome.h"
 #include "platform/ending.h"
+#include "platform/file_system.h"
 #include "platform/signals.h"
 #include "platform/standard_streams.h"
+#include "sorter/capture_name.h"
 
 namespace {
 
@@ -58,12 +62,27 @@ int Answer(std::string_view text) {
   return kExitWriteError;
 }
 
+// A capture's name given on the command line must find its file before the terminal or any file
+// is touched: one that finds none (an empty name among them) is refused like a bad argument. The
+// name that finds it replaces it (the listing's form loses its padding blanks).
+bool FindGivenCapture(std::optional<std::string>& capture_name) {
+  if (!capture_name) return true;
+  recipesort::CaptureLookup lookup =
+      recipesort::FindCapture(recipesort::SystemFiles(), *capture_name);
+  if (lookup.failure) {
+    Write(stderr, recipesort::FailureText(*lookup.failure, lookup.cause));
+    return false;
+  }
+  capture_name = std::move(lookup.name);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   recipesort::OpenClosedStandardStreams();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const recipesort::CommandLine command_line = recipesort::ParseCommandLine(arguments);
+  recipesort::CommandLine command_line = recipesort::ParseCommandLine(arguments);
   switch (command_line.action) {
     case recipesort::CommandLineAction::kHelp:
       return Answer(kHelp);
@@ -75,6 +94,7 @@ int main(int argc, char** argv) {
     case recipesort::CommandLineAction::kRun:
       break;
   }
+  if (!FindGivenCapture(command_line.options.capture_name)) return recipesort::kExitUsage;
 
   recipesort::InstallSignalHandlers();
   auto device = recipesort::MakeDeviceForStandardStreams();

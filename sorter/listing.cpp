@@ -23,16 +23,6 @@ constexpr std::string_view kDirectoryMark = "<DIR> ";
 constexpr std::string_view kFileMark = "      ";
 constexpr std::string_view kBytesFree = "Bytes free";
 
-std::string CurrentDirectory() {
-  std::string path(4096, '\0');
-  while (getcwd(path.data(), path.size()) == nullptr) {
-    if (errno != ERANGE) return ".";
-    path.resize(path.size() * 2);
-  }
-  path.resize(path.find('\0'));
-  return path;
-}
-
 std::int64_t FreeBytes() {
   struct statvfs space {};
   if (statvfs(".", &space) != 0) return 0;
@@ -53,6 +43,25 @@ void PadTo(std::string& text, std::size_t width) {
 
 }  // namespace
 
+std::string CurrentDirectory(bool& removed) {
+  std::string path(4096, '\0');
+  while (getcwd(path.data(), path.size()) == nullptr) {
+    removed = errno == ENOENT;
+    if (errno != ERANGE) return ".";
+    path.resize(path.size() * 2);
+  }
+  path.resize(path.find('\0'));
+  return path;
+}
+
+std::string NameFromListing(std::string_view shown) {
+  const std::size_t dot = shown.find('.');
+  if (dot == std::string_view::npos) return std::string(shown);
+  std::size_t name_end = dot;
+  while (name_end > 0 && shown[name_end - 1] == ' ') --name_end;
+  return std::string(shown.substr(0, name_end)).append(shown.substr(dot));
+}
+
 std::string ListingCell(const DirectoryEntry& entry) {
   const std::size_t dot = entry.name.find('.');
   std::string cell = entry.name.substr(0, dot);
@@ -67,7 +76,8 @@ std::string ListingCell(const DirectoryEntry& entry) {
 }
 
 void ListDirectory(Console& console) {
-  console.PrintText(CurrentDirectory(), true);
+  bool removed = false;
+  console.PrintText(CurrentDirectory(removed), true);
   std::optional<std::vector<DirectoryEntry>> listed = console.Files().System().Entries(".");
   if (!listed) {
     const int error_number = errno;
@@ -78,8 +88,9 @@ void ListDirectory(Console& console) {
   std::erase_if(
       entries, [](const DirectoryEntry& entry) { return entry.name == "." || entry.name == ".."; });
   // The order the file system gives means nothing to a person: the entries go by name, bytewise.
+  // A removed directory lists nothing either; the message tells the two apart.
   if (entries.empty()) {
-    console.Files().NoteFailureCause(FailureCause{ENOENT, "."});
+    console.Files().NoteFailureCause(FailureCause{removed ? ENOENT : 0, "."});
     console.FatalStop(Failure::kFileNotFound);
   }
   std::sort(entries.begin(), entries.end(),

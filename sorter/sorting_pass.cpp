@@ -10,7 +10,9 @@
 #include "common/recipe_files.h"
 #include "common/settings.h"
 #include "common/text.h"
+#include "screen/line_editor.h"
 #include "sorter/capture_cycle.h"
+#include "sorter/capture_name.h"
 #include "sorter/error_screens.h"
 #include "sorter/header_recognition.h"
 #include "sorter/input_lines.h"
@@ -42,14 +44,50 @@ void StartScreen(Console& console) {
   console.ClearScreen();
 }
 
-// The capture's name: the one given on the command line, or else the one typed after the
-// listing.
-std::string AskForInputFile(Console& console, const std::optional<std::string>& given_name) {
-  if (!given_name) ListDirectory(console);
-  console.SetCursorShape(true, 7, 7);
-  std::string name = given_name ? *given_name : console.ReadTextItem(kInputFilePrompt);
+// The question asked again after a name that found no file: the listing anew (a file copied in
+// meanwhile shows), the question on the row after it, and why on the row below. A listing that
+// reaches row 24 moves up one more row to make room.
+void AskAgain(Console& console, const CaptureLookup& lookup) {
   console.ClearScreen();
-  return name;
+  ListDirectory(console);
+  if (console.ScreenModel().CursorRow() == kScreenRows - 1) {
+    console.PrintText("", true);
+    console.MoveCursor(kScreenRows - 2, 1);
+  }
+  const int question_row = console.ScreenModel().CursorRow();
+  console.MoveCursor(question_row + 1, 1);
+  console.PrintText(NotFoundRow(lookup), false);
+  console.MoveCursor(question_row, 1);
+}
+
+// The person left the question with Escape: nothing has been opened, so nothing is changed.
+[[noreturn]] void LeaveAtTheQuestion(Console& console) {
+  console.Outcome().error = LeftTheQuestionText();
+  console.EndProgram(kExitLeftTheQuestion);
+}
+
+// The capture's name: the one given on the command line, or else the one typed after the
+// listing. At a terminal a name that finds no file (or none typed) is asked for again until one
+// does, or the person leaves with Escape or Ctrl-C; unattended, it is opened as typed and fails
+// as the open does, so that a run from a script never loops.
+std::string AskForInputFile(Console& console, const std::optional<std::string>& given_name) {
+  if (given_name) {
+    console.SetCursorShape(true, 7, 7);
+    console.ClearScreen();
+    return *given_name;
+  }
+  ListDirectory(console);
+  for (;;) {
+    console.SetCursorShape(true, 7, 7);
+    const std::string typed = console.ReadTextItem(kInputFilePrompt);
+    if (typed == LineEditor::kLeaveLine) LeaveAtTheQuestion(console);
+    CaptureLookup lookup = FindCapture(console.Files().System(), typed);
+    if (!lookup.failure || !console.Output().IsInteractive()) {
+      console.ClearScreen();
+      return lookup.failure ? typed : std::move(lookup.name);
+    }
+    AskAgain(console, lookup);
+  }
 }
 
 // Opens the input and creates the sorted files. Every file that either pass writes is checked
