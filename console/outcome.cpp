@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "console/settings_file.h"
 #include "platform/write_all.h"
@@ -186,6 +188,56 @@ std::string_view AdviceTextFor(Failure failure, const FailureCause& cause) {
   return row != std::end(kAdvice) ? row->text : "see recipesort(1)";
 }
 
+// "2 Meal-Master records", or "none"; the kind is left out where it is the importing program's
+// own (PLATTERO: "1 record for Plattero").
+std::string Counted(const WrittenFile& file) {
+  if (file.count == 0) return "none";
+  std::string text = std::to_string(file.count);
+  if (!file.kind.empty() && file.kind != file.program) text.append(" ").append(file.kind);
+  text.append(" ").append(file.unit);
+  return file.count == 1 ? text : text + "s";
+}
+
+// "MM2PLOUT: 2 Meal-Master records for Plattero (12 in all, with earlier runs)"; a file without
+// recipes says "none", and what it holds from earlier runs.
+std::string ImportLine(const WrittenFile& file) {
+  std::string line = file.name + ": " + Counted(file);
+  if (file.count > 0) line.append(" for ").append(file.program);
+  if (file.held_in_all >= 0) {
+    line.append(" (")
+        .append(std::to_string(file.held_in_all))
+        .append(" in all, with earlier runs)");
+  }
+  return line + "\n";
+}
+
+// "Sorted on the way: COMPCHEF 1, MEALMAST none, ...", broken between files to fit 80 columns,
+// the rows after the first indented.
+std::string SortedOnTheWayLines(const std::vector<WrittenFile>& files) {
+  constexpr std::size_t kWidth = 80;
+  std::string text;
+  std::string row = "Sorted on the way:";
+  for (const WrittenFile& file : files) {
+    if (file.use != FileUse::kSortedOnTheWay) continue;
+    const bool first = text.empty() && row.back() == ':';
+    const std::string item =
+        file.name + " " + (file.count == 0 ? std::string("none") : std::to_string(file.count));
+    if (!first) row += ",";
+    if (row.size() + 1 + item.size() > kWidth) {
+      text += row + "\n";
+      row = " ";
+    }
+    row += " " + item;
+  }
+  if (row.back() == ':') return text;  // none were noted
+  return text + row + "\n";
+}
+
+// "REJECTS: 2 recipes set aside, to mend and run again".
+std::string SetAsideLine(const WrittenFile& file) {
+  return file.name + ": " + Counted(file) + " set aside, to mend and run again\n";
+}
+
 }  // namespace
 
 std::string FailureAdvice(Failure failure, const FailureCause& cause) {
@@ -197,29 +249,33 @@ std::string FailureAdvice(Failure failure, const FailureCause& cause) {
   return advice;
 }
 
-void NoteFileWritten(RunOutcome& outcome, std::string_view name, std::int64_t count,
-                     std::string_view unit) {
+void NoteFileWritten(RunOutcome& outcome, const WrittenFile& file) {
   const auto found = std::find_if(outcome.files.begin(), outcome.files.end(),
-                                  [&](const WrittenFile& file) { return file.name == name; });
+                                  [&](const WrittenFile& each) { return each.name == file.name; });
   if (found != outcome.files.end()) {
-    found->count += count;
+    found->count += file.count;
     return;
   }
-  outcome.files.push_back(WrittenFile{std::string(name), count, unit, -1});
+  outcome.files.push_back(file);
 }
 
 std::string ReportText(const RunOutcome& outcome) {
   std::string text;
+  std::vector<std::string_view> programs;
   for (const WrittenFile& file : outcome.files) {
-    std::string name = file.name;
-    name.resize(std::max<std::size_t>(name.size(), 10), ' ');
-    std::string count = std::to_string(file.count);
-    count.insert(0, count.size() < 6 ? 6 - count.size() : 0, ' ');
-    text += name + count + " " + std::string(file.unit) + (file.count == 1 ? "" : "s");
-    if (file.held_in_all >= 0) {
-      text += " (" + std::to_string(file.held_in_all) + " in all)";
+    if (file.use == FileUse::kImport &&
+        std::find(programs.begin(), programs.end(), file.program) == programs.end()) {
+      programs.push_back(file.program);
     }
-    text += '\n';
+  }
+  for (const std::string_view program : programs) {
+    for (const WrittenFile& file : outcome.files) {
+      if (file.use == FileUse::kImport && file.program == program) text += ImportLine(file);
+    }
+  }
+  text += SortedOnTheWayLines(outcome.files);
+  for (const WrittenFile& file : outcome.files) {
+    if (file.use == FileUse::kSetAside) text += SetAsideLine(file);
   }
   return text;
 }

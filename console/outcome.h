@@ -14,10 +14,20 @@
 
 namespace recipesort {
 
+// What a file that the run wrote is for, as the report groups its files.
+enum class FileUse {
+  kImport,          // to import into `program`
+  kSortedOnTheWay,  // read back by the conversion pass
+  kSetAside,        // the recipes set aside with --keep-going, to mend and run again
+};
+
 struct WrittenFile {
   std::string name;
   std::int64_t count = 0;
-  std::string_view unit;          // "recipe" or "record", given an "s" for any count but 1
+  std::string_view unit;  // "recipe" or "record", given an "s" for any count but 1
+  std::string_view kind;  // the kind of recipe it holds ("Meal-Master"); none for mixed ones
+  FileUse use = FileUse::kSortedOnTheWay;
+  std::string_view program;       // for kImport: the program that imports it
   std::int64_t held_in_all = -1;  // for a file that is appended to: the records it now holds
 };
 
@@ -27,11 +37,13 @@ struct RunOutcome {
   std::string error;               // lines for standard error; empty when nothing failed
 };
 
-// Adds `count` to the file's count (a file may be written by more than one step).
-void NoteFileWritten(RunOutcome& outcome, std::string_view name, std::int64_t count,
-                     std::string_view unit);
+// Notes the file, or adds its count to that of the file of its name noted before (a file may be
+// written by more than one step).
+void NoteFileWritten(RunOutcome& outcome, const WrittenFile& file);
 
-// The report of a finished run: one line per file with its count.
+// The report of a finished run: what to import into which program, one line per file
+// ("MM2PLOUT: 242 Meal-Master records for Plattero", "VT2PLOUT: none"), grouped by program in
+// the order they were first noted; then the files sorted on the way, and REJECTS.
 std::string ReportText(const RunOutcome& outcome);
 
 // "recipesort: FILE: reason (message)" and what to do, each line ended by LF.

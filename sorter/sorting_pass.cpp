@@ -237,10 +237,21 @@ void ShowSummary(Console& console, const SortingFigures& pass) {
   }
   for (const SortBin& bin : kSortBins) console.Files().WriteLine(bin.channel, kClosingLine);
   for (const SortBin& bin : kSortBins) {
-    NoteFileWritten(console.Outcome(), bin.name, pass.progress.RecipesIn(bin.file), "recipe");
+    // PLATTERO holds export records, to import as they are; IMPORT.MMF imports into Meal-Master.
+    const bool imported = !bin.imported_by.empty();
+    NoteFileWritten(
+        console.Outcome(),
+        WrittenFile{std::string(bin.name), pass.progress.RecipesIn(bin.file),
+                    bin.file == SortedFile::kPlattero ? "record" : "recipe", bin.kind_name,
+                    imported ? FileUse::kImport : FileUse::kSortedOnTheWay, bin.imported_by});
   }
   if (pass.recipes_set_aside > 0) {
-    NoteFileWritten(console.Outcome(), kRejectsFile, pass.recipes_set_aside, "recipe");
+    NoteFileWritten(console.Outcome(), WrittenFile{std::string(kRejectsFile),
+                                                   pass.recipes_set_aside,
+                                                   "recipe",
+                                                   {},
+                                                   FileUse::kSetAside,
+                                                   {}});
     console.Outcome().error = SetAsideText(pass.recipes_set_aside, kRejectsFile);
   }
   console.MoveCursor(23, 17);

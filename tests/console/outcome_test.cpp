@@ -14,19 +14,37 @@
 namespace recipesort {
 namespace {
 
-TEST(RunOutcome, TheReportListsEachFileWithItsCount) {
+// The report says what to import into which program, grouped by program, with "none" for a file
+// without recipes; then the files sorted on the way, and REJECTS.
+TEST(RunOutcome, TheReportSaysWhatToImportIntoWhat) {
   RunOutcome outcome;
-  NoteFileWritten(outcome, "PLATTERO", 1, "recipe");
-  NoteFileWritten(outcome, "OTHER", 0, "recipe");
-  NoteFileWritten(outcome, "MM2PLOUT", 2, "record");
-  NoteFileWritten(outcome, "MM2PLOUT", 3, "record");  // a second converter writes there too
+  const auto note = [&](std::string name, std::int64_t count, std::string_view unit,
+                        std::string_view kind, FileUse use, std::string_view program) {
+    NoteFileWritten(outcome, WrittenFile{std::move(name), count, unit, kind, use, program});
+  };
+  note("PLATTERO", 1, "record", "Plattero", FileUse::kImport, "Plattero");
+  note("COMPCHEF", 0, "recipe", "CompuChef", FileUse::kSortedOnTheWay, {});
+  note("MEALMAST", 2, "recipe", "Meal-Master", FileUse::kSortedOnTheWay, {});
+  note("MRS-MAST", 1, "recipe", "MRS", FileUse::kSortedOnTheWay, {});
+  note("VITTLES", 0, "recipe", "Vittles", FileUse::kSortedOnTheWay, {});
+  note("OTHER", 12345, "recipe", "Other", FileUse::kSortedOnTheWay, {});
+  note("STEVENS", 0, "recipe", "Stevens", FileUse::kSortedOnTheWay, {});
+  note("IMPORT.MMF", 3, "recipe", "Meal-Master", FileUse::kImport, "Meal-Master");
+  note("REJECTS", 2, "recipe", {}, FileUse::kSetAside, {});
+  note("CC2PLOUT", 0, "record", "CompuChef", FileUse::kImport, "Plattero");
+  note("MM2PLOUT", 3, "record", "Meal-Master", FileUse::kImport, "Plattero");
+  note("MM2PLOUT", 2, "record", "Meal-Master", FileUse::kImport, "Plattero");  // a second one
   outcome.files.back().held_in_all = 12;
-  NoteFileWritten(outcome, "IMPORT.MMF", 123456, "recipe");
+  note("MR2PLOUT", 1, "record", "MRS", FileUse::kImport, "Plattero");
   EXPECT_EQ(ReportText(outcome),
-            "PLATTERO       1 recipe\n"
-            "OTHER          0 recipes\n"
-            "MM2PLOUT       5 records (12 in all)\n"
-            "IMPORT.MMF123456 recipes\n");
+            "PLATTERO: 1 record for Plattero\n"
+            "CC2PLOUT: none\n"
+            "MM2PLOUT: 5 Meal-Master records for Plattero (12 in all, with earlier runs)\n"
+            "MR2PLOUT: 1 MRS record for Plattero\n"
+            "IMPORT.MMF: 3 recipes for Meal-Master\n"
+            "Sorted on the way: COMPCHEF none, MEALMAST 2, MRS-MAST 1, VITTLES none,\n"
+            "  OTHER 12345, STEVENS none\n"
+            "REJECTS: 2 recipes set aside, to mend and run again\n");
 }
 
 TEST(RunOutcome, AFailureNamesTheFileTheReasonTheMessageAndWhatToDo) {

@@ -410,10 +410,14 @@ TEST_F(TerminalTest, AFinishedRunLeavesItsReportOnTheUsersScreen) {
   FinishARun();
   ExpectEndedWithTerminalRestored(0);
   const std::string screen = pane_->Screen();
-  EXPECT_NE(screen.find("OTHER          1 recipe\n"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("PLATTERO       0 recipes\n"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("OT2PLOUT       1 record\n"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("MM2PLOUT       0 records (0 in all)\n"), std::string::npos) << screen;
+  // What to import into what, "none" where nothing is, and the files sorted on the way.
+  EXPECT_NE(screen.find("PLATTERO: none\nCC2PLOUT: none\nMM2PLOUT: none (0 in all, with earlier "
+                        "runs)\nMR2PLOUT: none\nOT2PLOUT: 1 Other record for Plattero\n"
+                        "SS2PLOUT: none\nVT2PLOUT: none\nIMPORT.MMF: none\nSorted on the way: "
+                        "COMPCHEF none, MEALMAST none, MRS-MAST none, VITTLES none,\n  OTHER 1, "
+                        "STEVENS none\n"),
+            std::string::npos)
+      << screen;
   EXPECT_EQ(screen.find("Exit to DOS"), std::string::npos) << screen;  // the run's screens are gone
 }
 
@@ -470,7 +474,7 @@ TEST_F(TerminalTest, CtrlZSuspendsAndFgResumes) {
   })) << pane_->Screen();
   FinishARun();
   ExpectEndedWithTerminalRestored(0);
-  EXPECT_NE(pane_->Screen().find("OT2PLOUT       1 record\n"), std::string::npos);
+  EXPECT_NE(pane_->Screen().find("OT2PLOUT: 1 Other record for Plattero\n"), std::string::npos);
 }
 
 // SIGTSTP from outside, then fg: the terminal was given back meanwhile, and afterwards the
