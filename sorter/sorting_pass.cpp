@@ -79,12 +79,15 @@ std::string AskForInputFile(Console& console, const std::optional<std::string>& 
   ListDirectory(console);
   for (;;) {
     console.SetCursorShape(true, 7, 7);
-    const std::string typed = console.ReadTextItem(kInputFilePrompt);
+    std::string typed = console.ReadTextItem(kInputFilePrompt);
     if (typed == LineEditor::kLeaveLine) LeaveAtTheQuestion(console);
     CaptureLookup lookup = FindCapture(console.Files().System(), typed);
     if (!lookup.failure || !console.Output().IsInteractive()) {
       console.ClearScreen();
-      return lookup.failure ? typed : std::move(lookup.name);
+      // Unattended, a name that finds no file goes to the open as typed, which stops with its
+      // failure.
+      if (lookup.failure) return typed;
+      return std::move(lookup.name);
     }
     AskAgain(console, lookup);
   }
