@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -14,8 +15,10 @@
 #include "console/outcome.h"
 #include "platform/ending.h"
 #include "platform/run_lock.h"
+#include "platform/file_system.h"
 #include "platform/signals.h"
 #include "platform/standard_streams.h"
+#include "sorter/capture_name.h"
 
 namespace {
 
@@ -61,12 +64,27 @@ int Answer(std::string_view text) {
   return kExitWriteError;
 }
 
+// A capture's name given on the command line must find its file before the terminal or any file
+// is touched: one that finds none (an empty name among them) is refused like a bad argument. The
+// name that finds it replaces it (the listing's form loses its padding blanks).
+bool FindGivenCapture(std::optional<std::string>& capture_name) {
+  if (!capture_name) return true;
+  recipesort::CaptureLookup lookup =
+      recipesort::FindCapture(recipesort::SystemFiles(), *capture_name);
+  if (lookup.failure) {
+    Write(stderr, recipesort::FailureText(*lookup.failure, lookup.cause));
+    return false;
+  }
+  capture_name = std::move(lookup.name);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   recipesort::OpenClosedStandardStreams();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const recipesort::CommandLine command_line = recipesort::ParseCommandLine(arguments);
+  recipesort::CommandLine command_line = recipesort::ParseCommandLine(arguments);
   switch (command_line.action) {
     case recipesort::CommandLineAction::kHelp:
       return Answer(kHelp);
@@ -78,6 +96,7 @@ int main(int argc, char** argv) {
     case recipesort::CommandLineAction::kRun:
       break;
   }
+  if (!FindGivenCapture(command_line.options.capture_name)) return recipesort::kExitUsage;
 
   // One run at a time in a directory: taken before any file is written or the terminal taken.
   const recipesort::RunLockAttempt run_lock = recipesort::TakeRunLock(".");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/signals.h"
 
@@ -46,6 +47,31 @@ std::string FatalMessageLine(Failure failure) {
   line += " at address ";
   line += HexAddress(FailureAddress(failure));
   return line;
+}
+
+// The advice as the screen shows it, in rows of at most 80 columns broken between words (a word
+// longer than a row is broken inside it); control bytes of a typed name show as blanks.
+std::vector<std::string> AdviceRows(std::string_view advice) {
+  const auto width = static_cast<std::size_t>(kScreenColumns);
+  std::vector<std::string> rows;
+  std::string row;
+  for (std::size_t start = 0; start <= advice.size();) {
+    const std::size_t end = std::min(advice.find(' ', start), advice.size());
+    std::string word(advice.substr(start, end - start));
+    start = end + 1;
+    for (char& byte : word) {
+      if (static_cast<unsigned char>(byte) < ' ') byte = ' ';
+    }
+    if (!row.empty() && row.size() + 1 + word.size() <= width) {
+      row += " " + word;
+      continue;
+    }
+    if (!row.empty()) rows.push_back(std::move(row));
+    for (; word.size() > width; word.erase(0, width)) rows.push_back(word.substr(0, width));
+    row = std::move(word);
+  }
+  rows.push_back(std::move(row));
+  return rows;
 }
 
 }  // namespace
@@ -140,9 +166,14 @@ void Console::FatalStop(Failure failure) {
     throw ProgramEnd{kExitFatal};
   }
   stopping_ = true;
-  outcome_.error = FailureText(failure, files_.LastFailureCause());
+  const FailureCause& cause = files_.LastFailureCause();
+  outcome_.error = FailureText(failure, cause);
   screen_.LineEnd();
   screen_.PrintText(FatalMessageLine(failure), true);
+  // Below the message: which file it concerns and what to do.
+  for (const std::string& row : AdviceRows(FailureAdvice(failure, cause))) {
+    screen_.PrintText(row, true);
+  }
   device_.Present(screen_, true);
   files_.CloseAllQuietly();
   if (device_.IsInteractive()) {

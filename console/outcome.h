@@ -14,10 +14,20 @@
 
 namespace recipesort {
 
+// What a file that the run wrote is for, as the report groups its files.
+enum class FileUse {
+  kImport,          // to import into `program`
+  kSortedOnTheWay,  // read back by the conversion pass
+  kSetAside,        // the recipes set aside with --keep-going, to mend and run again
+};
+
 struct WrittenFile {
   std::string name;
   std::int64_t count = 0;
-  std::string_view unit;          // "recipe" or "record", given an "s" for any count but 1
+  std::string_view unit;  // "recipe" or "record", given an "s" for any count but 1
+  std::string_view kind;  // the kind of recipe it holds ("Meal-Master"); none for mixed ones
+  FileUse use = FileUse::kSortedOnTheWay;
+  std::string_view program;       // for kImport: the program that imports it
   std::int64_t held_in_all = -1;  // for a file that is appended to: the records it now holds
 };
 
@@ -27,15 +37,21 @@ struct RunOutcome {
   std::string error;               // lines for standard error; empty when nothing failed
 };
 
-// Adds `count` to the file's count (a file may be written by more than one step).
-void NoteFileWritten(RunOutcome& outcome, std::string_view name, std::int64_t count,
-                     std::string_view unit);
+// Notes the file, or adds its count to that of the file of its name noted before (a file may be
+// written by more than one step).
+void NoteFileWritten(RunOutcome& outcome, const WrittenFile& file);
 
-// The report of a finished run: one line per file with its count.
+// The report of a finished run: what to import into which program, one line per file
+// ("MM2PLOUT: 242 Meal-Master records for Plattero", "VT2PLOUT: none"), grouped by program in
+// the order they were first noted; then the files sorted on the way, and REJECTS.
 std::string ReportText(const RunOutcome& outcome);
 
 // "recipesort: FILE: reason (message)" and what to do, each line ended by LF.
 std::string FailureText(Failure failure, const FailureCause& cause);
+
+// What to do about the failure, naming the file it concerns, without the program's name or a
+// line end: the second line of FailureText, and the row under the error screen's message.
+std::string FailureAdvice(Failure failure, const FailureCause& cause);
 
 // "recipesort: ended by SIGINT (Interrupt); ..." for a run ended by a signal.
 std::string SignalText(int signal_number);
@@ -48,6 +64,10 @@ std::string RecipeErrorText(std::string_view file, std::int64_t line_number,
 // "recipesort: 2 recipes set aside in REJECTS, ..." for a run that set recipes aside in
 // `rejects_file`; ended by LF.
 std::string SetAsideText(std::int64_t count, std::string_view rejects_file);
+
+// "recipesort: left at the question ..." for a run that the person left with Escape at the
+// question for the capture's name; ended by LF.
+std::string LeftTheQuestionText();
 
 // "recipesort: write error: reason" for an answer (the help, say) that could not be written;
 // ended by LF.

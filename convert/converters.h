@@ -139,8 +139,10 @@ template <typename LineHandler>
 void RunRecordCycle(Console& console, const ConverterPlace& place, LineHandler&& handler) {
   RecordCycle cycle(console, place);
   cycle.Run(handler);
-  NoteFileWritten(console.Outcome(), BinOf(place.sorted_file).converted_file, cycle.RecordCount(),
-                  "record");
+  const SortBin& bin = BinOf(place.sorted_file);
+  NoteFileWritten(console.Outcome(),
+                  WrittenFile{std::string(bin.converted_file), cycle.RecordCount(), "record",
+                              bin.kind_name, FileUse::kImport, kPlatteroProgram});
 }
 
 }  // namespace recipesort

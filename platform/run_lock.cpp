@@ -52,11 +52,15 @@ RunLockAttempt InState(RunLockState state) {
 }
 
 // The lock file could not be opened: a name planted between the check and the open, a directory
-// where nothing can be made (the run goes on and stops at its first new file), or a failure.
+// where nothing can be made or that has been removed (the run goes on and stops at its first
+// file), or a failure.
 RunLockAttempt OpenFailed(int directory, int error_number) {
   if (error_number == ELOOP || error_number == EISDIR || error_number == ENXIO) {
     return InState(RunLockState::kNotARegularFile);
   }
+  // A removed current directory can hold no file either: the run stops at its own first open,
+  // with the message that says so.
+  if (error_number == ENOENT) return InState(RunLockState::kUnwritableDirectory);
   const bool cannot_write =
       error_number == EACCES || error_number == EPERM || error_number == EROFS;
   if (cannot_write && ::faccessat(directory, ".", W_OK, AT_EACCESS) != 0) {

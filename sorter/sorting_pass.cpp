@@ -10,7 +10,9 @@
 #include "common/recipe_files.h"
 #include "common/settings.h"
 #include "common/text.h"
+#include "screen/line_editor.h"
 #include "sorter/capture_cycle.h"
+#include "sorter/capture_name.h"
 #include "sorter/error_screens.h"
 #include "sorter/header_recognition.h"
 #include "sorter/input_lines.h"
@@ -42,14 +44,53 @@ void StartScreen(Console& console) {
   console.ClearScreen();
 }
 
-// The capture's name: the one given on the command line, or else the one typed after the
-// listing.
-std::string AskForInputFile(Console& console, const std::optional<std::string>& given_name) {
-  if (!given_name) ListDirectory(console);
-  console.SetCursorShape(true, 7, 7);
-  std::string name = given_name ? *given_name : console.ReadTextItem(kInputFilePrompt);
+// The question asked again after a name that found no file: the listing anew (a file copied in
+// meanwhile shows), the question on the row after it, and why on the row below. A listing that
+// reaches row 24 moves up one more row to make room.
+void AskAgain(Console& console, const CaptureLookup& lookup) {
   console.ClearScreen();
-  return name;
+  ListDirectory(console);
+  if (console.ScreenModel().CursorRow() == kScreenRows - 1) {
+    console.PrintText("", true);
+    console.MoveCursor(kScreenRows - 2, 1);
+  }
+  const int question_row = console.ScreenModel().CursorRow();
+  console.MoveCursor(question_row + 1, 1);
+  console.PrintText(NotFoundRow(lookup), false);
+  console.MoveCursor(question_row, 1);
+}
+
+// The person left the question with Escape: nothing has been opened, so nothing is changed.
+[[noreturn]] void LeaveAtTheQuestion(Console& console) {
+  console.Outcome().error = LeftTheQuestionText();
+  console.EndProgram(kExitLeftTheQuestion);
+}
+
+// The capture's name: the one given on the command line, or else the one typed after the
+// listing. At a terminal a name that finds no file (or none typed) is asked for again until one
+// does, or the person leaves with Escape or Ctrl-C; unattended, it is opened as typed and fails
+// as the open does, so that a run from a script never loops.
+std::string AskForInputFile(Console& console, const std::optional<std::string>& given_name) {
+  if (given_name) {
+    console.SetCursorShape(true, 7, 7);
+    console.ClearScreen();
+    return *given_name;
+  }
+  ListDirectory(console);
+  for (;;) {
+    console.SetCursorShape(true, 7, 7);
+    std::string typed = console.ReadTextItem(kInputFilePrompt);
+    if (typed == LineEditor::kLeaveLine) LeaveAtTheQuestion(console);
+    CaptureLookup lookup = FindCapture(console.Files().System(), typed);
+    if (!lookup.failure || !console.Output().IsInteractive()) {
+      console.ClearScreen();
+      // Unattended, a name that finds no file goes to the open as typed, which stops with its
+      // failure.
+      if (lookup.failure) return typed;
+      return std::move(lookup.name);
+    }
+    AskAgain(console, lookup);
+  }
 }
 
 // Opens the input and creates the sorted files. Every file that either pass writes is checked
@@ -199,10 +240,21 @@ void ShowSummary(Console& console, const SortingFigures& pass) {
   }
   for (const SortBin& bin : kSortBins) console.Files().WriteLine(bin.channel, kClosingLine);
   for (const SortBin& bin : kSortBins) {
-    NoteFileWritten(console.Outcome(), bin.name, pass.progress.RecipesIn(bin.file), "recipe");
+    // PLATTERO holds export records, to import as they are; IMPORT.MMF imports into Meal-Master.
+    const bool imported = !bin.imported_by.empty();
+    NoteFileWritten(
+        console.Outcome(),
+        WrittenFile{std::string(bin.name), pass.progress.RecipesIn(bin.file),
+                    bin.file == SortedFile::kPlattero ? "record" : "recipe", bin.kind_name,
+                    imported ? FileUse::kImport : FileUse::kSortedOnTheWay, bin.imported_by});
   }
   if (pass.recipes_set_aside > 0) {
-    NoteFileWritten(console.Outcome(), kRejectsFile, pass.recipes_set_aside, "recipe");
+    NoteFileWritten(console.Outcome(), WrittenFile{std::string(kRejectsFile),
+                                                   pass.recipes_set_aside,
+                                                   "recipe",
+                                                   {},
+                                                   FileUse::kSetAside,
+                                                   {}});
     console.Outcome().error = SetAsideText(pass.recipes_set_aside, kRejectsFile);
   }
   console.MoveCursor(23, 17);

@@ -14,19 +14,37 @@
 namespace recipesort {
 namespace {
 
-TEST(RunOutcome, TheReportListsEachFileWithItsCount) {
+// The report says what to import into which program, grouped by program, with "none" for a file
+// without recipes; then the files sorted on the way, and REJECTS.
+TEST(RunOutcome, TheReportSaysWhatToImportIntoWhat) {
   RunOutcome outcome;
-  NoteFileWritten(outcome, "PLATTERO", 1, "recipe");
-  NoteFileWritten(outcome, "OTHER", 0, "recipe");
-  NoteFileWritten(outcome, "MM2PLOUT", 2, "record");
-  NoteFileWritten(outcome, "MM2PLOUT", 3, "record");  // a second converter writes there too
+  const auto note = [&](std::string name, std::int64_t count, std::string_view unit,
+                        std::string_view kind, FileUse use, std::string_view program) {
+    NoteFileWritten(outcome, WrittenFile{std::move(name), count, unit, kind, use, program});
+  };
+  note("PLATTERO", 1, "record", "Plattero", FileUse::kImport, "Plattero");
+  note("COMPCHEF", 0, "recipe", "CompuChef", FileUse::kSortedOnTheWay, {});
+  note("MEALMAST", 2, "recipe", "Meal-Master", FileUse::kSortedOnTheWay, {});
+  note("MRS-MAST", 1, "recipe", "MRS", FileUse::kSortedOnTheWay, {});
+  note("VITTLES", 0, "recipe", "Vittles", FileUse::kSortedOnTheWay, {});
+  note("OTHER", 12345, "recipe", "Other", FileUse::kSortedOnTheWay, {});
+  note("STEVENS", 0, "recipe", "Stevens", FileUse::kSortedOnTheWay, {});
+  note("IMPORT.MMF", 3, "recipe", "Meal-Master", FileUse::kImport, "Meal-Master");
+  note("REJECTS", 2, "recipe", {}, FileUse::kSetAside, {});
+  note("CC2PLOUT", 0, "record", "CompuChef", FileUse::kImport, "Plattero");
+  note("MM2PLOUT", 3, "record", "Meal-Master", FileUse::kImport, "Plattero");
+  note("MM2PLOUT", 2, "record", "Meal-Master", FileUse::kImport, "Plattero");  // a second one
   outcome.files.back().held_in_all = 12;
-  NoteFileWritten(outcome, "IMPORT.MMF", 123456, "recipe");
+  note("MR2PLOUT", 1, "record", "MRS", FileUse::kImport, "Plattero");
   EXPECT_EQ(ReportText(outcome),
-            "PLATTERO       1 recipe\n"
-            "OTHER          0 recipes\n"
-            "MM2PLOUT       5 records (12 in all)\n"
-            "IMPORT.MMF123456 recipes\n");
+            "PLATTERO: 1 record for Plattero\n"
+            "CC2PLOUT: none\n"
+            "MM2PLOUT: 5 Meal-Master records for Plattero (12 in all, with earlier runs)\n"
+            "MR2PLOUT: 1 MRS record for Plattero\n"
+            "IMPORT.MMF: 3 recipes for Meal-Master\n"
+            "Sorted on the way: COMPCHEF none, MEALMAST 2, MRS-MAST 1, VITTLES none,\n"
+            "  OTHER 12345, STEVENS none\n"
+            "REJECTS: 2 recipes set aside, to mend and run again\n");
 }
 
 TEST(RunOutcome, AFailureNamesTheFileTheReasonTheMessageAndWhatToDo) {
@@ -44,11 +62,99 @@ TEST(RunOutcome, AFailureNamesTheFileTheReasonTheMessageAndWhatToDo) {
       {Failure::kFileNotFound,
        {ENOENT, "CAPTURE.TXT"},
        "recipesort: CAPTURE.TXT: No such file or directory (File not found)\n"
-       "recipesort: CAPTURE.TXT must be in the current directory; see recipesort(1)\n"},
+       "recipesort: there is no CAPTURE.TXT here; check the spelling and run again (without a "
+       "name, recipesort lists the files here)\n"},
+      // The listing of a current directory that has been removed, and of an empty one.
+      {Failure::kFileNotFound,
+       {ENOENT, "."},
+       "recipesort: .: No such file or directory (File not found)\n"
+       "recipesort: the current directory has been removed; change to an existing directory and "
+       "run again\n"},
+      {Failure::kFileNotFound,
+       {0, "."},
+       "recipesort: .: File not found\n"
+       "recipesort: the current directory is empty; put the capture and DELP.CFG in it and run "
+       "again\n"},
+      {Failure::kPathNotFound,
+       {ENOENT, "recipes/CAPTURE.TXT"},
+       "recipesort: recipes/CAPTURE.TXT: No such file or directory (Path not found)\n"
+       "recipesort: the directory of recipes/CAPTURE.TXT does not exist; check the path and run "
+       "again\n"},
+      // Enter on an empty name: the user's mistake, not the program's.
+      {Failure::kBadFileNameOrNumber,
+       {},
+       "recipesort: Bad file name or number\n"
+       "recipesort: no capture was named; type its name at the question, or give it on the "
+       "command line (recipesort CAPTURE.TXT)\n"},
+      {Failure::kBadFileName,
+       {ENAMETOOLONG, "AAAA"},
+       "recipesort: AAAA: File name too long (Bad file name)\n"
+       "recipesort: AAAA is too long for a file name; name the capture by a shorter name\n"},
+      {Failure::kBadFileName,
+       {0, "A"},
+       "recipesort: A: Bad file name\n"
+       "recipesort: A cannot be a file's name; type the name as the listing shows it\n"},
+      {Failure::kPermissionDenied,
+       {ETXTBSY, "OTHER"},
+       "recipesort: OTHER: Text file busy (Permission denied)\n"
+       "recipesort: OTHER is busy or locked; close what uses it and run again\n"},
+      // REJECTS as a directory; -k in a read-only directory; an unreadable capture.
+      {Failure::kPathFileAccessError,
+       {EISDIR, "REJECTS"},
+       "recipesort: REJECTS: Is a directory (Path/File access error)\n"
+       "recipesort: REJECTS is a directory, where a file must be; move the directory away, or "
+       "name a file, and run again\n"},
+      {Failure::kPathFileAccessError,
+       {EROFS, "REJECTS"},
+       "recipesort: REJECTS: Read-only file system (Path/File access error)\n"
+       "recipesort: REJECTS is on a read-only file system; run recipesort in a directory you can "
+       "write to\n"},
+      {Failure::kPathFileAccessError,
+       {EACCES, "CAPTURE.TXT"},
+       "recipesort: CAPTURE.TXT: Permission denied (Path/File access error)\n"
+       "recipesort: you may not open CAPTURE.TXT; check its permissions and those of the current "
+       "directory, where the run writes its files\n"},
+      {Failure::kPathFileAccessError,
+       {0, "OTHER"},
+       "recipesort: OTHER: Path/File access error\n"
+       "recipesort: OTHER is a symbolic link, a device or a socket, not a plain file; name a "
+       "plain file, or move it away, and run again\n"},
+      {Failure::kPathFileAccessError,
+       {EIO, "CAPTURE.TXT"},
+       "recipesort: CAPTURE.TXT: Input/output error (Path/File access error)\n"
+       "recipesort: the system refused CAPTURE.TXT; check it and the current directory, and run "
+       "again\n"},
+      {Failure::kTooManyFiles,
+       {EMFILE, "OTHER"},
+       "recipesort: OTHER: Too many open files (Too many files)\n"
+       "recipesort: no more files could be opened for OTHER; close some files or raise the limit "
+       "(ulimit -n) and run again\n"},
+      // The capture is a file that the run writes: a sorted file, or REJECTS with -k.
+      {Failure::kFileAlreadyOpen,
+       {0, "REJECTS"},
+       "recipesort: REJECTS: File already open\n"
+       "recipesort: the capture REJECTS is also a file that this run writes; copy it to another "
+       "name and run that\n"},
       {Failure::kDiskFull,
        {ENOSPC, "MEALMAST"},
        "recipesort: MEALMAST: No space left on device (Disk full)\n"
-       "recipesort: free some space on the disk and run again\n"},
+       "recipesort: the disk ran full while MEALMAST was written; free some space on it and run "
+       "again\n"},
+      {Failure::kDiskFull,
+       {EDQUOT, "MEALMAST"},
+       "recipesort: MEALMAST: Disk quota exceeded (Disk full)\n"
+       "recipesort: the disk quota ran out while MEALMAST was written; free some of your space "
+       "and run again\n"},
+      // ulimit -f: no disk is full.
+      {Failure::kDiskFull,
+       {EFBIG, "MEALMAST"},
+       "recipesort: MEALMAST: File too large (Disk full)\n"
+       "recipesort: MEALMAST reached the largest file size allowed (ulimit -f); raise the limit "
+       "and run again\n"},
+      {Failure::kOutOfMemory,
+       {ENOMEM, ""},
+       "recipesort: Cannot allocate memory (Out of memory)\n"
+       "recipesort: close other programs or raise the memory limit, and run again\n"},
       {Failure::kInputPastEndOfFile,
        {0, "MEALMAST"},
        "recipesort: MEALMAST: Input past end of file\n"
@@ -94,12 +200,30 @@ TEST(RunOutcome, TheInstalledSettingsFileIsAnAbsolutePathToDelpCfg) {
       << kInstalledSettingsFile;
 }
 
-TEST(RunOutcome, EveryFailureHasAdviceWithTheFileFilledIn) {
+// Whatever the system's error, the advice names the file a failure concerns (the error screen
+// shows only the advice), and only the program's own fault is called one.
+TEST(RunOutcome, EveryFailureHasAdviceThatNamesTheFile) {
+  const int errors[] = {0,      ENOENT, ENOTDIR, EACCES, EPERM,  EROFS,  EISDIR,      EIO,
+                        EMFILE, ENOSPC, EDQUOT,  EFBIG,  ENOMEM, EAGAIN, ENAMETOOLONG};
   for (int failure = 0; failure <= static_cast<int>(Failure::kOutOfMemory); ++failure) {
-    const std::string text = FailureText(static_cast<Failure>(failure), {EACCES, "NAME"});
-    EXPECT_EQ(text.find("%s"), std::string::npos) << text;
-    EXPECT_EQ(text.rfind("recipesort: NAME: "), 0U) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+    const auto each = static_cast<Failure>(failure);
+    for (const int error : errors) {
+      const std::string text = FailureText(each, {error, "NAME"});
+      EXPECT_EQ(text.find('%'), std::string::npos) << text;
+      EXPECT_EQ(text.rfind("recipesort: NAME: "), 0U) << text;
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+      const std::string advice = FailureAdvice(each, {error, "NAME"});
+      EXPECT_EQ(text.substr(text.find('\n') + 1), "recipesort: " + advice + "\n");
+      const bool names_no_file = each == Failure::kBadFileNameOrNumber ||
+                                 each == Failure::kIllegalFunctionCall ||
+                                 each == Failure::kOutOfMemory;
+      if (!names_no_file) {
+        EXPECT_NE(advice.find("NAME"), std::string::npos) << advice;
+      }
+      EXPECT_EQ(advice.find("fault of recipesort") != std::string::npos,
+                each == Failure::kIllegalFunctionCall)
+          << advice;
+    }
   }
 }
 

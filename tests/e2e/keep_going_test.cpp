@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,10 @@ TEST(KeepGoingTest, RejectsMendedIsACaptureAgain) {
       RunBuiltProgram(RECIPESORT_BINARY, dir.Path(), "", kDefaultRunTimeLimit, {"-k", "REJECTS"});
   EXPECT_EQ(same.exit_status, 255);
   EXPECT_NE(same.standard_output.find("File already open"), std::string::npos);
+  EXPECT_EQ(same.standard_error,
+            "recipesort: REJECTS: File already open\n"
+            "recipesort: the capture REJECTS is also a file that this run writes; copy it to "
+            "another name and run that\n");
   EXPECT_EQ(dir.ReadFile("REJECTS"), before);
 
   rejects.replace(rejects.find("--\r\n"), 4, "--- \r\n");
@@ -277,6 +282,19 @@ TEST(KeepGoingTest, RejectsMendedIsACaptureAgain) {
   EXPECT_EQ(dir.ReadFile("VITTLES"),
             CrLfLines({"=====< RECIPE ONE", "  a", " ", "--- "}) + kClosingLine);
   EXPECT_FALSE(dir.Exists("REJECTS"));
+}
+
+// A directory where REJECTS would be written is named, and nothing is sorted into the files.
+TEST(KeepGoingTest, ADirectoryCalledRejectsIsNamed) {
+  ScratchDirectory dir;
+  std::filesystem::create_directory(std::filesystem::path(dir.Path()) / "REJECTS");
+  const ProgramRun run = RunOn(dir, {"chatter", "---Start", "Soup", "---End", "bye"}, true);
+  EXPECT_EQ(run.exit_status, 255);
+  EXPECT_EQ(run.standard_error,
+            "recipesort: REJECTS: Is a directory (Path/File access error)\n"
+            "recipesort: REJECTS is a directory, where a file must be; move the directory away, "
+            "or name a file, and run again\n");
+  EXPECT_FALSE(dir.Exists("OTHER"));
 }
 
 }  // namespace

@@ -329,10 +329,21 @@ TEST_F(TerminalTest, ListingPromptColoursEditingAndFatalStop) {
   EXPECT_EQ(pane_->Format("#{cursor_x},#{cursor_y}"),
             std::to_string(kPrompt.size() + 11) + "," + std::to_string(row));
 
+  // A name that finds no file is asked for again, with the listing drawn anew: a directory made
+  // meanwhile shows in it.
+  fs::create_directory(run_directory_ / "FOLDER");
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("No file MISSING.TXT here")) << pane_->Screen();
+  ASSERT_TRUE(pane_->WaitForText("FOLDER  ")) << pane_->Screen();
+
+  // A directory is no capture: the stop's message, the file and what to do, then the key wait.
+  pane_->Type("FOLDER");
   pane_->Keys({"Enter"});
   ASSERT_TRUE(pane_->WaitForText("Hit any key to return to system")) << pane_->Screen();
   const std::string screen = pane_->Screen();
-  EXPECT_NE(screen.find("File not found in module recipesort at address "), std::string::npos)
+  EXPECT_NE(screen.find("Path/File access error in module recipesort at address "
+                        "1C5A\nFOLDER is a directory, where a file must be;"),
+            std::string::npos)
       << screen;
   EXPECT_EQ(screen.find("status="), std::string::npos);  // still waiting for the key
   // Keys typed ahead are dropped: press until the wait is over.
@@ -341,12 +352,55 @@ TEST_F(TerminalTest, ListingPromptColoursEditingAndFatalStop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ExpectEndedWithTerminalRestored(255);
-  EXPECT_NE(
-      pane_->JoinedScreen().find("recipesort: MISSING.TXT: No such file or directory (File not "
-                                 "found)\nrecipesort: MISSING.TXT must be in the current "
-                                 "directory; see recipesort(1)\n"),
-      std::string::npos)
+  EXPECT_NE(pane_->JoinedScreen().find("recipesort: FOLDER: Is a directory (Path/File access "
+                                       "error)\nrecipesort: FOLDER is a directory, where a file "
+                                       "must be; move the directory away, or name a file, and run "
+                                       "again\n"),
+            std::string::npos)
       << pane_->Screen();
+}
+
+// Enter on an empty name, or a name that finds no file, asks again and says why on the row
+// below the question; the name typed as the listing shows it, with its blanks before the dot,
+// finds the file.
+TEST_F(TerminalTest, ANameThatFindsNoFileIsAskedForAgain) {
+  StartAndWaitForPrompt();
+  const std::string question(kPrompt.substr(0, kPrompt.size() - 1));
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText(question +
+                                 "\nNo name was typed; type the capture's name, or Escape to "
+                                 "leave.\n"))
+      << pane_->Screen();
+  pane_->Type("CAPTUER.TXT");
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText(
+      question + "\nNo file CAPTUER.TXT here; type another name, or Escape to leave.\n"))
+      << pane_->Screen();
+  EXPECT_EQ(pane_->Screen().find("No name was typed"), std::string::npos) << pane_->Screen();
+  EXPECT_EQ(RowText(pane_->Capture()[1]).find("CAPTURE .TXT"), 0U) << pane_->Screen();
+  pane_->Type("CAPTURE .TXT");
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("Press ANY key to begin conversion")) << pane_->Screen();
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("Press any key to Exit")) << pane_->Screen();
+  pane_->Keys({"Enter"});
+  ExpectEndedWithTerminalRestored(0);
+}
+
+// Escape on an empty name leaves the question: nothing is created, and the status says the run
+// did not do its work.
+TEST_F(TerminalTest, EscapeOnAnEmptyNameLeavesWithNothingChanged) {
+  StartAndWaitForPrompt();
+  pane_->Type("NOPE");
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("No file NOPE here")) << pane_->Screen();
+  pane_->Keys({"Escape"});
+  ExpectEndedWithTerminalRestored(1);
+  EXPECT_NE(pane_->JoinedScreen().find("recipesort: left at the question for the capture's name; "
+                                       "no file was read or changed\n"),
+            std::string::npos)
+      << pane_->Screen();
+  EXPECT_FALSE(fs::exists(run_directory_ / "OTHER"));
 }
 
 // A finished run: drawn on the alternate screen, then the user's screen back with the report.
@@ -356,10 +410,14 @@ TEST_F(TerminalTest, AFinishedRunLeavesItsReportOnTheUsersScreen) {
   FinishARun();
   ExpectEndedWithTerminalRestored(0);
   const std::string screen = pane_->Screen();
-  EXPECT_NE(screen.find("OTHER          1 recipe\n"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("PLATTERO       0 recipes\n"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("OT2PLOUT       1 record\n"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("MM2PLOUT       0 records (0 in all)\n"), std::string::npos) << screen;
+  // What to import into what, "none" where nothing is, and the files sorted on the way.
+  EXPECT_NE(screen.find("PLATTERO: none\nCC2PLOUT: none\nMM2PLOUT: none (0 in all, with earlier "
+                        "runs)\nMR2PLOUT: none\nOT2PLOUT: 1 Other record for Plattero\n"
+                        "SS2PLOUT: none\nVT2PLOUT: none\nIMPORT.MMF: none\nSorted on the way: "
+                        "COMPCHEF none, MEALMAST none, MRS-MAST none, VITTLES none,\n  OTHER 1, "
+                        "STEVENS none\n"),
+            std::string::npos)
+      << screen;
   EXPECT_EQ(screen.find("Exit to DOS"), std::string::npos) << screen;  // the run's screens are gone
 }
 
@@ -416,7 +474,7 @@ TEST_F(TerminalTest, CtrlZSuspendsAndFgResumes) {
   })) << pane_->Screen();
   FinishARun();
   ExpectEndedWithTerminalRestored(0);
-  EXPECT_NE(pane_->Screen().find("OT2PLOUT       1 record\n"), std::string::npos);
+  EXPECT_NE(pane_->Screen().find("OT2PLOUT: 1 Other record for Plattero\n"), std::string::npos);
 }
 
 // SIGTSTP from outside, then fg: the terminal was given back meanwhile, and afterwards the
@@ -482,6 +540,9 @@ TEST_F(TerminalTest, EscapeEmptiesTheTypedNameAndAKeyRightAfterItIsTyped) {
   ASSERT_TRUE(pane_->WaitFor([](const std::string& screen) {
     return screen.find("WRONG") == std::string::npos;
   })) << pane_->Screen();
+  // Escape on an empty line would leave: a character first.
+  pane_->Type("X");
+  ASSERT_TRUE(pane_->WaitForText(std::string(kPrompt) + "X\n")) << pane_->Screen();
   pane_->Type(
       "\x1b"
       "R");  // Escape and a key in one go

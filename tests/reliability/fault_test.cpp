@@ -240,6 +240,13 @@ TEST(FileSizeLimit, StopsWithDiskFullAndLeavesWholeRecipes) {
 
   EXPECT_EQ(status, 255) << "153 is death by SIGXFSZ";
   EXPECT_TRUE(AnyScreenShows(program.Output(), "Disk full")) << LastScreen(program.Output());
+  // No disk is full: the advice names the limit and the file that reached it.
+  const std::string errors = program.Errors();
+  EXPECT_NE(errors.find(": File too large (Disk full)\nrecipesort: "), std::string::npos) << errors;
+  EXPECT_NE(errors.find(" reached the largest file size allowed (ulimit -f); raise the limit"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(errors.find("free some space"), std::string::npos) << errors;
   EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
   bool closed = false;
   const int other = WholeRecipesIn(directory.ReadFile("OTHER"), capture.other_recipes, closed);
@@ -342,6 +349,9 @@ struct UnwritableCase {
   ChildSetUp set_up;
   bool remove_write_permission;
   const char* why_set_up_fails;  // the usual reason, for the message of a skip
+  std::vector<std::string> arguments;
+  // The start of standard error: the file that could not be written, and why.
+  std::string error_begins;
 };
 
 void PrintTo(const UnwritableCase& each, std::ostream* out) {
@@ -362,7 +372,8 @@ TEST_P(UnwritableDirectory, StopsBeforeCreatingAnyFileAndLeavesTheCaptureAlone) 
                                           fs::perms::others_read | fs::perms::others_exec);
   }
 
-  LiveProgram program(RECIPESORT_BINARY, directory.Path(), unwritable.set_up);
+  LiveProgram program(RECIPESORT_BINARY, directory.Path(), unwritable.set_up, Streams::kPipes,
+                      unwritable.arguments);
   program.Write("CAPTURE.TXT\n\n\n");
   program.CloseInput();
   const int status = program.Wait(kRunLimit);
@@ -374,16 +385,44 @@ TEST_P(UnwritableDirectory, StopsBeforeCreatingAnyFileAndLeavesTheCaptureAlone) 
   EXPECT_EQ(status, 255) << program.Errors();
   EXPECT_TRUE(AnyScreenShows(program.Output(), "Path/File access error"))
       << LastScreen(program.Output());
+  EXPECT_EQ(program.Errors().rfind(unwritable.error_begins, 0), 0U) << program.Errors();
   EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
   EXPECT_EQ(FilesLeft(directory).size(), 1u) << "only DELP.CFG may be there";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, UnwritableDirectory,
-    ::testing::Values(UnwritableCase{"NoWritePermission", BecomeUnprivileged, true,
-                                     "user nobody cannot enter the temporary directory"},
-                      UnwritableCase{"ReadOnlyMount", MountDirectoryReadOnly, false,
-                                     "no mount namespace can be made"}),
+    ::testing::Values(
+        UnwritableCase{"NoWritePermission",
+                       BecomeUnprivileged,
+                       true,
+                       "user nobody cannot enter the temporary directory",
+                       {},
+                       "recipesort: PLATTERO: Permission denied (Path/File access error)\n"
+                       "recipesort: you may not open PLATTERO; "},
+        UnwritableCase{"ReadOnlyMount",
+                       MountDirectoryReadOnly,
+                       false,
+                       "no mount namespace can be made",
+                       {},
+                       "recipesort: PLATTERO: Read-only file system (Path/File access error)\n"
+                       "recipesort: PLATTERO is on a read-only file system; "},
+        // With -k, REJECTS of an earlier run is removed first. Where there is none, only a
+        // read-only file system refuses that.
+        UnwritableCase{"NoWritePermissionKeepGoing",
+                       BecomeUnprivileged,
+                       true,
+                       "user nobody cannot enter the temporary directory",
+                       {"-k"},
+                       "recipesort: PLATTERO: Permission denied (Path/File access error)\n"
+                       "recipesort: you may not open PLATTERO; "},
+        UnwritableCase{"ReadOnlyMountKeepGoing",
+                       MountDirectoryReadOnly,
+                       false,
+                       "no mount namespace can be made",
+                       {"-k"},
+                       "recipesort: REJECTS: Read-only file system (Path/File access error)\n"
+                       "recipesort: REJECTS is on a read-only file system; "}),
     [](const ::testing::TestParamInfo<UnwritableCase>& test) { return test.param.name; });
 
 // --- Input names that reach no readable file ---------------------------------------------------
@@ -422,6 +461,13 @@ TEST_P(RefusedInputName, StopsWithItsMessageAndLeavesEarlierSortedFilesAlone) {
 
   EXPECT_FALSE(run.timed_out) << "reading " << refused.typed << " did not end";
   EXPECT_EQ(run.exit_status, 255);
+  // Standard error names the file, except for a name that names none.
+  if (!refused.typed.empty()) {
+    EXPECT_EQ(run.standard_error.rfind("recipesort: " + refused.typed + ": ", 0), 0U)
+        << run.standard_error;
+  }
+  EXPECT_EQ(run.standard_error.find("fault of recipesort"), std::string::npos)
+      << run.standard_error;
   EXPECT_TRUE(AnyScreenShows(run.standard_output, refused.message))
       << LastScreen(run.standard_output);
   EXPECT_EQ(directory.ReadFile("OTHER"),

@@ -49,7 +49,8 @@ PipeEnds MakeTerminal() {
 }  // namespace
 
 LiveProgram::LiveProgram(const std::string& program, const std::string& directory,
-                         ChildSetUp set_up, Streams streams) {
+                         ChildSetUp set_up, Streams streams,
+                         const std::vector<std::string>& arguments) {
   // A program that ends before it has read its input must not stop the test with SIGPIPE.
   ::signal(SIGPIPE, SIG_IGN);
   const bool on_terminal = streams == Streams::kTerminal;
@@ -63,7 +64,10 @@ LiveProgram::LiveProgram(const std::string& program, const std::string& director
       on_terminal ? PipeEnds{terminal.read_end, terminal.write_end} : MakePipe();
   const PipeEnds errors = MakePipe();
   std::string program_path = program;
-  char* argv[] = {program_path.data(), nullptr};
+  std::vector<std::string> words = arguments;
+  std::vector<char*> argv = {program_path.data()};
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   // Opened here, so that a child that gives up its rights can still start it when the checkout
   // lies in a directory that only this user may enter.
   const int program_file = ::open(program_path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -83,7 +87,7 @@ LiveProgram::LiveProgram(const std::string& program, const std::string& director
     ::dup2(input.read_end, STDIN_FILENO);
     ::dup2(output.write_end, STDOUT_FILENO);
     ::dup2(errors.write_end, STDERR_FILENO);
-    if (program_file >= 0) ::fexecve(program_file, argv, environ);
+    if (program_file >= 0) ::fexecve(program_file, argv.data(), environ);
     ::_exit(127);
   }
   if (program_file >= 0) ::close(program_file);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace recipesort::testing {
 
@@ -25,8 +26,9 @@ enum class Streams { kPipes, kTerminal };
 
 class LiveProgram {
  public:
+  // `arguments` follow the program's name on its command line.
   LiveProgram(const std::string& program, const std::string& directory, ChildSetUp set_up = nullptr,
-              Streams streams = Streams::kPipes);
+              Streams streams = Streams::kPipes, const std::vector<std::string>& arguments = {});
   ~LiveProgram();  // kills the program if it still runs
   LiveProgram(const LiveProgram&) = delete;
   LiveProgram& operator=(const LiveProgram&) = delete;

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "platform/ending.h"
+#include "screen/line_editor.h"
 #include "sorter/capture_cycle.h"
 #include "sorter/input_lines.h"
 #include "sorter/sorting_pass.h"
@@ -214,6 +215,69 @@ TEST(SummaryLabelColumnTest, LabelFollowsACountThatReachesIt) {
       {0, 6}, {7, 6}, {999, 6}, {1000, 7}, {1024, 7}, {99999, 8}, {100000, 9}, {1234567890123, 16},
   };
   for (const auto& [count, column] : cases) EXPECT_EQ(SummaryLabelColumn(count), column) << count;
+}
+
+// The question for the capture's name, on a device that answers from a script, in a scratch
+// directory that is the current one.
+class QuestionTest : public ::testing::Test {
+ protected:
+  QuestionTest() {
+    dir_.WriteFile("CAPTURE.TXT", testing::CrLfLines({"---Start", "Soup", "---End", "chatter"}));
+    dir_.WriteFile("DELP.CFG", testing::CrLfLines({"0", "0", "0"}));
+  }
+  // Runs the pass on the typed lines; the status it ended with (-1: it returned).
+  int Run(std::vector<std::string> typed, bool interactive) {
+    device_.interactive = interactive;
+    device_.typed_lines.assign(typed.begin(), typed.end());
+    try {
+      RunSortingPass(console_);
+    } catch (const ProgramEnd& end) {
+      return end.status;
+    }
+    console_.Files().CloseAll();  // as the conversion pass does first
+    return -1;
+  }
+  const Screen& Model() const { return console_.ScreenModel(); }
+
+  ScratchDirectory dir_{ScratchDirectory::Current::kYes};
+  FakeDevice device_;
+  Console console_{device_};
+};
+
+// At a terminal a name that finds no file is asked for again, the reason on the row below the
+// question, until Escape leaves with nothing created.
+TEST_F(QuestionTest, AtATerminalAsksAgainUntilEscape) {
+  EXPECT_EQ(Run({"", "NOPE.TXT", std::string(LineEditor::kLeaveLine)}, true), kExitLeftTheQuestion);
+  EXPECT_EQ(Model().RowText(4), "What is the name of the Input File? =*---> ?");
+  EXPECT_EQ(Model().RowText(5), "No file NOPE.TXT here; type another name, or Escape to leave.");
+  EXPECT_EQ(console_.Outcome().error, LeftTheQuestionText());
+  EXPECT_FALSE(console_.Outcome().finished);
+  EXPECT_FALSE(dir_.Exists("OTHER"));
+  EXPECT_TRUE(device_.typed_lines.empty());  // every line was asked for
+}
+
+TEST_F(QuestionTest, AtATerminalTheListingsFormFindsTheFileAfterAMistake) {
+  EXPECT_EQ(Run({"CAPTURE.TX", "CAPTURE .TXT"}, true), -1);
+  EXPECT_EQ(dir_.ReadFile("OTHER"), testing::CrLfLines({"---Start", "Soup", " ", "---End", "\r"}));
+}
+
+// Unattended, the first name that fails ends the run as the open fails: it never loops.
+TEST_F(QuestionTest, UnattendedAFailedNameEndsTheRun) {
+  EXPECT_EQ(Run({"NOPE.TXT", "CAPTURE.TXT"}, false), kExitFatal);
+  EXPECT_EQ(device_.typed_lines.size(), 1U);
+  EXPECT_EQ(Run({}, false), kExitFatal);  // the end of the input: an empty name
+  EXPECT_FALSE(dir_.Exists("OTHER"));
+}
+
+// A listing that reaches row 24 moves up a row, so that the reason stands on row 24 below the
+// question, and row 25 stays free.
+TEST_F(QuestionTest, AfterALongListingTheReasonStandsOnRow24) {
+  for (int file = 0; file < 100; ++file) dir_.WriteFile("F" + std::to_string(file), "");
+  EXPECT_EQ(Run({"NOPE.TXT", std::string(LineEditor::kLeaveLine)}, true), kExitLeftTheQuestion);
+  EXPECT_EQ(Model().RowText(23), "What is the name of the Input File? =*---> ?");
+  EXPECT_EQ(Model().RowText(24), "No file NOPE.TXT here; type another name, or Escape to leave.");
+  EXPECT_EQ(Model().RowText(25), "");
+  EXPECT_NE(Model().RowText(22).find("Bytes free"), std::string::npos) << Model().RowText(22);
 }
 
 }  // namespace
