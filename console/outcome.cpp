@@ -10,6 +10,8 @@
 #include <iterator>
 
 #include "console/settings_file.h"
+#include "platform/ending.h"
+#include "platform/signals.h"
 #include "platform/write_all.h"
 
 namespace recipesort {
@@ -177,19 +179,9 @@ std::string FailureText(Failure failure, const FailureCause& cause) {
 }
 
 std::string SignalText(int signal_number) {
-  struct SignalName {
-    int number;
-    std::string_view name;
-  };
-  constexpr SignalName kNames[] = {
-      {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
   std::string text(kProgram);
   text += "ended by ";
-  const auto* known =
-      std::find_if(std::begin(kNames), std::end(kNames),
-                   [&](const SignalName& row) { return row.number == signal_number; });
-  text += known != std::end(kNames) ? std::string(known->name)
-                                    : "signal " + std::to_string(signal_number);
+  text += SignalName(signal_number);
   if (const char* description = strsignal(signal_number); description != nullptr) {
     text += " (";
     text += description;
