@@ -91,6 +91,13 @@ int main(int argc, char** argv) {
   const int status = recipesort::RunProgram(*device, command_line.options, outcome);
   // The console is given back by now: the outcome goes to the user's own screen. A finished
   // run's report goes there only from a terminal; a transcript on stdout stays a transcript.
-  recipesort::PrintOutcome(outcome, outcome.finished && device->IsInteractive());
+  const int report_error =
+      recipesort::PrintOutcome(outcome, outcome.finished && device->IsInteractive());
+  // A report that cannot be written fails a run that had succeeded; any other status says more.
+  if (report_error != 0 && status == recipesort::kExitNormal) {
+    const recipesort::OutputFailure failure = recipesort::OutputFailureOf(report_error);
+    Write(stderr, failure.message);
+    return failure.status;
+  }
   return status;
 }

@@ -212,6 +212,11 @@ std::string WriteErrorText(int error_number) {
   return text.append("write error: ").append(std::strerror(error_number)).append("\n");
 }
 
+OutputFailure OutputFailureOf(int error_number) {
+  if (error_number == EPIPE) return {SignalText(SIGPIPE), StatusForSignal(SIGPIPE)};
+  return {WriteErrorText(error_number), kExitFatal};
+}
+
 std::string UsageErrorText(UsageError error, std::string_view what) {
   const UsageErrorWording& wording = kUsageErrorWording[static_cast<std::size_t>(error)];
   std::string text(kProgram);
@@ -223,10 +228,11 @@ std::string UsageText(std::string_view error_line) {
   return text.append("\n").append(kTryHelp).append("\n");
 }
 
-void PrintOutcome(const RunOutcome& outcome, bool report_on_standard_output) {
-  // A failed write of the outcome has nowhere left to be reported.
-  if (report_on_standard_output) static_cast<void>(WriteAll(STDOUT_FILENO, ReportText(outcome)));
-  static_cast<void>(WriteAll(STDERR_FILENO, outcome.error));
+int PrintOutcome(const RunOutcome& outcome, bool report_on_standard_output, int output,
+                 int errors) {
+  const int report_error = report_on_standard_output ? WriteAll(output, ReportText(outcome)) : 0;
+  static_cast<void>(WriteAll(errors, outcome.error));
+  return report_error;
 }
 
 }  // namespace recipesort
