@@ -39,8 +39,9 @@ constexpr std::string_view kHelp =
     "                 VT2PLOUT\n"
     "\n"
     "Exit status: 0 done, 1 a malformed recipe stopped the run or was set aside,\n"
-    "2 bad arguments, 255 a file failure or out of memory, 129/130/131/143 ended\n"
-    "by a signal.\n";
+    "2 bad arguments, 255 a file failure, a transcript that cannot be written or\n"
+    "out of memory, 128+N ended by signal N (130 Ctrl-C, 141 a closed pipe, 143\n"
+    "SIGTERM).\n";
 
 // A help or version text that cannot be written (a full disk, say) is a failed run.
 constexpr int kExitWriteError = 1;
