@@ -43,11 +43,11 @@ extern "C" void OnCrash(int signal_number) {
   }
   // The handler was reset to the default on entry (SA_RESETHAND): a fault happens again when the
   // handler returns, and a signal sent from outside is sent again here, to end the program by it.
-  raise(signal_number);
+  static_cast<void>(raise(signal_number));
 }
 
 // A stack of its own for the handler, so that a stack overflow is given the terminal back too.
-alignas(16) std::array<char, 64 * 1024> g_handler_stack{};
+alignas(16) std::array<char, std::size_t{64} * 1024> g_handler_stack{};
 
 void InstallCrashHandlers() {
   stack_t own_stack{};
