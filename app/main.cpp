@@ -42,8 +42,9 @@ constexpr std::string_view kHelp =
     "                 VT2PLOUT\n"
     "\n"
     "Exit status: 0 done, 1 a malformed recipe stopped the run or was set aside,\n"
-    "2 bad arguments, 255 a file failure or out of memory, 129/130/131/143 ended\n"
-    "by a signal.\n";
+    "2 bad arguments, 255 a file failure, a transcript that cannot be written or\n"
+    "out of memory, 128+N ended by signal N (130 Ctrl-C, 141 a closed pipe, 143\n"
+    "SIGTERM).\n";
 
 // A help or version text that cannot be written (a full disk, say) is a failed run.
 constexpr int kExitWriteError = 1;
@@ -110,6 +111,13 @@ int main(int argc, char** argv) {
   const int status = recipesort::RunProgram(*device, command_line.options, outcome);
   // The console is given back by now: the outcome goes to the user's own screen. A finished
   // run's report goes there only from a terminal; a transcript on stdout stays a transcript.
-  recipesort::PrintOutcome(outcome, outcome.finished && device->IsInteractive());
+  const int report_error =
+      recipesort::PrintOutcome(outcome, outcome.finished && device->IsInteractive());
+  // A report that cannot be written fails a run that had succeeded; any other status says more.
+  if (report_error != 0 && status == recipesort::kExitNormal) {
+    const recipesort::OutputFailure failure = recipesort::OutputFailureOf(report_error);
+    Write(stderr, failure.message);
+    return failure.status;
+  }
   return status;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "platform/signals.h"
 
@@ -190,21 +191,36 @@ void Console::FatalStop(Failure failure) {
 
 void Console::PollSignals() {
   if (const int signal_number = PendingSignal(); signal_number != 0) EndBySignal(signal_number);
+  if (const int error = device_.OutputError(); error != 0 && !stopping_) {
+    const OutputFailure failure = OutputFailureOf(error);
+    EndEarly(failure.message, failure.status);
+  }
 }
 
 void Console::EndProgram(int status) {
   PollSignals();  // a signal that arrived on the way here is how the run ended
   files_.CloseAll();
   device_.Restore(screen_);
+  // The restore writes a transcript's last screen: when that fails, so does the run, though its
+  // files are complete.
+  if (const int error = device_.OutputError(); error != 0) {
+    const OutputFailure failure = OutputFailureOf(error);
+    outcome_.error += failure.message;
+    throw ProgramEnd{failure.status};
+  }
   throw ProgramEnd{status};
 }
 
 void Console::EndBySignal(int signal_number) {
+  EndEarly(SignalText(signal_number), StatusForSignal(signal_number));
+}
+
+void Console::EndEarly(std::string message, int status) {
   stopping_ = true;
-  outcome_.error = SignalText(signal_number);
+  outcome_.error = std::move(message);
   files_.CloseAllQuietly();
   device_.Restore(screen_);
-  throw ProgramEnd{StatusForSignal(signal_number)};
+  throw ProgramEnd{status};
 }
 
 }  // namespace recipesort

@@ -66,6 +66,7 @@ class Console final : public Ending {
   // Writes the message line at the cursor, closes every channel, waits for a key when
   // interactive, restores the console and ends with status 255.
   [[noreturn]] void FatalStop(Failure failure) override;
+  // Also ends the run once the screen could not be written (see OutputFailureOf).
   void PollSignals() override;
 
   // The normal end (status 0) and the end after an error screen (status 1): every channel closed
@@ -79,6 +80,9 @@ class Console final : public Ending {
     }
   }
   [[noreturn]] void EndBySignal(int signal_number);
+  // Ends a run that has not reached its end: `message` for standard error, every channel closed
+  // as at a signal, the console restored, then ProgramEnd{status}.
+  [[noreturn]] void EndEarly(std::string message, int status);
   void Refresh() { device_.Present(screen_, false); }
 
   Device& device_;

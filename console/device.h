@@ -48,6 +48,11 @@ class Device {
   // Ctrl-C typed meanwhile still ends the run; none when keys are no concern of the files.
   virtual KeyboardWatch* Keyboard() { return nullptr; }
 
+  // The errno of the first write of the screen that failed (a full disk, a closed pipe), after
+  // which the device writes no more and reads no more keys; 0 while every write has succeeded.
+  // A write given up for a termination signal is no failure: the signal ends the run.
+  virtual int OutputError() const { return 0; }
+
   // The program ends: a last present, then the console given back as it was at start (its
   // modes, cursor shape and attributes; a terminal's own screen and scrollback). Safe to call
   // more than once.

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "console/settings_file.h"
+#include "platform/ending.h"
+#include "platform/signals.h"
 #include "platform/write_all.h"
 
 namespace recipesort {
@@ -295,19 +297,9 @@ std::string FailureText(Failure failure, const FailureCause& cause) {
 }
 
 std::string SignalText(int signal_number) {
-  struct SignalName {
-    int number;
-    std::string_view name;
-  };
-  constexpr SignalName kNames[] = {
-      {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
   std::string text(kProgram);
   text += "ended by ";
-  const auto* known =
-      std::find_if(std::begin(kNames), std::end(kNames),
-                   [&](const SignalName& row) { return row.number == signal_number; });
-  text += known != std::end(kNames) ? std::string(known->name)
-                                    : "signal " + std::to_string(signal_number);
+  text += SignalName(signal_number);
   if (const char* description = strsignal(signal_number); description != nullptr) {
     text += " (";
     text += description;
@@ -343,6 +335,11 @@ std::string WriteErrorText(int error_number) {
   return text.append("write error: ").append(std::strerror(error_number)).append("\n");
 }
 
+OutputFailure OutputFailureOf(int error_number) {
+  if (error_number == EPIPE) return {SignalText(SIGPIPE), StatusForSignal(SIGPIPE)};
+  return {WriteErrorText(error_number), kExitFatal};
+}
+
 std::string UsageErrorText(UsageError error, std::string_view what) {
   const UsageErrorWording& wording = kUsageErrorWording[static_cast<std::size_t>(error)];
   std::string text(kProgram);
@@ -354,10 +351,11 @@ std::string UsageText(std::string_view error_line) {
   return text.append("\n").append(kTryHelp).append("\n");
 }
 
-void PrintOutcome(const RunOutcome& outcome, bool report_on_standard_output) {
-  // A failed write of the outcome has nowhere left to be reported.
-  if (report_on_standard_output) static_cast<void>(WriteAll(STDOUT_FILENO, ReportText(outcome)));
-  static_cast<void>(WriteAll(STDERR_FILENO, outcome.error));
+int PrintOutcome(const RunOutcome& outcome, bool report_on_standard_output, int output,
+                 int errors) {
+  const int report_error = report_on_standard_output ? WriteAll(output, ReportText(outcome)) : 0;
+  static_cast<void>(WriteAll(errors, outcome.error));
+  return report_error;
 }
 
 }  // namespace recipesort

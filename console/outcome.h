@@ -4,6 +4,8 @@
 // of the command line and of an answer that could not be written.
 #pragma once
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdint>
 #include <string>
@@ -73,6 +75,15 @@ std::string LeftTheQuestionText();
 // ended by LF.
 std::string WriteErrorText(int error_number);
 
+// How a run ends when its screen (the transcript, or the report after it) cannot be written: a
+// closed pipe as SIGPIPE would end it (its message, 141), anything else (a full disk, say) as a
+// failed file, with WriteErrorText and 255.
+struct OutputFailure {
+  std::string message;
+  int status;
+};
+OutputFailure OutputFailureOf(int error_number);
+
 // The errors of the command line, each in the words getopt_long uses for it.
 enum class UsageError {
   kUnrecognizedOption,  // the argument as typed: "--frobnicate"
@@ -87,8 +98,10 @@ std::string UsageErrorText(UsageError error, std::string_view what);
 // The error line and the line that points to --help, each ended by LF.
 std::string UsageText(std::string_view error_line);
 
-// Writes the report on standard output (when `report_on_standard_output`) and the error lines on
-// standard error. A failed write has nowhere to be reported.
-void PrintOutcome(const RunOutcome& outcome, bool report_on_standard_output);
+// Writes the report on `output` (when `report_on_standard_output`) and the error lines on
+// `errors`. Returns 0, or the errno of the report's failed write; a failed write of the error
+// lines has nowhere to be reported.
+int PrintOutcome(const RunOutcome& outcome, bool report_on_standard_output,
+                 int output = STDOUT_FILENO, int errors = STDERR_FILENO);
 
 }  // namespace recipesort

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "console/device.h"
+#include "platform/crash_restore.h"
 #include "platform/signals.h"
 #include "platform/write_all.h"
 #include "screen/key_decoder.h"
@@ -156,6 +157,8 @@ void TerminalDevice::TakeOver() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  // A crash from here on gives the terminal back from its handler.
+  KeepCrashRestore(input_, output_, saved_modes_, GiveBackSequence());
   // Set again after every continue: the shell may have changed the modes while stopped.
   if (tcsetattr(input_, TCSADRAIN, &raw) == 0) raw_mode_on_ = true;
   if (!alternate_screen_on_) {
@@ -175,6 +178,7 @@ void TerminalDevice::GiveBack() {
     tcsetattr(input_, TCSADRAIN, &saved_modes_);
     raw_mode_on_ = false;
   }
+  ForgetCrashRestore();
 }
 
 void TerminalDevice::FollowStopsAndContinues(const Screen* screen) {

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <string>
 
 namespace recipesort {
 
@@ -20,6 +21,21 @@ volatile std::sig_atomic_t pending_signal = 0;
 }  // namespace signal_flags
 
 namespace {
+
+// The signals that end the program by default and can be caught, in the order of their numbers
+// on Linux. SIGQUIT and SIGXCPU would also dump core; they are caught like the rest, so that the
+// terminal is given back and the files are left as any other ending leaves them.
+constexpr TerminationSignal kTerminationSignals[] = {
+    {SIGHUP, "SIGHUP"},       {SIGINT, "SIGINT"},       {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"},
+    {SIGUSR2, "SIGUSR2"},     {SIGALRM, "SIGALRM"},     {SIGTERM, "SIGTERM"},
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, "SIGSTKFLT"},
+#endif
+    {SIGXCPU, "SIGXCPU"},     {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"}, {SIGIO, "SIGIO"},
+#ifdef SIGPWR
+    {SIGPWR, "SIGPWR"},
+#endif
+};
 
 // The state a signal handler may touch: only lock-free flags (signal_flags::pending_signal and
 // this one) and the pipe's descriptors.
@@ -79,16 +95,31 @@ void Handle(int signal_number) {
 
 }  // namespace
 
+std::span<const TerminationSignal> TerminationSignals() {
+  return kTerminationSignals;
+}
+
+std::string SignalName(int signal_number) {
+  for (const TerminationSignal& known : kTerminationSignals) {
+    if (known.number == signal_number) return std::string(known.name);
+  }
+  if (signal_number == SIGPIPE) return "SIGPIPE";
+  if (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX) {
+    return signal_number == SIGRTMIN ? "SIGRTMIN"
+                                     : "SIGRTMIN+" + std::to_string(signal_number - SIGRTMIN);
+  }
+  return "signal " + std::to_string(signal_number);
+}
+
 void InstallSignalHandlers() {
   if (g_wake_read < 0) MakeWakePipe();
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH}) {
-    Handle(signal_number);
-  }
+  for (const TerminationSignal& each : kTerminationSignals) Handle(each.number);
+  for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) Handle(real_time);
+  Handle(SIGWINCH);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
-  // Past a file-size limit a write then fails with EFBIG, which the file layer reports.
   sigaction(SIGXFSZ, &ignore, nullptr);
 }
 

@@ -3,17 +3,35 @@
 #pragma once
 
 #include <csignal>
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace recipesort {
+
+// A catchable signal whose default action ends the program, and the name messages give it.
+struct TerminationSignal {
+  int number;
+  std::string_view name;
+};
+
+// Every such signal but the real-time ones (SIGRTMIN to SIGRTMAX, which end the program too) and
+// SIGPIPE (ignored: a write to a closed pipe fails with EPIPE instead, which the writer reports).
+std::span<const TerminationSignal> TerminationSignals();
+
+// "SIGUSR1", "SIGRTMIN+3"; "signal N" for a number that is neither.
+std::string SignalName(int signal_number);
 
 namespace signal_flags {
 // Set by the handler to the first termination signal; read through PendingSignal.
 extern volatile std::sig_atomic_t pending_signal;
 }  // namespace signal_flags
 
-// Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT (without SA_RESTART, so a blocked
-// read returns) and for SIGWINCH, and ignores SIGPIPE (a closed transcript reader must not cost
-// the files their output) and SIGXFSZ (a file-size limit must not either).
+// Installs handlers for every termination signal and the real-time signals (without SA_RESTART,
+// so a blocked read returns) and for SIGWINCH, and ignores SIGPIPE (a write to a closed pipe then
+// fails with EPIPE: a sorted file that is a FIFO fails as a file, a closed transcript ends the run
+// as SIGPIPE would) and SIGXFSZ (past a file-size limit a write fails with EFBIG, which the
+// failure table reports).
 void InstallSignalHandlers();
 
 // Installs handlers for SIGTSTP and SIGCONT, for a program that owns a terminal: a stop request
@@ -43,7 +61,7 @@ void ClearPendingSignal();
 // True once after every SIGWINCH: the terminal should draw the whole screen again.
 bool TakeWindowChange();
 
-// Exit status for a termination signal: 128 + its number (130, 143, 129, 131).
+// Exit status for a termination signal: 128 + its number (130, 143, 129, 131, 138 ...).
 int StatusForSignal(int signal_number);
 
 // What waiting for input on a descriptor ended with.

@@ -1,12 +1,16 @@
 // Tests of the plain-text outcome: the report of a finished run and the failure messages.
 #include "console/outcome.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/settings_file.h"
@@ -228,8 +232,48 @@ TEST(RunOutcome, EveryFailureHasAdviceThatNamesTheFile) {
 }
 
 TEST(RunOutcome, ASignalIsNamed) {
-  EXPECT_EQ(SignalText(SIGQUIT).rfind("recipesort: ended by SIGQUIT (", 0), 0U);
-  EXPECT_EQ(SignalText(SIGINT).rfind("recipesort: ended by SIGINT (", 0), 0U);
+  const std::vector<std::pair<int, std::string>> named = {
+      {SIGQUIT, "recipesort: ended by SIGQUIT (Quit)"},
+      {SIGINT, "recipesort: ended by SIGINT (Interrupt)"},
+      {SIGUSR1, "recipesort: ended by SIGUSR1 (User defined signal 1)"},
+      {SIGXCPU, "recipesort: ended by SIGXCPU (CPU time limit exceeded)"},
+      {SIGPIPE, "recipesort: ended by SIGPIPE (Broken pipe)"},
+      {SIGRTMIN + 2, "recipesort: ended by SIGRTMIN+2 ("},
+  };
+  for (const auto& [signal_number, begins] : named) {
+    EXPECT_EQ(SignalText(signal_number).rfind(begins, 0), 0U) << SignalText(signal_number);
+  }
+}
+
+// A closed pipe ends the run as SIGPIPE would; any other failed write of the screen or the
+// report as a failed file.
+TEST(RunOutcome, AnUnwritableScreenEndsWithTheStatusOfItsCause) {
+  struct Case {
+    int error_number;
+    std::string message;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {EPIPE, SignalText(SIGPIPE), 141},
+      {ENOSPC, "recipesort: write error: No space left on device\n", 255},
+      {EIO, "recipesort: write error: Input/output error\n", 255},
+  };
+  for (const Case& each : cases) {
+    const OutputFailure failure = OutputFailureOf(each.error_number);
+    EXPECT_EQ(failure.message, each.message);
+    EXPECT_EQ(failure.status, each.status) << each.message;
+  }
+}
+
+TEST(RunOutcome, AReportThatCannotBeWrittenGivesItsErrno) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  RunOutcome outcome;
+  NoteFileWritten(outcome,
+                  WrittenFile{"OT2PLOUT", 1, "record", "Other", FileUse::kImport, "Plattero"});
+  EXPECT_EQ(PrintOutcome(outcome, true, full, full), ENOSPC);
+  EXPECT_EQ(PrintOutcome(outcome, false, full, full), 0) << "no report, nothing that failed";
+  close(full);
 }
 
 // The messages other than the failures' and the signals', each spelt out whole.

@@ -523,22 +523,82 @@ TEST(FifoInput, IsReadToItsEndLikeAFile) {
   EXPECT_EQ(FilesLeft(directory), reference);
 }
 
-// --- Nobody reads the transcript -------------------------------------------------------------
+// --- A transcript that cannot be written -------------------------------------------------------
 
-TEST(ClosedStandardOutput, CostsTheFilesNothing) {
-  const std::string capture = EveryKindCapture();
-  const auto reference = FilesOfNormalRun(capture, DefaultSettings());
+// Standard output becomes /dev/full: every write to it fails with ENOSPC.
+void OutputToFullDevice() {
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full >= 0) ::dup2(full, STDOUT_FILENO);
+}
+
+// Standard output becomes a pipe whose reader has gone: every write to it fails with EPIPE.
+void OutputToClosedPipe() {
+  int ends[2];
+  if (::pipe(ends) != 0) return;
+  ::close(ends[0]);
+  ::dup2(ends[1], STDOUT_FILENO);
+  ::close(ends[1]);
+}
+
+struct LostTranscript {
+  const char* name;
+  ChildAdjustment lose_it;
+  int status;
+  std::string_view error;  // how standard error begins
+};
+
+void PrintTo(const LostTranscript& each, std::ostream* out) {
+  *out << each.name;
+}
+
+class UnwritableTranscript : public ::testing::TestWithParam<LostTranscript> {};
+
+// The first screen cannot be written: the run ends there, with the reason on standard error,
+// before it has touched any file.
+TEST_P(UnwritableTranscript, EndsTheRunWithItsStatusAndTheReason) {
+  const GeneratedCapture capture = MakeCapture(4);
   const ScratchDirectory directory;
-  directory.WriteFile(kCaptureName, capture);
+  directory.WriteFile(kCaptureName, capture.bytes);
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+
+  const ProgramRun run = RunBuiltProgram(RECIPESORT_BINARY, directory.Path(), "CAPTURE.TXT\n\n\n",
+                                         kRunLimit, {}, GetParam().lose_it);
+
+  EXPECT_EQ(run.exit_status, GetParam().status) << run.standard_error;
+  EXPECT_EQ(run.standard_error.rfind(GetParam().error, 0), 0U) << run.standard_error;
+  EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
+  for (const std::string& name : kSortedFiles) EXPECT_FALSE(directory.Exists(name)) << name;
+  for (const std::string& name : kConvertedFiles) EXPECT_FALSE(directory.Exists(name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, UnwritableTranscript,
+    ::testing::Values(LostTranscript{"FullDevice", OutputToFullDevice, 255,
+                                     "recipesort: write error: No space left on device\n"},
+                      LostTranscript{"ClosedPipe", OutputToClosedPipe, 141,
+                                     "recipesort: ended by SIGPIPE (Broken pipe)"}),
+    [](const ::testing::TestParamInfo<LostTranscript>& test) {
+      return std::string(test.param.name);
+    });
+
+// As `recipesort | head -1` once head has ended: the next screen finds the pipe closed, and the
+// run ends as SIGPIPE would end it, through the ending path, with the message.
+TEST(ClosedStandardOutput, EndsTheRunAsSigpipe) {
+  const ScratchDirectory directory;
+  directory.WriteFile(kCaptureName, EveryKindCapture());
   directory.WriteFile("DELP.CFG", DefaultSettings());
 
   LiveProgram program(RECIPESORT_BINARY, directory.Path());
-  program.CloseOutput();  // as `recipesort | head -1` once head has ended
+  ASSERT_TRUE(program.WaitForOutput("Input File?", kRunLimit)) << program.Errors();
+  program.CloseOutput();
   program.Write("CAPTURE.TXT\n\n\n");
   program.CloseInput();
 
-  EXPECT_EQ(program.Wait(kRunLimit), 0) << program.Errors();
-  EXPECT_EQ(FilesLeft(directory), reference);
+  EXPECT_EQ(program.Wait(kRunLimit), 141) << program.Errors();
+  EXPECT_EQ(program.EndingSignal(), 0) << "ended by SIGPIPE's default action";
+  EXPECT_EQ(program.Errors().rfind("recipesort: ended by SIGPIPE (Broken pipe)", 0), 0U)
+      << program.Errors();
+  EXPECT_EQ(directory.ReadFile(kCaptureName), EveryKindCapture());
 }
 
 // --- The input named through another spelling of a sorted file ---------------------------------

@@ -97,6 +97,7 @@ LiveProgram::LiveProgram(const std::string& program, const std::string& director
   input_ = input.write_end;
   output_pipe_ = output.read_end;
   errors_pipe_ = errors.read_end;
+  if (on_terminal) terminal_ = ::fcntl(terminal.read_end, F_DUPFD_CLOEXEC, 0);
   SetNonBlocking(output_pipe_);
   SetNonBlocking(errors_pipe_);
 }
@@ -110,6 +111,7 @@ LiveProgram::~LiveProgram() {
   CloseIfOpen(input_);
   CloseIfOpen(output_pipe_);
   CloseIfOpen(errors_pipe_);
+  CloseIfOpen(terminal_);
 }
 
 void LiveProgram::Write(std::string_view bytes) {
@@ -167,7 +169,13 @@ bool LiveProgram::Running() {
   if (::waitpid(child_, &wait_status, WNOHANG) != child_) return true;
   ended_ = true;
   status_ = ExitStatusOf(wait_status);
+  ending_signal_ = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
   return false;
+}
+
+// The controller answers for the terminal's side, whose modes the program set.
+bool LiveProgram::TerminalModes(termios& modes) const {
+  return terminal_ >= 0 && ::tcgetattr(terminal_, &modes) == 0;
 }
 
 int LiveProgram::Wait(std::chrono::milliseconds limit) {

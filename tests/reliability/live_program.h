@@ -7,6 +7,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <string>
@@ -47,6 +48,11 @@ class LiveProgram {
   int Wait(std::chrono::milliseconds limit);
   bool Running();
   pid_t Pid() const { return child_; }
+  // The signal that ended the program (it did not exit), or 0; known once it has ended.
+  int EndingSignal() const { return ending_signal_; }
+  // The modes of the program's terminal as they stand now, also after the program has ended;
+  // false when it runs on pipes.
+  bool TerminalModes(termios& modes) const;
 
   const std::string& Output() const { return output_; }
   const std::string& Errors() const { return errors_; }
@@ -61,7 +67,9 @@ class LiveProgram {
   int input_ = -1;
   int output_pipe_ = -1;
   int errors_pipe_ = -1;
+  int terminal_ = -1;  // the terminal's controller, kept open for TerminalModes
   int status_ = -1;
+  int ending_signal_ = 0;
   bool ended_ = false;
   std::string output_;
   std::string errors_;
