@@ -91,8 +91,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   for (int index = optind; index < argc; ++index) {
     operands.emplace_back(argv[static_cast<std::size_t>(index)]);
   }
-  if (operands.size() > 1) return Failed(UsageError::kExtraOperand, operands[1]);
-  if (!operands.empty()) line.options.capture_name = std::move(operands.front());
+  if (operands.size() == 1) line.options.capture_name = std::move(operands.front());
+  if (operands.size() > 1) line.capture_names = std::move(operands);
   return line;
 }
 

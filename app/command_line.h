@@ -1,4 +1,4 @@
-// The command line: `recipesort [-k|--keep-going] [CAPTURE]`, --help and --version, read by
+// The command line: `recipesort [-k|--keep-going] [CAPTURE...]`, --help and --version, read by
 // getopt_long (options and the operand in any order, long options abbreviated, "--" ends the
 // options).
 #pragma once
@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sorter/sorting_pass.h"
 
@@ -20,7 +21,9 @@ enum class CommandLineAction {
 
 struct CommandLine {
   CommandLineAction action = CommandLineAction::kRun;
-  SortingOptions options;
+  SortingOptions options;  // with the one capture's name, when only one name is given
+  // Every capture name given, in order, when there is more than one; the caller lists them.
+  std::vector<std::string> capture_names;
   std::string error;  // "recipesort: unrecognized option '--frobnicate'" and the like
 };
 

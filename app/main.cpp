@@ -1,5 +1,7 @@
 // The program's entry: reads the command line, sets up the console, runs the sorting pass and
 // then the conversion pass, and turns the end of the program into an exit status.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,11 +13,13 @@
 
 #include "app/command_line.h"
 #include "app/run.h"
+#include "common/recipe_files.h"
 #include "console/device.h"
 #include "console/outcome.h"
+#include "platform/capture_list.h"
 #include "platform/ending.h"
-#include "platform/run_lock.h"
 #include "platform/file_system.h"
+#include "platform/run_lock.h"
 #include "platform/signals.h"
 #include "platform/standard_streams.h"
 #include "sorter/capture_name.h"
@@ -23,7 +27,7 @@
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: recipesort [-k|--keep-going] [CAPTURE]\n"
+    "Usage: recipesort [-k|--keep-going] [CAPTURE...]\n"
     "  or:  recipesort --help | --version\n"
     "\n"
     "Sorts the recipes of a capture file by the program that wrote them, then\n"
@@ -80,6 +84,76 @@ bool FindGivenCapture(std::optional<std::string>& capture_name) {
   return true;
 }
 
+// The names that a collection leaves out of its directories: this program's own output files.
+std::vector<std::string_view> OutputNames() {
+  std::vector<std::string_view> names;
+  for (const recipesort::SortBin& bin : recipesort::kSortBins) names.push_back(bin.name);
+  names.insert(names.end(), recipesort::kConvertedFiles.begin(), recipesort::kConvertedFiles.end());
+  names.push_back(recipesort::kRejectsFile);
+  names.push_back(recipesort::kDuplicatesFile);
+  return names;
+}
+
+// True when the one name given is a directory: it stands for a collection.
+bool IsDirectory(const std::string& name) {
+  struct stat info {};
+  return ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Lists the captures of a collection (more than one name, or a directory) into `command_line`'s
+// options, before anything is changed. A name that cannot be read refuses the run, with the
+// reason on standard error; with --keep-going its message is kept in `passed_over` instead. A
+// listing of a single capture with nothing passed over is a run of one, as if it were named.
+// False when the run is refused.
+bool ListGivenCaptures(recipesort::CommandLine& command_line, std::string& passed_over) {
+  recipesort::SortingOptions& options = command_line.options;
+  if (options.capture_name && IsDirectory(*options.capture_name)) {
+    command_line.capture_names.push_back(*std::exchange(options.capture_name, std::nullopt));
+  }
+  if (command_line.capture_names.empty()) return true;
+  const std::vector<std::string_view> left_out = OutputNames();
+  recipesort::CaptureList list = recipesort::ListCaptures(command_line.capture_names, left_out);
+  for (const recipesort::UnreadableName& name : list.unreadable) {
+    if (options.keep_going) {
+      passed_over += recipesort::PassedOverText(name.name, name.error);
+    } else {
+      const recipesort::FailureCause cause{name.error, name.name};
+      Write(stderr, recipesort::FailureText(recipesort::FailureFromOpenErrno(name.error, name.name),
+                                            cause));
+    }
+  }
+  if (!list.unreadable.empty() && !options.keep_going) return false;
+  if (list.captures.empty()) {
+    std::string names;
+    for (const std::string& name : command_line.capture_names) {
+      names += names.empty() ? name : " " + name;
+    }
+    Write(stderr, passed_over + recipesort::NoCaptureText(names));
+    return false;
+  }
+  if (list.captures.size() == 1 && list.unreadable.empty()) {
+    options.capture_name = list.captures.front().name;
+  } else {
+    options.captures = std::move(list.captures);
+  }
+  return true;
+}
+
+// Adds the names passed over to the outcome: its report's notes and its lines for standard
+// error. A run that would have ended well ends with status 1.
+int NotePassedOver(recipesort::RunOutcome& outcome, const std::string& passed_over, int status) {
+  if (passed_over.empty()) return status;
+  constexpr std::string_view kProgram = "recipesort: ";
+  std::string_view lines = passed_over;
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    outcome.notes.emplace_back(lines.substr(kProgram.size(), end - kProgram.size()));
+    lines.remove_prefix(end + 1);
+  }
+  outcome.error = passed_over + outcome.error;
+  return status == recipesort::kExitNormal ? recipesort::kExitRecipeError : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +171,8 @@ int main(int argc, char** argv) {
     case recipesort::CommandLineAction::kRun:
       break;
   }
+  std::string passed_over;
+  if (!ListGivenCaptures(command_line, passed_over)) return recipesort::kExitUsage;
   if (!FindGivenCapture(command_line.options.capture_name)) return recipesort::kExitUsage;
 
   // One run at a time in a directory: taken before any file is written or the terminal taken.
@@ -108,7 +184,8 @@ int main(int argc, char** argv) {
   recipesort::InstallSignalHandlers();
   auto device = recipesort::MakeDeviceForStandardStreams();
   recipesort::RunOutcome outcome;
-  const int status = recipesort::RunProgram(*device, command_line.options, outcome);
+  const int status = NotePassedOver(outcome, passed_over,
+                                    recipesort::RunProgram(*device, command_line.options, outcome));
   // The console is given back by now: the outcome goes to the user's own screen. A finished
   // run's report goes there only from a terminal; a transcript on stdout stays a transcript.
   const int report_error =

@@ -41,6 +41,9 @@ inline constexpr Channel kConvertedChannel = 2;
 // With --keep-going, the sorting pass writes the recipes it sets aside to this file.
 inline constexpr std::string_view kRejectsFile = "REJECTS";
 inline constexpr Channel kRejectsChannel = 11;
+// A run of many captures lists the recipes that occur more than once in this file.
+inline constexpr std::string_view kDuplicatesFile = "DUPLICATES";
+inline constexpr Channel kDuplicatesChannel = 12;
 
 // The sorted files, in the order of their channels.
 enum class SortedFile {

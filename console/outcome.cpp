@@ -279,6 +279,7 @@ std::string ReportText(const RunOutcome& outcome) {
   for (const WrittenFile& file : outcome.files) {
     if (file.use == FileUse::kSetAside) text += SetAsideLine(file);
   }
+  for (const std::string& note : outcome.notes) text.append(kProgram).append(note).append("\n");
   return text;
 }
 
@@ -316,6 +317,17 @@ std::string RecipeErrorText(std::string_view file, std::int64_t line_number,
   text.append(kProgram).append("mend the recipe at line ").append(line);
   text.append(" in a text editor and run again, or run with --keep-going to set it aside\n");
   return text;
+}
+
+std::string PassedOverText(std::string_view name, int error_number) {
+  std::string text(kProgram);
+  text.append(name).append(": ").append(std::strerror(error_number));
+  return text.append("; passed over\n");
+}
+
+std::string NoCaptureText(std::string_view names) {
+  std::string text(kProgram);
+  return text.append(names).append(": no capture in it\n");
 }
 
 std::string SetAsideText(std::int64_t count, std::string_view rejects_file) {

@@ -37,6 +37,9 @@ struct RunOutcome {
   bool finished = false;           // both passes ran to their end
   std::vector<WrittenFile> files;  // in the order they were first noted
   std::string error;               // lines for standard error; empty when nothing failed
+  // The report's lines after its files, without the program's name or a line end: what a run
+  // of many captures found (captures with no recipe, copies, names that could not be read).
+  std::vector<std::string> notes;
 };
 
 // Notes the file, or adds its count to that of the file of its name noted before (a file may be
@@ -62,6 +65,14 @@ std::string SignalText(int signal_number);
 // at the input line `line_number` of `file`; each line ended by LF.
 std::string RecipeErrorText(std::string_view file, std::int64_t line_number,
                             std::string_view problem);
+
+// "recipesort: OLD.TXT: Permission denied; passed over" for a capture of a collection that
+// cannot be read, with --keep-going; ended by LF. Without the program's name and the line end, it
+// is the report's note too.
+std::string PassedOverText(std::string_view name, int error_number);
+
+// "recipesort: DIR: no capture in it" for a collection that holds no file to read; ended by LF.
+std::string NoCaptureText(std::string_view names);
 
 // "recipesort: 2 recipes set aside in REJECTS, ..." for a run that set recipes aside in
 // `rejects_file`; ended by LF.

@@ -124,6 +124,10 @@ void ChannelTable::OpenForReading(Channel channel, std::string_view name, LineEn
   SetSlot(channel, std::move(file));
 }
 
+void ChannelTable::CloseReading(Channel channel) {
+  SetSlot(channel, nullptr);
+}
+
 void ChannelTable::ReadLine(Channel channel, std::string& line) {
   line.assign(ReadLineView(channel));
 }

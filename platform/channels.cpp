@@ -84,6 +84,18 @@ void ChannelTable::CheckOutputName(Channel input, std::string_view name) {
     Fail(Failure::kPathFileAccessError, 0, name);
 }
 
+void ChannelTable::CheckOutputNameAmong(std::span<const Capture> captures, std::string_view name) {
+  struct stat info {};
+  if (system_.Status(std::string(name), info) == 0) {
+    for (const Capture& capture : captures) {
+      if (capture.device == info.st_dev && capture.inode == info.st_ino)
+        Fail(Failure::kFileAlreadyOpen, 0, capture.name);
+    }
+  }
+  if (system_.LinkStatus(std::string(name), info) == 0 && S_ISLNK(info.st_mode))
+    Fail(Failure::kPathFileAccessError, 0, name);
+}
+
 std::string_view ChannelTable::FileName(Channel channel) const {
   return IsOpen(channel) ? std::string_view(files_[static_cast<std::size_t>(channel)]->name)
                          : std::string_view();

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "platform/capture_list.h"
 #include "platform/ending.h"
 #include "platform/file_system.h"
 #include "platform/line_ends.h"
@@ -75,6 +77,9 @@ class ChannelTable {
   // is read: "File already open" when it names the file open on `input` (however spelt), and
   // "Path/File access error" when it is a symbolic link.
   void CheckOutputName(Channel input, std::string_view name);
+  // CheckOutputName for a run of many captures, before any of them is open: "File already open"
+  // naming the capture whose identity, as it was listed, `name` has.
+  void CheckOutputNameAmong(std::span<const Capture> captures, std::string_view name);
 
   // Reads the next line into `line` (its old content is replaced; its capacity is reused). A CR
   // ends the line and takes an LF right after it along; an LF stays in the line, and so does a
@@ -166,6 +171,10 @@ class ChannelTable {
   // Closes every channel, writing what can be written, and reports nothing. Used on the ending
   // path, where the program is already stopping.
   void CloseAllQuietly();
+
+  // Closes the file open for reading on `channel` (a capture read to its end), so that the next
+  // one can be opened there; nothing is written.
+  void CloseReading(Channel channel);
 
   // Removes the file `name` when there is one; a file open on a channel must not be named.
   void RemoveFile(std::string_view name);

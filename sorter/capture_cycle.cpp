@@ -32,7 +32,7 @@ void CaptureCycle::BeginWith(const HeaderMatch& match, std::string_view line) {
 std::optional<RecipeFault> CaptureCycle::TooLong(std::int64_t header_line_no) {
   const RecipeFault fault =
       StopAtFault(console_, keep_going_, *KindInfo(kind_).error_screen, header_line_no,
-                  {kind_, FaultCause::kTooLong, input_.LineNo()});
+                  {kind_, FaultCause::kTooLong, input_.LineNo()}, input_.CaptureToName());
   recipe_.Clear();
   return fault;
 }
@@ -45,8 +45,8 @@ std::optional<RecipeFault> CaptureCycle::EndOfInput() {
 }
 
 LineVerdict CaptureCycle::FaultAtLine(const ErrorScreen& screen, FaultCause cause) {
-  fault_ =
-      StopAtFault(console_, keep_going_, screen, input_.LineNo(), {kind_, cause, input_.LineNo()});
+  fault_ = StopAtFault(console_, keep_going_, screen, input_.LineNo(),
+                       {kind_, cause, input_.LineNo()}, input_.CaptureToName());
   return LineVerdict::kFault;
 }
 
@@ -80,6 +80,7 @@ void CaptureCycle::Close(const CaptureKind& kind, std::string_view terminator) {
       recipe_.Store(line_);
       break;
   }
+  if (duplicates_ != nullptr) duplicates_->Note(recipe_.Text(), Origin());
   recipe_.WriteTo(console_.Files(), BinOf(kind.sorted_file).channel);
   progress_.MarkRecipeSorted(kind.kind, kind.sorted_file);
 }

@@ -14,10 +14,12 @@
 #include "common/line_block.h"
 #include "common/recipe_files.h"
 #include "console/console.h"
+#include "sorter/duplicates.h"
 #include "sorter/header_recognition.h"
 #include "sorter/input_lines.h"
 #include "sorter/progress.h"
 #include "sorter/recipe_kinds.h"
+#include "sorter/recipe_origin.h"
 #include "sorter/set_aside.h"
 
 namespace recipesort {
@@ -44,6 +46,9 @@ class RecipeBuffer {
   void ReplaceLast(std::string_view text) { lines_.ReplaceLast(text); }
   // The line stored last; there must be one.
   std::string_view LastLine() const { return lines_.LastLine(); }
+
+  // Every line stored, each followed by CR LF.
+  std::string_view Text() const { return lines_.Text(); }
 
   // Writes slots 1 to Count, in order, as WriteLine would, and empties the buffer.
   void WriteTo(ChannelTable& files, Channel channel);
@@ -101,6 +106,12 @@ class CaptureCycle {
   template <typename LineRule>
   std::optional<RecipeFault> Run(const CaptureKind& kind, LineRule&& rule);
 
+  // In a run of many captures: every recipe written is noted in `duplicates` too.
+  void NoteCopiesIn(Duplicates& duplicates) { duplicates_ = &duplicates; }
+  // Where the recipe being gathered (or the one written last) was read: its capture and the line
+  // of its header.
+  RecipeOrigin Origin() const { return input_.PlaceOf(header_line_no_); }
+
   // For line rules: the slot that the line being judged is about to take.
   std::size_t NextSlot() const { return recipe_.Count() + 1; }
   bool KeepsGoing() const { return keep_going_; }
@@ -132,6 +143,8 @@ class CaptureCycle {
   InputLines& input_;
   SortingProgress& progress_;
   bool keep_going_;
+  Duplicates* duplicates_ = nullptr;
+  std::int64_t header_line_no_ = 0;
   RecipeKind kind_ = RecipeKind::kOther;  // the kind being gathered
   RecipeBuffer recipe_;
   std::string line_;     // the first line of a recipe, or a line repaired
@@ -145,6 +158,7 @@ std::optional<RecipeFault> CaptureCycle::Run(const CaptureKind& kind, LineRule&&
   // Once per recipe: nothing while it is read changes the colours in force.
   if (kind.colour_time == ColourTime::kAtHeader) SetColour(kind.colour);
   const std::int64_t header_line_no = input_.LineNo();
+  header_line_no_ = header_line_no;
   std::string_view line = line_;
   // The likely and unlikely marks keep the read step's held line count on the fast path: without
   // them a run on the 50 MB archive takes 3.2% more instructions (callgrind).

@@ -126,6 +126,23 @@ void DrawNumberLine(Console& console, const ErrorScreen& screen, std::int64_t li
   console.PrintText(screen.after_number, true);
 }
 
+// The row under every screen's box that names the capture at fault in a run of many: the end of
+// a name too long for the row is kept, as it says the most.
+void DrawCaptureRow(Console& console, std::string_view capture) {
+  constexpr int kCaptureRow = 24;
+  constexpr std::string_view kInCapture = "The line number is that of the capture ";
+  constexpr std::string_view kCut = "...";
+  constexpr std::size_t kRoom = kScreenColumns - 1 - kInCapture.size();
+  std::string text(kInCapture);
+  if (capture.size() > kRoom) {
+    text.append(kCut).append(capture.substr(capture.size() - (kRoom - kCut.size())));
+  } else {
+    text.append(capture);
+  }
+  console.MoveCursor(kCaptureRow, 1);
+  console.PrintText(text, false);
+}
+
 }  // namespace
 
 const ErrorScreen kCompuChefError = {
@@ -257,7 +274,8 @@ const ErrorScreen kVittlesError = {
     .after_number = kInYour,
     .problem = "a Vittles recipe is longer than 200 lines or has no '--- ' end line",
 };
-void DrawRecipeError(Console& console, const ErrorScreen& screen, std::int64_t line_number) {
+void DrawRecipeError(Console& console, const ErrorScreen& screen, std::int64_t line_number,
+                     std::string_view capture) {
   console.SetColours(kErrorForeground, kErrorBackground);
   console.MoveCursor(screen.heading_row, screen.heading_column);
   console.PrintText(screen.heading, true);
@@ -272,13 +290,15 @@ void DrawRecipeError(Console& console, const ErrorScreen& screen, std::int64_t l
     console.PrintText(line.text, true);
   }
   if (!number_drawn) DrawNumberLine(console, screen, line_number);
+  if (!capture.empty()) DrawCaptureRow(console, capture);
 }
 
-void ShowRecipeError(Console& console, const ErrorScreen& screen, std::int64_t line_number) {
+void ShowRecipeError(Console& console, const ErrorScreen& screen, std::int64_t line_number,
+                     std::string_view capture) {
   console.Outcome().error =
       RecipeErrorText(console.Files().FileName(kInputChannel), line_number, screen.problem);
   SoundAlert(console);
-  DrawRecipeError(console, screen, line_number);
+  DrawRecipeError(console, screen, line_number, capture);
   console.EndProgram(kExitRecipeError);
 }
 

@@ -41,11 +41,13 @@ extern const ErrorScreen kStevensError;
 extern const ErrorScreen kVittlesError;
 
 // Sounds the alert, draws `screen` in yellow on blue with `line_number` in its line-number line,
-// and ends the program with the status of a recipe error. Waits for no key.
+// and ends the program with the status of a recipe error. Waits for no key. In a run of many
+// captures `capture` names the one at fault, on the screen's row 24 and in the message.
 [[noreturn]] void ShowRecipeError(Console& console, const ErrorScreen& screen,
-                                  std::int64_t line_number);
+                                  std::int64_t line_number, std::string_view capture = {});
 
 // Draws the screen as ShowRecipeError does, without the alert and without ending the program.
-void DrawRecipeError(Console& console, const ErrorScreen& screen, std::int64_t line_number);
+void DrawRecipeError(Console& console, const ErrorScreen& screen, std::int64_t line_number,
+                     std::string_view capture = {});
 
 }  // namespace recipesort

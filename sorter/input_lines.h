@@ -11,6 +11,7 @@
 #include "common/recipe_files.h"
 #include "console/console.h"
 #include "sorter/kept_lines.h"
+#include "sorter/recipe_origin.h"
 
 namespace recipesort {
 
@@ -18,8 +19,25 @@ class InputLines {
  public:
   InputLines(Console& console, bool keep_going);
 
-  // The number of the line read last; 0 before the first read.
+  // Starts the capture `name`, just opened on the input channel: its lines count from 1 again.
+  // In a run of many captures (`one_of_many`) an empty one gives nothing at its first read, and
+  // is passed over; a run of one stops at it with "Input past end of file".
+  void StartCapture(std::string_view name, bool one_of_many) {
+    capture_name_ = name;
+    one_of_many_ = one_of_many;
+    line_no_ = 0;
+    ended_ = false;
+  }
+
+  // The number of the line read last, in the capture being read; 0 before its first read.
   std::int64_t LineNo() const { return line_no_; }
+  // The place of the line `line_no` of the capture being read.
+  RecipeOrigin PlaceOf(std::int64_t line_no) const { return {capture_name_, line_no}; }
+  std::string_view CaptureName() const { return capture_name_; }
+  // The capture's name for the messages that name it: in a run of many captures only.
+  std::string_view CaptureToName() const {
+    return one_of_many_ ? capture_name_ : std::string_view();
+  }
   // True once a read has found nothing left (until lines are read again).
   bool Ended() const { return ended_; }
 
@@ -55,8 +73,9 @@ class InputLines {
  private:
   LineOrEnd ReadFromFile(std::size_t head) {
     ChannelTable& files = console_.Files();
-    const LineOrEnd line = line_no_ > 0 ? files.ReadLineViewIfAny(kInputChannel, head)
-                                        : files.ReadLineView(kInputChannel, head);
+    const LineOrEnd line = line_no_ > 0 || one_of_many_
+                               ? files.ReadLineViewIfAny(kInputChannel, head)
+                               : files.ReadLineView(kInputChannel, head);
     if (!line) ended_ = true;
     return line;
   }
@@ -70,6 +89,8 @@ class InputLines {
   LineOrEnd ReadKeepingIt(std::size_t head);
 
   Console& console_;
+  std::string_view capture_name_;
+  bool one_of_many_ = false;
   std::int64_t line_no_ = 0;
   bool ended_ = false;
   std::optional<KeptLines> kept_;  // with --keep-going only

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "screen/line_editor.h"
 #include "sorter/capture_cycle.h"
 #include "sorter/capture_name.h"
+#include "sorter/duplicates.h"
 #include "sorter/error_screens.h"
 #include "sorter/header_recognition.h"
 #include "sorter/input_lines.h"
@@ -36,6 +38,8 @@ constexpr std::string_view kSetAsideText = "Recipes set aside in REJECTS, to men
 constexpr int kSetAsideRow = 25;
 constexpr int kLabelColumn = 6;
 constexpr std::string_view kClosingLine = "\r";
+constexpr int kCaptureRow = 2;
+constexpr std::string_view kCapturesText = "captures";
 
 void StartScreen(Console& console) {
   console.ClearScreen();
@@ -111,6 +115,21 @@ void OpenFiles(Console& console, std::string_view input_name, bool keep_going) {
   for (const SortBin& bin : kSortBins) files.OpenForWriting(bin.channel, bin.name);
 }
 
+// OpenFiles for a run of many captures, before any of them is opened: the identities that the
+// listing found are compared with every output's. DUPLICATES of an earlier run is removed too.
+void OpenFilesAmong(Console& console, std::span<const Capture> captures, bool keep_going) {
+  ChannelTable& files = console.Files();
+  for (const SortBin& bin : kSortBins) files.CheckOutputNameAmong(captures, bin.name);
+  for (const std::string_view converted : kConvertedFiles) {
+    files.CheckOutputNameAmong(captures, converted);
+  }
+  files.CheckOutputNameAmong(captures, kDuplicatesFile);
+  if (keep_going) files.CheckOutputNameAmong(captures, kRejectsFile);
+  files.RemoveFile(kDuplicatesFile);
+  if (keep_going) files.RemoveFile(kRejectsFile);
+  for (const SortBin& bin : kSortBins) files.OpenForWriting(bin.channel, bin.name);
+}
+
 void ShowLabels(Console& console) {
   for (const RecipeKind kind : kAllRecipeKinds) {
     const RecipeKindInfo& info = KindInfo(kind);
@@ -122,14 +141,16 @@ void ShowLabels(Console& console) {
 // The parts of the pass while it reads the input: the read step, the progress counts, the
 // capture cycle and REJECTS, with the options and the case style that they share.
 struct SortingParts {
-  SortingParts(Console& pass_console, bool keep_going_on, const CaseStyle& style)
+  SortingParts(Console& pass_console, bool keep_going_on, const CaseStyle& style, bool many)
       : console(pass_console),
         keep_going(keep_going_on),
         case_style(style),
         input(console, keep_going),
         progress(console),
         cycle(console, input, progress, keep_going),
-        rejects(console) {}
+        rejects(console, many) {
+    if (many) cycle.NoteCopiesIn(duplicates);
+  }
 
   Console& console;
   bool keep_going;
@@ -138,6 +159,7 @@ struct SortingParts {
   SortingProgress progress;
   CaptureCycle cycle;
   Rejects rejects;
+  Duplicates duplicates;  // a run of many captures only
 };
 
 // Runs the capture of the kind that the header `line` names; gives the fault that stopped it
@@ -151,7 +173,8 @@ std::optional<RecipeFault> RunCapture(SortingParts& parts, const HeaderMatch& ma
     case HeaderOutcome::kShiftedCompuChef: {
       const std::int64_t line_no = parts.input.LineNo();
       return StopAtFault(parts.console, parts.keep_going, kCompuChefError, line_no,
-                         {RecipeKind::kCompChef, FaultCause::kShiftedHeader, line_no});
+                         {RecipeKind::kCompChef, FaultCause::kShiftedHeader, line_no},
+                         parts.input.CaptureToName());
     }
     case HeaderOutcome::kPlattero:
       return CapturePlatteroRecipe(cycle, parts.case_style);
@@ -178,14 +201,20 @@ std::optional<RecipeFault> RunCapture(SortingParts& parts, const HeaderMatch& ma
 // Most lines start no recipe and are dropped, so they are only looked at, not copied, and only
 // as far as the header tests look: a line of any length outside a recipe costs no memory of its
 // length. A header's line reaches the capture through the match. With --keep-going a recipe's
-// lines as read are kept from its header on, for setting it aside.
-void SortInput(SortingParts& parts) {
+// lines as read are kept from its header on, for setting it aside, and a dropped line that is a
+// note of an earlier REJECTS is noted. True when a recipe header was found.
+bool SortInput(SortingParts& parts) {
+  bool header_found = false;
   for (;;) {
     parts.input.KeepFromNextLine();
     const LineOrEnd line = parts.input.Read(kHeaderTestColumns);
-    if (!line) return;
+    if (!line) return header_found;
     const HeaderMatch match = RecogniseHeader(*line);
-    if (match.outcome == HeaderOutcome::kDrop) continue;
+    if (match.outcome == HeaderOutcome::kDrop) {
+      if (parts.keep_going) parts.rejects.NoteDroppedLine(*line, parts.input.LineNo());
+      continue;
+    }
+    header_found = true;
     const std::optional<RecipeFault> fault = RunCapture(parts, match, *line);
     if (fault) parts.rejects.SetAside(*fault, parts.input);
   }
@@ -193,10 +222,62 @@ void SortInput(SortingParts& parts) {
 
 // What the summary shows and reports once the input has ended.
 struct SortingFigures {
-  std::int64_t input_line_no;
+  std::int64_t input_line_no;  // in a run of many captures, the lines of all of them
   const SortingProgress& progress;
   std::int64_t recipes_set_aside;
+  std::size_t captures = 0;  // a run of a collection: its captures; 0 for a run of one
 };
+
+// What a run of many captures adds to the pass: the count of lines over all of them, and of
+// those with no recipe header.
+struct CollectionFigures {
+  std::int64_t lines = 0;
+  std::int64_t without_header = 0;
+};
+
+void ShowCaptureRow(Console& console, std::size_t number, std::size_t count,
+                    std::string_view name) {
+  std::string row = CaptureRowText(number, count, name);
+  row.resize(kScreenColumns - 1, ' ');  // blanks over a longer name shown before
+  console.MoveCursor(kCaptureRow, 1);
+  console.PrintText(row, false);
+}
+
+// Reads every capture of the run in turn on the input channel, each by its own line-end rule and
+// with its own line numbers, into the one pass.
+CollectionFigures SortCaptures(SortingParts& parts, std::span<const Capture> captures) {
+  ChannelTable& files = parts.console.Files();
+  CollectionFigures figures;
+  for (std::size_t index = 0; index < captures.size(); ++index) {
+    const std::string& name = captures[index].name;
+    files.OpenForReading(kInputChannel, name, LineEnds::kFirstLineEndDecides);
+    ShowCaptureRow(parts.console, index + 1, captures.size(), name);
+    parts.input.StartCapture(name, true);
+    parts.rejects.StartCapture();
+    if (!SortInput(parts)) ++figures.without_header;
+    figures.lines += parts.input.LineNo();
+    files.CloseReading(kInputChannel);
+  }
+  return figures;
+}
+
+// The report's lines of a run of many captures.
+void NoteCollection(RunOutcome& outcome, std::size_t captures, const CollectionFigures& read,
+                    const DuplicateFigures& copies) {
+  std::string line = std::to_string(captures) + " captures read";
+  if (read.without_header > 0) {
+    line += ", " + std::to_string(read.without_header) + " of them with no recipe header";
+  }
+  outcome.notes.push_back(line);
+  if (copies.groups == 0) {
+    outcome.notes.emplace_back("no recipe occurs more than once");
+    return;
+  }
+  outcome.notes.push_back(
+      std::to_string(copies.groups) + (copies.groups == 1 ? " recipe occurs" : " recipes occur") +
+      " more than once, in " + std::to_string(copies.copies) +
+      " copies, each sorted and converted; " + std::string(kDuplicatesFile) + " lists where");
+}
 
 // A capture whose lines end in LF alone was read with LF line ends: say so below the key
 // prompt, so that nobody converts it first. No line end after it: one on row 24 would scroll.
@@ -232,6 +313,14 @@ void ShowKindCount(Console& console, RecipeKind kind, std::int64_t count) {
 }
 
 void ShowSummary(Console& console, const SortingFigures& pass) {
+  if (pass.captures > 0) {
+    // The capture row gives way to the count of captures, left of the line count.
+    console.MoveCursor(kCaptureRow, 1);
+    console.PrintText(std::string(kScreenColumns - 1, ' '), false);
+    console.MoveCursor(kCaptureRow, 1);
+    console.PrintInteger(static_cast<std::int64_t>(pass.captures), false);
+    console.PrintText(kCapturesText, false);
+  }
   console.MoveCursor(2, 25);
   console.PrintText(kEndOfInputText);
   console.PrintInteger(pass.input_line_no, true);
@@ -259,12 +348,24 @@ void ShowSummary(Console& console, const SortingFigures& pass) {
   }
   console.MoveCursor(23, 17);
   console.PrintText(kPressAnyKey, true);
-  ShowLineFeedNote(console);
+  if (pass.captures == 0) ShowLineFeedNote(console);
   ShowRecipesSetAside(console, pass.recipes_set_aside);
   console.WaitForKey();
 }
 
 }  // namespace
+
+std::string CaptureRowText(std::size_t number, std::size_t count, std::string_view name) {
+  constexpr std::string_view kCut = "...";
+  std::string row = "Capture " + std::to_string(number) + " of " + std::to_string(count) + ": ";
+  const std::size_t room = kScreenColumns - 1 - row.size();
+  if (name.size() > room) {
+    row.append(kCut).append(name.substr(name.size() - (room - kCut.size())));
+  } else {
+    row.append(name);
+  }
+  return row;
+}
 
 int SummaryLabelColumn(std::int64_t count) {
   // The free form: a blank, the digits and a blank.
@@ -272,16 +373,42 @@ int SummaryLabelColumn(std::int64_t count) {
   return std::max(kLabelColumn, 1 + count_width);
 }
 
-SortingOutcome RunSortingPass(Console& console, const SortingOptions& options) {
-  StartScreen(console);
+namespace {
+
+SortingOutcome SortOneCapture(Console& console, const SortingOptions& options) {
   const std::string input_name = AskForInputFile(console, options.capture_name);
   OpenFiles(console, input_name, options.keep_going);
   ShowLabels(console);
-  SortingParts parts(console, options.keep_going, ReadSettings(console.Files()));
+  SortingParts parts(console, options.keep_going, ReadSettings(console.Files()), false);
+  parts.input.StartCapture(console.Files().FileName(kInputChannel), false);
   SortInput(parts);
   const std::int64_t recipes_set_aside = parts.rejects.RecipesSetAside();
   ShowSummary(console, {parts.input.LineNo(), parts.progress, recipes_set_aside});
   return SortingOutcome{recipes_set_aside};
+}
+
+SortingOutcome SortCollection(Console& console, const SortingOptions& options) {
+  const std::span<const Capture> captures = options.captures;
+  console.SetCursorShape(true, 7, 7);
+  console.ClearScreen();
+  OpenFilesAmong(console, captures, options.keep_going);
+  ShowLabels(console);
+  SortingParts parts(console, options.keep_going, ReadSettings(console.Files()), true);
+  const CollectionFigures read = SortCaptures(parts, captures);
+  const DuplicateFigures copies =
+      parts.duplicates.Write(console.Files(), kDuplicatesChannel, kDuplicatesFile);
+  NoteCollection(console.Outcome(), captures.size(), read, copies);
+  const std::int64_t recipes_set_aside = parts.rejects.RecipesSetAside();
+  ShowSummary(console, {read.lines, parts.progress, recipes_set_aside, captures.size()});
+  return SortingOutcome{recipes_set_aside};
+}
+
+}  // namespace
+
+SortingOutcome RunSortingPass(Console& console, const SortingOptions& options) {
+  StartScreen(console);
+  if (!options.captures.empty()) return SortCollection(console, options);
+  return SortOneCapture(console, options);
 }
 
 }  // namespace recipesort

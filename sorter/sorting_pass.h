@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
+#include "platform/capture_list.h"
 
 namespace recipesort {
 
@@ -16,12 +18,20 @@ struct SortingOptions {
   // The capture's name from the command line, used as if it had been typed: the listing and
   // the question are skipped.
   std::optional<std::string> capture_name;
+  // A run of a collection: every capture, in run order, read one after another into the one
+  // pass (capture_name is not used then). Messages name FILE:LINE, the screen shows which
+  // capture is read, and the copies among the recipes are listed in DUPLICATES.
+  std::vector<Capture> captures;
 };
 
 // What the conversion pass needs to know of the sorting pass.
 struct SortingOutcome {
   std::int64_t recipes_set_aside = 0;
 };
+
+// "Capture 3 of 12: BEEF.TXT", the sorting screen's row 2 while a run of many captures reads
+// `name`: at most 79 columns, the end of a long name kept.
+std::string CaptureRowText(std::size_t number, std::size_t count, std::string_view name);
 
 // Runs the whole pass; returns after the key press at the summary. An error screen ends the
 // program instead (through Console::EndProgram).

@@ -94,12 +94,7 @@ const CommandLineCase kCases[] = {
      false,
      std::nullopt,
      "recipesort: invalid option -- 'x'"},
-    {"a second name",
-     {"A.TXT", "-k", "B.TXT"},
-     kError,
-     false,
-     std::nullopt,
-     "recipesort: extra operand 'B.TXT'"},
+    {"a second name: a collection", {"A.TXT", "-k", "B.TXT"}, kRun, true, std::nullopt, ""},
 };
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
@@ -116,6 +111,17 @@ TEST_P(CommandLineTest, ReadsTheArgumentsAsGetoptLongWould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTest, ::testing::ValuesIn(kCases), CaseName);
+
+// More than one name is a collection: every name in the order given, options among them or not,
+// and none taken as the one capture's name.
+TEST(CommandLineCollection, KeepsEveryNameInOrder) {
+  const std::vector<std::string_view> arguments = {"B.TXT", "-k", "A", "--", "-C.TXT"};
+  const CommandLine line = ParseCommandLine(arguments);
+  EXPECT_EQ(line.action, kRun);
+  EXPECT_TRUE(line.options.keep_going);
+  EXPECT_EQ(line.options.capture_name, std::nullopt);
+  EXPECT_EQ(line.capture_names, (std::vector<std::string>{"B.TXT", "A", "-C.TXT"}));
+}
 
 // With POSIXLY_CORRECT set, getopt_long would take everything after the first operand as
 // operands; the options still count wherever they stand.

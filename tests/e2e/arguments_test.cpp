@@ -70,16 +70,29 @@ const std::string kTryHelp = "Try 'recipesort --help' for more information.\n";
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, ArgumentsTest,
     ::testing::Values(
-        ArgumentCase{{"--help"}, 0, "Usage: recipesort [-k|--keep-going] [CAPTURE]\n", ""},
+        ArgumentCase{{"--help"}, 0, "Usage: recipesort [-k|--keep-going] [CAPTURE...]\n", ""},
         ArgumentCase{{"--version"}, 0, "recipesort " RECIPESORT_VERSION "\n", ""},
         ArgumentCase{{"CAPTURE.TXT", "--help"}, 0, "Usage: recipesort", ""},
         ArgumentCase{
             {"--frobnicate"}, 2, "", "recipesort: unrecognized option '--frobnicate'\n" + kTryHelp},
         ArgumentCase{{"-v"}, 2, "", "recipesort: invalid option -- 'v'\n" + kTryHelp},
-        ArgumentCase{{"-k", "CAPTURE.TXT", "OTHER.TXT"},
+        // A collection with a name that cannot be read is refused, every such name told.
+        ArgumentCase{{"GONE.TXT", "LOST.TXT"},
                      2,
                      "",
-                     "recipesort: extra operand 'OTHER.TXT'\n" + kTryHelp},
+                     "recipesort: GONE.TXT: No such file or directory (File not found)\n"
+                     "recipesort: there is no GONE.TXT here; check the spelling and run again "
+                     "(without a name, recipesort lists the files here)\n"
+                     "recipesort: LOST.TXT: No such file or directory (File not found)\n"
+                     "recipesort: there is no LOST.TXT here; check the spelling and run again "
+                     "(without a name, recipesort lists the files here)\n"},
+        // With -k they are passed over; with nothing left, there is nothing to run.
+        ArgumentCase{{"-k", "GONE.TXT", "LOST.TXT"},
+                     2,
+                     "",
+                     "recipesort: GONE.TXT: No such file or directory; passed over\n"
+                     "recipesort: LOST.TXT: No such file or directory; passed over\n"
+                     "recipesort: GONE.TXT LOST.TXT: no capture in it\n"},
         ArgumentCase{{"--keep-going=no"},
                      2,
                      "",
