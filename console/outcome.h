@@ -22,16 +22,18 @@ struct WrittenFile {
 };
 
 struct RunOutcome {
-  bool finished = false;           // both passes ran to their end
-  std::vector<WrittenFile> files;  // in the order they were first noted
-  std::string error;               // lines for standard error; empty when nothing failed
+  bool finished = false;              // both passes ran to their end
+  std::vector<WrittenFile> files;     // in the order they were first noted
+  std::int64_t subs_passed_over = 0;  // SUB bytes inside the capture read past
+  std::string error;                  // lines for standard error; empty when nothing failed
 };
 
 // Adds `count` to the file's count (a file may be written by more than one step).
 void NoteFileWritten(RunOutcome& outcome, std::string_view name, std::int64_t count,
                      std::string_view unit);
 
-// The report of a finished run: one line per file with its count.
+// The report of a finished run: one line per file with its count, then a line for the SUB bytes
+// passed over inside the capture, if any.
 std::string ReportText(const RunOutcome& outcome);
 
 // "recipesort: FILE: reason (message)" and what to do, each line ended by LF.

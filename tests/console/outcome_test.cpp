@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,24 @@ TEST(RunOutcome, TheReportListsEachFileWithItsCount) {
             "OTHER          0 recipes\n"
             "MM2PLOUT       5 records (12 in all)\n"
             "IMPORT.MMF123456 recipes\n");
+}
+
+TEST(RunOutcome, TheReportCountsTheSubsPassedOverInsideTheCapture) {
+  struct SubCase {
+    std::int64_t passed_over;
+    std::string after_files;
+  };
+  const SubCase cases[] = {
+      {0, ""},
+      {1, "1 end-of-file mark (Ctrl-Z) inside the capture passed over\n"},
+      {11, "11 end-of-file marks (Ctrl-Z) inside the capture passed over\n"},
+  };
+  for (const SubCase& sub_case : cases) {
+    RunOutcome outcome;
+    NoteFileWritten(outcome, "OTHER", 2, "recipe");
+    outcome.subs_passed_over = sub_case.passed_over;
+    EXPECT_EQ(ReportText(outcome), "OTHER          2 recipes\n" + sub_case.after_files);
+  }
 }
 
 TEST(RunOutcome, AFailureNamesTheFileTheReasonTheMessageAndWhatToDo) {
