@@ -80,14 +80,21 @@ class LineEndRule {
   // Notes a byte taken from the file that At was asked about, or a byte of a number item. In a
   // capture every CR taken so ends a line, and every LF is a line end of its own.
   void Take(char byte) {
-    lone_line_feed_ = lone_line_feed_ || (capture_ && byte == line_scan::kLf);
-    TakeCompanion(byte);
+    if (byte == line_scan::kCr) {
+      met_cr_ = true;
+    } else if (byte == line_scan::kLf) {
+      met_lf_ = true;
+      lone_line_feed_ = lone_line_feed_ || capture_;
+    }
   }
-  // Notes the companion taken right after the byte At was asked about: the LF of a CR LF is no
-  // line end of its own.
+  // Notes the companion (a CR or an LF) taken right after the byte At was asked about: the LF
+  // of a CR LF is no line end of its own.
   void TakeCompanion(char byte) {
-    met_cr_ = met_cr_ || byte == line_scan::kCr;
-    met_lf_ = met_lf_ || byte == line_scan::kLf;
+    if (byte == line_scan::kCr) {
+      met_cr_ = true;
+    } else {
+      met_lf_ = true;
+    }
   }
 
   LineEndBytesMet BytesMet() const { return {met_cr_, met_lf_}; }
