@@ -29,8 +29,10 @@ namespace {
 constexpr std::string_view kInputFilePrompt = "What is the name of the Input File? =*---> ";
 constexpr std::string_view kEndOfInputText = "  E.O.F. at Line ";
 constexpr std::string_view kPressAnyKey = "Press ANY key to begin conversion to Plattero";
-constexpr std::string_view kLineFeedNote =
+constexpr std::string_view kEveryLineFeedNote =
     "Note: this file's lines end in LF alone, and were read that way.";
+constexpr std::string_view kSomeLineFeedNote =
+    "Note: some of this file's lines end in LF alone, and were read that way.";
 constexpr int kLineFeedNoteRow = 24;
 constexpr std::string_view kSetAsideText = "Recipes set aside in REJECTS, to mend and run again:";
 constexpr int kSetAsideRow = 25;
@@ -99,7 +101,7 @@ std::string AskForInputFile(Console& console, const std::optional<std::string>& 
 // run is removed then: only a run that sets a recipe aside leaves one.
 void OpenFiles(Console& console, std::string_view input_name, bool keep_going) {
   ChannelTable& files = console.Files();
-  files.OpenForReading(kInputChannel, input_name, LineEnds::kFirstLineEndDecides);
+  files.OpenForReading(kInputChannel, input_name, LineEnds::kCapture);
   for (const SortBin& bin : kSortBins) files.CheckOutputName(kInputChannel, bin.name);
   for (const std::string_view converted : kConvertedFiles) {
     files.CheckOutputName(kInputChannel, converted);
@@ -198,12 +200,14 @@ struct SortingFigures {
   std::int64_t recipes_set_aside;
 };
 
-// A capture whose lines end in LF alone was read with LF line ends: say so below the key
-// prompt, so that nobody converts it first. No line end after it: one on row 24 would scroll.
+// A capture with lines that end in LF alone was read with those LFs as line ends: say so below
+// the key prompt, so that nobody converts it first. No line end after it: one on row 24 would
+// scroll.
 void ShowLineFeedNote(Console& console) {
-  if (!console.Files().ReadsLineFeedEnds(kInputChannel)) return;
+  const LoneLineFeeds lone = console.Files().LoneLineFeedEnds(kInputChannel);
+  if (lone == LoneLineFeeds::kNone) return;
   console.MoveCursor(kLineFeedNoteRow, 1);
-  console.PrintText(kLineFeedNote, false);
+  console.PrintText(lone == LoneLineFeeds::kEvery ? kEveryLineFeedNote : kSomeLineFeedNote, false);
 }
 
 // The one row that nothing else uses: how many recipes went to REJECTS.
@@ -248,6 +252,7 @@ void ShowSummary(Console& console, const SortingFigures& pass) {
                     bin.file == SortedFile::kPlattero ? "record" : "recipe", bin.kind_name,
                     imported ? FileUse::kImport : FileUse::kSortedOnTheWay, bin.imported_by});
   }
+  console.Outcome().subs_passed_over = console.Files().SubsPassedOver(kInputChannel);
   if (pass.recipes_set_aside > 0) {
     NoteFileWritten(console.Outcome(), WrittenFile{std::string(kRejectsFile),
                                                    pass.recipes_set_aside,
