@@ -24,6 +24,13 @@ constexpr std::string_view kProgram = "recipesort: ";
 
 constexpr std::string_view kTryHelp = "Try 'recipesort --help' for more information.";
 
+// The report's line for the end-of-file marks (SUB, Ctrl-Z) inside the capture that were read
+// past, such as those between the files of a joined capture; "%n" stands for their count.
+constexpr std::string_view kSubsPassedOver =
+    "%n end-of-file mark (Ctrl-Z) inside the capture passed over";
+constexpr std::string_view kSubsPassedOverPlural =
+    "%n end-of-file marks (Ctrl-Z) inside the capture passed over";
+
 // The words getopt_long uses for each error of the command line, around the quoted argument; one
 // row per error, in the order of the enumeration.
 struct UsageErrorWording {
@@ -279,7 +286,12 @@ std::string ReportText(const RunOutcome& outcome) {
   for (const WrittenFile& file : outcome.files) {
     if (file.use == FileUse::kSetAside) text += SetAsideLine(file);
   }
-  for (const std::string& note : outcome.notes) text.append(kProgram).append(note).append("\n");
+  if (outcome.subs_passed_over > 0) {
+    std::string line(outcome.subs_passed_over == 1 ? kSubsPassedOver : kSubsPassedOverPlural);
+    FillIn(line, "%n", std::to_string(outcome.subs_passed_over));
+    text += line + '\n';
+  }
+  for (const std::string& note : outcome.notes) text.append(note).append("\n");
   return text;
 }
 

@@ -34,9 +34,10 @@ struct WrittenFile {
 };
 
 struct RunOutcome {
-  bool finished = false;           // both passes ran to their end
-  std::vector<WrittenFile> files;  // in the order they were first noted
-  std::string error;               // lines for standard error; empty when nothing failed
+  bool finished = false;              // both passes ran to their end
+  std::vector<WrittenFile> files;     // in the order they were first noted
+  std::int64_t subs_passed_over = 0;  // SUB bytes inside the capture read past
+  std::string error;                  // lines for standard error; empty when nothing failed
   // The report's lines after its files, without the program's name or a line end: what a run
   // of many captures found (captures with no recipe, copies, names that could not be read).
   std::vector<std::string> notes;
@@ -48,7 +49,8 @@ void NoteFileWritten(RunOutcome& outcome, const WrittenFile& file);
 
 // The report of a finished run: what to import into which program, one line per file
 // ("MM2PLOUT: 242 Meal-Master records for Plattero", "VT2PLOUT: none"), grouped by program in
-// the order they were first noted; then the files sorted on the way, and REJECTS.
+// the order they were first noted; then the files sorted on the way, REJECTS, and a line for the
+// SUB bytes passed over inside the capture, if any.
 std::string ReportText(const RunOutcome& outcome);
 
 // "recipesort: FILE: reason (message)" and what to do, each line ended by LF.

@@ -127,7 +127,8 @@ class ChannelTable {
   // The name the file open on `channel` was opened by; empty when the channel is closed.
   std::string_view FileName(Channel channel) const;
 
-  // True when nothing is left to read (physical end or SUB next); reads nothing away.
+  // True when nothing is left to read (physical end, or next a SUB that ends the content); reads
+  // nothing away.
   bool AtEndOfFile(Channel channel) {
     if (const ReadWindow* window = QuietWindow(channel); window != nullptr && HasByteAhead(*window))
       return false;
@@ -138,10 +139,13 @@ class ChannelTable {
   // lines or ending them (a byte only looked at by AtEndOfFile does not count). The channel must
   // be open for reading.
   LineEndBytesMet LineEndBytesRead(Channel channel);
-  // True when the file on `channel` was opened with LineEnds::kFirstLineEndDecides and its
-  // first line-end byte read was an LF, so that its lines end at LF. The channel must be open
-  // for reading.
-  bool ReadsLineFeedEnds(Channel channel);
+  // For a file opened with LineEnds::kCapture: whether none, some or every one of the line ends
+  // read so far was an LF alone (kNone for every other file). The channel must be open for
+  // reading.
+  LoneLineFeeds LoneLineFeedEnds(Channel channel);
+  // For a file opened with LineEnds::kCapture: the SUB bytes passed over so far because more
+  // than blanks and line ends came after them. The channel must be open for reading.
+  std::int64_t SubsPassedOver(Channel channel);
 
   // The next number item: blanks skipped, then the bytes up to a comma, blank, CR, LF or the end
   // of the content (a comma or line end after the item's blanks is taken along). Its number is
@@ -253,6 +257,16 @@ class ChannelTable {
   // the read buffer from the system (false at the physical end).
   bool PeekByte(OpenFile& file, char& byte);
   bool Refill(OpenFile& file);
+  // Reads up to `size` bytes of `file` from the system into `bytes`, waiting for a pipe's bytes
+  // while signals and the keyboard are watched; 0 at the physical end.
+  std::size_t ReadFromSystem(OpenFile& file, char* bytes, std::size_t size);
+  // For a capture's SUB whose next byte is input[from]: true when only bytes that may follow a
+  // SUB that ends the content (FollowsLastSub) come from there to the end of the file. Looks
+  // ahead without taking anything and with no memory of its length, but for a pipe, which cannot
+  // be read twice and keeps in `held` what the look-ahead read of it.
+  bool SubEndsContent(OpenFile& file, std::size_t from);
+  bool FileRestFollowsLastSub(OpenFile& file, std::uint64_t offset);
+  bool PipeRestFollowsLastSub(OpenFile& file);
   void SkipBlanks(OpenFile& file);
   bool TakeByteIf(OpenFile& file, char wanted);
   // Takes the companion of a byte just taken (line_ends.h) when it comes next; true when it did.

@@ -31,8 +31,10 @@ namespace {
 constexpr std::string_view kInputFilePrompt = "What is the name of the Input File? =*---> ";
 constexpr std::string_view kEndOfInputText = "  E.O.F. at Line ";
 constexpr std::string_view kPressAnyKey = "Press ANY key to begin conversion to Plattero";
-constexpr std::string_view kLineFeedNote =
+constexpr std::string_view kEveryLineFeedNote =
     "Note: this file's lines end in LF alone, and were read that way.";
+constexpr std::string_view kSomeLineFeedNote =
+    "Note: some of this file's lines end in LF alone, and were read that way.";
 constexpr int kLineFeedNoteRow = 24;
 constexpr std::string_view kSetAsideText = "Recipes set aside in REJECTS, to mend and run again:";
 constexpr int kSetAsideRow = 25;
@@ -103,7 +105,7 @@ std::string AskForInputFile(Console& console, const std::optional<std::string>& 
 // run is removed then: only a run that sets a recipe aside leaves one.
 void OpenFiles(Console& console, std::string_view input_name, bool keep_going) {
   ChannelTable& files = console.Files();
-  files.OpenForReading(kInputChannel, input_name, LineEnds::kFirstLineEndDecides);
+  files.OpenForReading(kInputChannel, input_name, LineEnds::kCapture);
   for (const SortBin& bin : kSortBins) files.CheckOutputName(kInputChannel, bin.name);
   for (const std::string_view converted : kConvertedFiles) {
     files.CheckOutputName(kInputChannel, converted);
@@ -225,7 +227,8 @@ struct SortingFigures {
   std::int64_t input_line_no;  // in a run of many captures, the lines of all of them
   const SortingProgress& progress;
   std::int64_t recipes_set_aside;
-  std::size_t captures = 0;  // a run of a collection: its captures; 0 for a run of one
+  std::size_t captures = 0;           // a run of a collection: its captures; 0 for a run of one
+  std::int64_t subs_passed_over = 0;  // in a run of a collection: in all its captures
 };
 
 // What a run of many captures adds to the pass: the count of lines over all of them, and of
@@ -233,6 +236,7 @@ struct SortingFigures {
 struct CollectionFigures {
   std::int64_t lines = 0;
   std::int64_t without_header = 0;
+  std::int64_t subs_passed_over = 0;
 };
 
 void ShowCaptureRow(Console& console, std::size_t number, std::size_t count,
@@ -250,12 +254,13 @@ CollectionFigures SortCaptures(SortingParts& parts, std::span<const Capture> cap
   CollectionFigures figures;
   for (std::size_t index = 0; index < captures.size(); ++index) {
     const std::string& name = captures[index].name;
-    files.OpenForReading(kInputChannel, name, LineEnds::kFirstLineEndDecides);
+    files.OpenForReading(kInputChannel, name, LineEnds::kCapture);
     ShowCaptureRow(parts.console, index + 1, captures.size(), name);
     parts.input.StartCapture(name, true);
     parts.rejects.StartCapture();
     if (!SortInput(parts)) ++figures.without_header;
     figures.lines += parts.input.LineNo();
+    figures.subs_passed_over += files.SubsPassedOver(kInputChannel);
     files.CloseReading(kInputChannel);
   }
   return figures;
@@ -279,12 +284,14 @@ void NoteCollection(RunOutcome& outcome, std::size_t captures, const CollectionF
       " copies, each sorted and converted; " + std::string(kDuplicatesFile) + " lists where");
 }
 
-// A capture whose lines end in LF alone was read with LF line ends: say so below the key
-// prompt, so that nobody converts it first. No line end after it: one on row 24 would scroll.
+// A capture with lines that end in LF alone was read with those LFs as line ends: say so below
+// the key prompt, so that nobody converts it first. No line end after it: one on row 24 would
+// scroll.
 void ShowLineFeedNote(Console& console) {
-  if (!console.Files().ReadsLineFeedEnds(kInputChannel)) return;
+  const LoneLineFeeds lone = console.Files().LoneLineFeedEnds(kInputChannel);
+  if (lone == LoneLineFeeds::kNone) return;
   console.MoveCursor(kLineFeedNoteRow, 1);
-  console.PrintText(kLineFeedNote, false);
+  console.PrintText(lone == LoneLineFeeds::kEvery ? kEveryLineFeedNote : kSomeLineFeedNote, false);
 }
 
 // The one row that nothing else uses: how many recipes went to REJECTS.
@@ -337,6 +344,8 @@ void ShowSummary(Console& console, const SortingFigures& pass) {
                     bin.file == SortedFile::kPlattero ? "record" : "recipe", bin.kind_name,
                     imported ? FileUse::kImport : FileUse::kSortedOnTheWay, bin.imported_by});
   }
+  console.Outcome().subs_passed_over =
+      pass.captures == 0 ? console.Files().SubsPassedOver(kInputChannel) : pass.subs_passed_over;
   if (pass.recipes_set_aside > 0) {
     NoteFileWritten(console.Outcome(), WrittenFile{std::string(kRejectsFile),
                                                    pass.recipes_set_aside,
@@ -399,7 +408,8 @@ SortingOutcome SortCollection(Console& console, const SortingOptions& options) {
       parts.duplicates.Write(console.Files(), kDuplicatesChannel, kDuplicatesFile);
   NoteCollection(console.Outcome(), captures.size(), read, copies);
   const std::int64_t recipes_set_aside = parts.rejects.RecipesSetAside();
-  ShowSummary(console, {read.lines, parts.progress, recipes_set_aside, captures.size()});
+  ShowSummary(console, {read.lines, parts.progress, recipes_set_aside, captures.size(),
+                        read.subs_passed_over});
   return SortingOutcome{recipes_set_aside};
 }
 

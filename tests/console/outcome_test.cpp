@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,27 @@ TEST(RunOutcome, TheReportSaysWhatToImportIntoWhat) {
             "Sorted on the way: COMPCHEF none, MEALMAST 2, MRS-MAST 1, VITTLES none,\n"
             "  OTHER 12345, STEVENS none\n"
             "REJECTS: 2 recipes set aside, to mend and run again\n");
+}
+
+TEST(RunOutcome, TheReportCountsTheSubsPassedOverInsideTheCapture) {
+  struct SubCase {
+    std::int64_t passed_over;
+    std::string after_files;
+  };
+  const SubCase cases[] = {
+      {0, ""},
+      {1, "1 end-of-file mark (Ctrl-Z) inside the capture passed over\n"},
+      {11, "11 end-of-file marks (Ctrl-Z) inside the capture passed over\n"},
+  };
+  for (const SubCase& sub_case : cases) {
+    RunOutcome outcome;
+    NoteFileWritten(outcome,
+                    WrittenFile{"OT2PLOUT", 2, "record", "Other", FileUse::kImport, "Plattero"});
+    const std::string files_only = ReportText(outcome);
+    ASSERT_NE(files_only.find("OT2PLOUT"), std::string::npos);
+    outcome.subs_passed_over = sub_case.passed_over;
+    EXPECT_EQ(ReportText(outcome), files_only + sub_case.after_files);
+  }
 }
 
 TEST(RunOutcome, AFailureNamesTheFileTheReasonTheMessageAndWhatToDo) {

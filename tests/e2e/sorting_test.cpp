@@ -1072,11 +1072,13 @@ TEST(SortingLargeCaptureTest, SummaryCountsEveryLineOfALongCapture) {
   EXPECT_EQ(summary->At(3, 1, 3), " 1 ");
 }
 
-// A capture whose first line-end byte is an LF is read with LF line ends, and its summary says so
-// on row 24; a capture whose first line end is a CR keeps the CR rule and gets no note. Apart
+// Every LF of a capture that follows no CR ends a line, and the summary says so on row 24: that
+// every line end was such an LF, or that some were; a capture without one gets no note. Apart
 // from row 24 the summary is the one of the same capture with CR LF line ends.
 TEST(SortingLineEndTest, NoteOnlyWhenTheLinesWereReadWithLineFeedEnds) {
-  const std::string note = "Note: this file's lines end in LF alone, and were read that way.";
+  const std::string every = "Note: this file's lines end in LF alone, and were read that way.";
+  const std::string some =
+      "Note: some of this file's lines end in LF alone, and were read that way.";
   ScratchDirectory crlf_dir;
   const SortingRun crlf = Sort(crlf_dir, CrLfLines({"---Start", "Soup", "---End", "bye"}));
   const Snapshot* crlf_summary = crlf.Summary();
@@ -1086,19 +1088,20 @@ TEST(SortingLineEndTest, NoteOnlyWhenTheLinesWereReadWithLineFeedEnds) {
   struct Case {
     const char* name;
     std::string capture;
-    bool note;
+    const std::string* note;  // none for no note
     int lines;
     int other_recipes;
   };
   const Case cases[] = {
-      {"line feeds alone", "---Start\nSoup\n---End\nbye\n", true, 4, 1},
-      {"line feeds alone, none after the last line", "---Start\nSoup\n---End\nbye", true, 4, 1},
-      {"one carriage return among line feeds", "---Start\nSoup\r---End\r\nbye\r", true, 4, 1},
-      {"carriage return and line feed", CrLfLines({"---Start", "Soup", "---End", "bye"}), false, 4,
-       1},
-      {"carriage returns alone", "---Start\rSoup\r---End\rbye\r", false, 4, 1},
-      {"a first carriage return keeps line feeds inside lines", "---Start\r\nSoup\n---End\nbye\n",
-       false, 2, 0},
+      {"line feeds alone", "---Start\nSoup\n---End\nbye\n", &every, 4, 1},
+      {"line feeds alone, none after the last line", "---Start\nSoup\n---End\nbye", &every, 4, 1},
+      {"one carriage return among line feeds", "---Start\nSoup\r---End\r\nbye\r", &some, 4, 1},
+      {"carriage return and line feed", CrLfLines({"---Start", "Soup", "---End", "bye"}), nullptr,
+       4, 1},
+      {"carriage returns alone", "---Start\rSoup\r---End\rbye\r", nullptr, 4, 1},
+      {"line feeds after a first carriage return end lines", "---Start\r\nSoup\n---End\nbye\n",
+       &some, 4, 1},
+      {"a CR LF file joined to an LF file", "---Start\r\nSoup\r\n---End\nbye\n", &some, 4, 1},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -1107,7 +1110,7 @@ TEST(SortingLineEndTest, NoteOnlyWhenTheLinesWereReadWithLineFeedEnds) {
     EXPECT_EQ(sorting.run.exit_status, 0);
     const Snapshot* summary = sorting.Summary();
     ASSERT_NE(summary, nullptr) << sorting.Last().Text();
-    EXPECT_EQ(summary->Row(24), test.note ? note : "") << summary->Text();
+    EXPECT_EQ(summary->Row(24), test.note != nullptr ? *test.note : "") << summary->Text();
     EXPECT_EQ(summary->Row(25), "");
     EXPECT_EQ(summary->At(2, 25, 20), "  E.O.F. at Line  " + std::to_string(test.lines) + " ");
     EXPECT_EQ(summary->At(3, 1, 3), " " + std::to_string(test.other_recipes) + " ");
@@ -1122,6 +1125,48 @@ TEST(SortingLineEndTest, NoteOnlyWhenTheLinesWereReadWithLineFeedEnds) {
             : CrLfLines({"---Start", "Soup", " ", "---End"}) + std::string(kClosingLine);
     EXPECT_EQ(dir.ReadFile("OTHER"), other);
   }
+}
+
+// An LF inside what a CR LF capture holds as one line ends a line there: each piece is a line of
+// the recipe, sorted with CR LF.
+TEST(SortingLineEndTest, AnLfInsideACrLfCaptureEndsALine) {
+  struct Case {
+    const char* what;
+    std::string held;  // between the header's CR LF and an empty line before the terminator
+    Lines lines;       // as sorted, before the empty line made " "
+  };
+  const Case cases[] = {
+      {"LF between three pieces", "A\nB\nC\r\n", {"A", "B", "C"}},
+      {"LF CR, then a CR LF", "A\n\rB\r\n", {"A", "", "B"}},
+      {"CR LF LF", "A\r\n\nB\r\n", {"A", "", "B"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    ScratchDirectory dir;
+    const SortingRun sorting =
+        Sort(dir, "chatter\r\n---Start\r\n" + test.held + CrLfLines({"", "---End", "bye"}));
+    EXPECT_EQ(sorting.run.exit_status, 0) << sorting.Last().Text();
+    Lines sorted = {"---Start"};
+    sorted.insert(sorted.end(), test.lines.begin(), test.lines.end());
+    sorted.insert(sorted.end(), {" ", "---End"});
+    EXPECT_EQ(dir.ReadFile("OTHER"), CrLfLines(sorted) + std::string(kClosingLine));
+  }
+}
+
+// The SUB that ends each file of a joined capture is passed over, the one at its very end ends
+// it; the files are sorted as one capture of CR LF lines would be.
+TEST(SortingLineEndTest, TheSubOfEachJoinedFileIsPassedOver) {
+  const std::string first = CrLfLines({"---Start", "Soup", "---End"});
+  const std::string second = CrLfLines({"---Start", "Stew", "---End"});
+  ScratchDirectory joined_dir;
+  const SortingRun joined = Sort(joined_dir, first + "\x1a" + second + "\x1a" + "\x1a  \r\n\x1a");
+  ScratchDirectory plain_dir;
+  const SortingRun plain = Sort(plain_dir, first + second);
+  EXPECT_EQ(joined.run.exit_status, 0) << joined.Last().Text();
+  EXPECT_EQ(joined_dir.ReadFile("OTHER"), plain_dir.ReadFile("OTHER"));
+  ASSERT_NE(joined.Summary(), nullptr);
+  ASSERT_NE(plain.Summary(), nullptr);
+  EXPECT_EQ(joined.Summary()->Text(), plain.Summary()->Text());
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Properties of the line reader: the buffered reader gives the same lines, the same stops and the
 // same record of CR and LF bytes read as the byte-at-a-time model, whatever the read buffer's
 // size, and its lines joined again give back the input less the bytes that the rules drop; by
-// the CR rule and as the capture is read, where a first LF makes LF a line end.
+// the CR rule and as the capture is read, where every LF that follows no CR ends a line and only
+// a SUB with nothing but blanks and line ends after it ends the content.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -33,14 +36,15 @@ struct ReadResult {
   std::optional<Failure> stop;                 // what stopped the read loop, if anything
   std::optional<Failure> stop_after;           // what a read after the end test turned true gave
   bool end_test_steady = true;                 // asking the end test twice gave the same answer
-  bool line_feed_ends = false;                 // ReadsLineFeedEnds after the last line
+  LoneLineFeeds lone = LoneLineFeeds::kNone;   // LoneLineFeedEnds after the last line
+  std::int64_t subs_passed_over = 0;           // SubsPassedOver after the last line
   bool more_bytes_than_input = false;          // the lines would not fit; the rest not kept
   std::unique_ptr<char[]> text;
   friend bool operator==(const ReadResult& one, const ReadResult& other) {
     return one.lines == other.lines && one.line_ends_taken == other.line_ends_taken &&
            one.stop == other.stop && one.stop_after == other.stop_after &&
-           one.end_test_steady == other.end_test_steady &&
-           one.line_feed_ends == other.line_feed_ends &&
+           one.end_test_steady == other.end_test_steady && one.lone == other.lone &&
+           one.subs_passed_over == other.subs_passed_over &&
            one.more_bytes_than_input == other.more_bytes_than_input;
   }
 };
@@ -86,7 +90,8 @@ ReadResult ReadAsThePassesDo(std::string_view input, InMemoryFiles& system, std:
       files.ReadLine(kChannel, line);
       record();
     }
-    result.line_feed_ends = files.ReadsLineFeedEnds(kChannel);
+    result.lone = files.LoneLineFeedEnds(kChannel);
+    result.subs_passed_over = files.SubsPassedOver(kChannel);
   } catch (const Stopped& stopped) {
     result.stop = stopped.failure;
     return result;
@@ -100,9 +105,11 @@ ReadResult ReadAsThePassesDo(std::string_view input, InMemoryFiles& system, std:
 }
 
 ReadResult ReadByModel(std::string_view bytes, LineEnds line_ends) {
-  ReferenceLines model = ReadLinesByRules(bytes, line_ends == LineEnds::kFirstLineEndDecides);
+  ReferenceLines model = ReadLinesByRules(bytes, line_ends == LineEnds::kCapture);
   ReadResult result;
-  result.line_feed_ends = model.line_feed_ends;
+  if (model.lone_line_feed)
+    result.lone = model.took_cr ? LoneLineFeeds::kSome : LoneLineFeeds::kEvery;
+  result.subs_passed_over = static_cast<std::int64_t>(model.subs_dropped);
   result.lines = std::move(model.lines);
   result.line_ends_taken = std::move(model.line_ends_taken);
   result.text = std::move(model.text);
@@ -128,19 +135,22 @@ std::string Describe(const ReadResult& result) {
   text += "\n  after the end: ";
   text += result.stop_after ? std::string(FailureMessage(*result.stop_after)) : "no stop";
   if (!result.end_test_steady) text += "\n  the end test changed its answer";
-  if (result.line_feed_ends) text += "\n  lines end at LF";
+  if (result.lone == LoneLineFeeds::kSome) text += "\n  some lines end at LF alone";
+  if (result.lone == LoneLineFeeds::kEvery) text += "\n  every line ends at LF alone";
+  if (result.subs_passed_over > 0)
+    text += "\n  " + std::to_string(result.subs_passed_over) + " SUB passed over";
   if (result.more_bytes_than_input) text += "\n  more bytes in lines than in the input";
   return text;
 }
 
-// A CR stands in a line only right after an LF; NUL and SUB never do; when LF ends lines, no LF
-// (and so no CR) does either.
-std::string CheckLineBytes(const std::vector<std::string_view>& lines, bool line_feed_ends) {
+// A CR stands in a line only right after an LF; NUL and SUB never do; in a capture, where LF
+// ends lines, no LF (and so no CR) does either.
+std::string CheckLineBytes(const std::vector<std::string_view>& lines, bool capture) {
   for (std::size_t index = 0; index < lines.size(); ++index) {
     const std::string_view line = lines[index];
     for (std::size_t at = 0; at < line.size(); ++at) {
       const bool stray_cr = line[at] == '\r' && (at == 0 || line[at - 1] != '\n');
-      const bool kept_lf = line_feed_ends && line[at] == '\n';
+      const bool kept_lf = capture && line[at] == '\n';
       if (stray_cr || kept_lf || line[at] == '\0' || line[at] == kSub) {
         return "line " + std::to_string(index) + " holds a byte the rules never keep: \"" +
                Printable(line) + "\"";
@@ -150,14 +160,30 @@ std::string CheckLineBytes(const std::vector<std::string_view>& lines, bool line
   return {};
 }
 
-// The lines joined give back the input up to its first SUB, less every NUL and the CR (with an
-// LF right after it), or when LF ends lines the LF alone, that ends each line but the last.
+// Where the content of `input` ends: at its first SUB by the CR rule; in a capture, at the first
+// SUB with only SUB, CR, LF, blank and NUL after it.
+std::size_t ContentEnd(std::string_view input, bool capture) {
+  if (!capture) return std::min(input.find(kSub), input.size());
+  std::size_t end = input.size();
+  for (std::size_t at = input.size(); at-- > 0;) {
+    if (input[at] == kSub) end = at;
+    if (input[at] != kSub && input[at] != '\r' && input[at] != '\n' && input[at] != ' ' &&
+        input[at] != '\0') {
+      break;
+    }
+  }
+  return end;
+}
+
+// The lines joined give back the content of the input, less every NUL (and in a capture every
+// SUB) and the CR (with an LF right after it), or in a capture the LF alone, that ends each line
+// but the last.
 std::string CheckJoinedLines(std::string_view input, const std::vector<std::string_view>& lines,
-                             bool line_feed_ends) {
-  const std::string_view content = input.substr(0, input.find(kSub));
+                             bool capture) {
+  const std::string_view content = input.substr(0, ContentEnd(input, capture));
   std::size_t at = 0;
   const auto skip_nuls = [&] {
-    while (at < content.size() && content[at] == '\0') ++at;
+    while (at < content.size() && (content[at] == '\0' || (capture && content[at] == kSub))) ++at;
   };
   for (std::size_t index = 0; index < lines.size(); ++index) {
     for (const char byte : lines[index]) {
@@ -173,7 +199,7 @@ std::string CheckJoinedLines(std::string_view input, const std::vector<std::stri
       if (index + 1 != lines.size()) return "the input ended before line " + std::to_string(index);
       return {};
     }
-    if (line_feed_ends && content[at] == '\n') {
+    if (capture && content[at] == '\n') {
       ++at;
       continue;
     }
@@ -206,14 +232,15 @@ std::string CheckLineReaderIn(std::string_view input, InMemoryFiles& system, Lin
   if (large != chosen)
     return "buffer of 64 KiB: " + Describe(large) + "\nsmaller: " + Describe(chosen);
 
-  const bool nothing_to_read = input.empty() || input[0] == kSub;
+  const bool capture = line_ends == LineEnds::kCapture;
+  const bool nothing_to_read = ContentEnd(input, capture) == 0;
   if (nothing_to_read != (chosen.stop == Failure::kInputPastEndOfFile)) {
-    return "an input that is empty or starts with SUB, and only such, stops the first read: " +
+    return "an input whose content ends before its first byte, and only such, stops the first "
+           "read: " +
            Describe(chosen);
   }
-  if (std::string problem = CheckLineBytes(chosen.lines, chosen.line_feed_ends); !problem.empty())
-    return problem;
-  return CheckJoinedLines(input, chosen.lines, chosen.line_feed_ends);
+  if (std::string problem = CheckLineBytes(chosen.lines, capture); !problem.empty()) return problem;
+  return CheckJoinedLines(input, chosen.lines, capture);
 }
 
 }  // namespace
@@ -223,7 +250,7 @@ std::string CheckLineReaderIn(std::string_view input, InMemoryFiles& system, Lin
 std::string CheckLineReader(std::string_view input) {
   static InMemoryFiles system;
   system.Put(kFileName, input);
-  for (const LineEnds line_ends : {LineEnds::kCarriageReturn, LineEnds::kFirstLineEndDecides}) {
+  for (const LineEnds line_ends : {LineEnds::kCarriageReturn, LineEnds::kCapture}) {
     const std::string problem = CheckLineReaderIn(input, system, line_ends);
     if (!problem.empty()) {
       return (line_ends == LineEnds::kCarriageReturn ? "by the CR rule: " : "as the capture: ") +

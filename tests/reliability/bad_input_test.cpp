@@ -98,12 +98,11 @@ TEST_P(InputWithoutLines, StopsAtTheFirstReadWithEmptySortedFiles) {
   for (const std::string& name : kConvertedFiles) EXPECT_FALSE(directory.Exists(name)) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, InputWithoutLines,
-                         ::testing::Values(NoLine{"Empty", ""}, NoLine{"OnlySub", "\x1a"},
-                                           NoLine{"SubBeforeRecipes", "\x1a" + Recipe("Lost")}),
-                         [](const ::testing::TestParamInfo<NoLine>& test) {
-                           return std::string(test.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, InputWithoutLines,
+    ::testing::Values(NoLine{"Empty", ""}, NoLine{"OnlySub", "\x1a"},
+                      NoLine{"SubBeforeBlanksAndLineEnds", std::string("\x1a \r\n\n\x1a\0  ", 9)}),
+    [](const ::testing::TestParamInfo<NoLine>& test) { return std::string(test.param.name); });
 
 TEST(BadInput, OnlyNulBytesReadAsOneEmptyLine) {
   const ScratchDirectory directory;
@@ -116,7 +115,7 @@ TEST(BadInput, OnlyNulBytesReadAsOneEmptyLine) {
 struct LineEndCase {
   const char* name;
   const char* end;
-  bool sorted;  // a first line end that is CR keeps every later LF inside the one line
+  bool sorted;
 };
 
 void PrintTo(const LineEndCase& each, std::ostream* out) {

@@ -132,8 +132,10 @@ TEST(RecipeBufferTest, GrowsPastTheUsualSizeKeepingEveryLine) {
 // Runs the whole pass in `dir` on the fake device, as the program would in that directory.
 class PassRun {
  public:
-  PassRun(const ScratchDirectory& dir, const std::vector<std::string>& capture) {
-    dir.WriteFile("CAPTURE.TXT", testing::CrLfLines(capture));
+  PassRun(const ScratchDirectory& dir, const std::vector<std::string>& capture)
+      : PassRun(dir, testing::CrLfLines(capture)) {}
+  PassRun(const ScratchDirectory& dir, const std::string& capture) {
+    dir.WriteFile("CAPTURE.TXT", capture);
     dir.WriteFile("DELP.CFG", "0\r\n0\r\n0\r\n");
     std::vector<char> previous(4096);
     if (::getcwd(previous.data(), previous.size()) != nullptr) previous_ = previous.data();
@@ -148,6 +150,7 @@ class PassRun {
     EXPECT_EQ(::chdir(previous_.c_str()), 0);
   }
   const Screen& Model() { return console_.ScreenModel(); }
+  const RunOutcome& Outcome() { return console_.Outcome(); }
   int Foreground(int row, int column) { return Model().At(row, column).foreground; }
 
  private:
@@ -155,6 +158,32 @@ class PassRun {
   FakeDevice device_;
   Console console_{device_};
 };
+
+// The SUB bytes that the capture's reading passed over reach the report; those that end it do
+// not count.
+TEST(SortingPassTest, NotesTheSubsPassedOverForTheReport) {
+  struct Case {
+    const char* what;
+    std::string capture;
+    std::int64_t passed_over;
+  };
+  const Case cases[] = {
+      {"none", "---Start\r\nSoup\r\n---End\r\n", 0},
+      {"only at the end", "---Start\r\nSoup\r\n---End\r\n\x1a\x1a\r\n", 0},
+      {"one after each of three joined files, the last at the end",
+       "a\r\n\x1a"
+       "b\n\x1a"
+       "c\r\n\x1a",
+       2},
+      {"inside a line", "so\x1aup\r\n", 1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    ScratchDirectory dir;
+    PassRun run(dir, test.capture);
+    EXPECT_EQ(run.Outcome().subs_passed_over, test.passed_over);
+  }
+}
 
 TEST(SortingPassColourTest, BlocksInTheirKindsColours) {
   ScratchDirectory dir;
