@@ -311,3 +311,20 @@ TEST_F(QuestionTest, AfterALongListingTheReasonStandsOnRow24) {
 
 }  // namespace
 }  // namespace recipesort
+
+namespace recipesort {
+namespace {
+
+// The row that names the capture read in a run of many: the end of a long name is kept, and the
+// row never reaches column 80.
+TEST(CaptureRowTextTest, NamesTheCaptureWithinTheRow) {
+  EXPECT_EQ(CaptureRowText(2, 12, "col/B.TXT"), "Capture 2 of 12: col/B.TXT");
+  const std::string long_name = std::string(100, 'd') + "/END.TXT";
+  const std::string row = CaptureRowText(9999, 10000, long_name);
+  EXPECT_EQ(row.size(), 79U);
+  EXPECT_TRUE(row.starts_with("Capture 9999 of 10000: ...d")) << row;
+  EXPECT_TRUE(row.ends_with("d/END.TXT")) << row;
+}
+
+}  // namespace
+}  // namespace recipesort
