@@ -35,6 +35,8 @@ constexpr std::string_view kHelp =
     "the capture and DELP.CFG. Without CAPTURE it lists the directory and asks for\n"
     "the capture's name. Lines may end in CR LF, CR or LF.\n"
     "\n"
+    "More than one CAPTURE, or a directory, sorts the whole collection in one run.\n"
+    "\n"
     "  -k, --keep-going  set a recipe that would stop the run aside in REJECTS and\n"
     "                    sort on; REJECTS is a capture again: mend it, run it again\n"
     "      --help        print this help and exit\n"
