@@ -89,6 +89,7 @@ bool FindGivenCapture(std::optional<std::string>& capture_name) {
 // The names that a collection leaves out of its directories: this program's own output files.
 std::vector<std::string_view> OutputNames() {
   std::vector<std::string_view> names;
+  names.reserve(recipesort::kSortBins.size() + recipesort::kConvertedFiles.size() + 2);
   for (const recipesort::SortBin& bin : recipesort::kSortBins) names.push_back(bin.name);
   names.insert(names.end(), recipesort::kConvertedFiles.begin(), recipesort::kConvertedFiles.end());
   names.push_back(recipesort::kRejectsFile);
