@@ -32,6 +32,10 @@ constexpr std::string_view kLineFeedNote =
 constexpr int kLineFeedNoteRow = 24;
 constexpr std::string_view kSetAsideText = "Recipes set aside in REJECTS, to mend and run again:";
 constexpr int kSetAsideRow = 25;
+// Both notes share row 24, so that rows 24 and 25 are never both taken: a window of 24 rows
+// leaves a blank row out and shows the rest.
+constexpr std::string_view kLineFeedAndSetAsideText =
+    "Note: lines end in LF alone and were read so; set aside in REJECTS:";
 constexpr int kLabelColumn = 6;
 constexpr std::string_view kClosingLine = "\r";
 
@@ -157,20 +161,27 @@ struct SortingFigures {
   std::int64_t recipes_set_aside;
 };
 
-// A capture whose lines end in LF alone was read with LF line ends: say so below the key
-// prompt, so that nobody converts it first. No line end after it: one on row 24 would scroll.
-void ShowLineFeedNote(Console& console) {
-  if (!console.Files().ReadsLineFeedEnds(kInputChannel)) return;
-  console.MoveCursor(kLineFeedNoteRow, 1);
-  console.PrintText(kLineFeedNote, false);
-}
-
-// The one row that nothing else uses: how many recipes went to REJECTS.
-void ShowRecipesSetAside(Console& console, std::int64_t recipes_set_aside) {
-  if (recipes_set_aside == 0) return;
-  console.MoveCursor(kSetAsideRow, 1);
-  console.PrintText(kSetAsideText, false);
-  console.PrintInteger(recipes_set_aside, false);
+// Below the key prompt, with no line end (one on row 24 would scroll): a capture whose lines end
+// in LF alone was read with LF line ends, so that nobody converts it first (row 24); how many
+// recipes went to REJECTS (row 25, which nothing else uses). When both are said, they share
+// row 24.
+void ShowNotes(Console& console, std::int64_t recipes_set_aside) {
+  const bool line_feed_ends = console.Files().ReadsLineFeedEnds(kInputChannel);
+  if (line_feed_ends && recipes_set_aside > 0) {
+    console.MoveCursor(kLineFeedNoteRow, 1);
+    console.PrintText(kLineFeedAndSetAsideText, false);
+    console.PrintInteger(recipes_set_aside, false);
+    return;
+  }
+  if (line_feed_ends) {
+    console.MoveCursor(kLineFeedNoteRow, 1);
+    console.PrintText(kLineFeedNote, false);
+  }
+  if (recipes_set_aside > 0) {
+    console.MoveCursor(kSetAsideRow, 1);
+    console.PrintText(kSetAsideText, false);
+    console.PrintInteger(recipes_set_aside, false);
+  }
 }
 
 // A count too wide for the columns before its label moves the label to its right, in the
@@ -207,8 +218,7 @@ void ShowSummary(Console& console, const SortingFigures& pass) {
   }
   console.MoveCursor(23, 17);
   console.PrintText(kPressAnyKey, true);
-  ShowLineFeedNote(console);
-  ShowRecipesSetAside(console, pass.recipes_set_aside);
+  ShowNotes(console, pass.recipes_set_aside);
   console.WaitForKey();
 }
 
