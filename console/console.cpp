@@ -3,6 +3,7 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -114,6 +115,12 @@ void Console::WaitForKey() {
   PollSignals();
 }
 
+void Console::WaitForKeyWithNothingLeft() {
+  device_.WaitForKey(screen_);
+  if (PendingSignal() == SIGINT) ClearPendingSignal();
+  PollSignals();
+}
+
 std::string Console::ReadTextItem(std::string_view prompt) {
   std::string line;
   for (;;) {
@@ -169,7 +176,8 @@ void Console::EndProgram(int status) {
 
 void Console::EndBySignal(int signal_number) {
   stopping_ = true;
-  outcome_.error = SignalText(signal_number);
+  if (!outcome_.error_ends_run) outcome_.error.clear();
+  outcome_.error += SignalText(signal_number);
   files_.CloseAllQuietly();
   device_.Restore(screen_);
   throw ProgramEnd{StatusForSignal(signal_number)};

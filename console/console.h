@@ -59,6 +59,9 @@ class Console final : public Ending {
     Refresh();
   }
   void WaitForKey();
+  // The key wait once everything is done: a Ctrl-C (SIGINT) answers it as a key does, since
+  // nothing is left that it could stop; the other termination signals end the run as anywhere.
+  void WaitForKeyWithNothingLeft();
   // Shows the prompt, "?" and a blank; returns the typed item ("Redo from start" on a comma or
   // text after a quoted item, and asks again). A closed input gives an empty item.
   std::string ReadTextItem(std::string_view prompt);

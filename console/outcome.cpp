@@ -215,6 +215,13 @@ std::string SetAsideText(std::int64_t count, std::string_view rejects_file) {
   return text.append(", each after a line that says why; mend them and run again\n");
 }
 
+std::string RedirectedOutputText() {
+  std::string text(kProgram);
+  return text.append(
+      "standard output is not a terminal: the screens are written there as text, and the keys "
+      "come from this terminal, each ended by Enter\n");
+}
+
 std::string WriteErrorText(int error_number) {
   std::string text(kProgram);
   return text.append("write error: ").append(std::strerror(error_number)).append("\n");

@@ -25,6 +25,9 @@ struct RunOutcome {
   bool finished = false;           // both passes ran to their end
   std::vector<WrittenFile> files;  // in the order they were first noted
   std::string error;               // lines for standard error; empty when nothing failed
+  // The error is why the run ends (an error screen is up): a signal that ends the run meanwhile
+  // adds its line to it instead of taking its place.
+  bool error_ends_run = false;
 };
 
 // Adds `count` to the file's count (a file may be written by more than one step).
@@ -48,6 +51,10 @@ std::string RecipeErrorText(std::string_view file, std::int64_t line_number,
 // "recipesort: 2 recipes set aside in REJECTS, ..." for a run that set recipes aside in
 // `rejects_file`; ended by LF.
 std::string SetAsideText(std::int64_t count, std::string_view rejects_file);
+
+// Said once on standard error when standard output is no terminal but standard input is: where
+// the screens go and where the keys come from. Ended by LF.
+std::string RedirectedOutputText();
 
 // "recipesort: write error: reason" for an answer (the help, say) that could not be written;
 // ended by LF.
