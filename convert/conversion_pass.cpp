@@ -80,7 +80,7 @@ void RunConversionPass(Console& console, int exit_status) {
 
   console.MoveCursor(kPromptRow, kPromptColumn);
   console.PrintText(kExitPrompt, true);
-  console.WaitForKey();
+  console.WaitForKeyWithNothingLeft();
 
   files.CloseAll();
   console.SetColours(kFinalForeground, kFinalBackground);
