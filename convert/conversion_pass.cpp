@@ -94,15 +94,6 @@ void RunConversionPass(Console& console, int exit_status) {
 RecordCycle::RecordCycle(Console& console, const ConverterPlace& place)
     : console_(console), place_(place) {}
 
-const std::string& RecordCycle::ReadFurtherLine() {
-  console_.Files().ReadLine(kSortedChannel, further_line_);
-  return further_line_;
-}
-
-bool RecordCycle::SortedFileUsedUp() {
-  return console_.Files().AtEndOfFile(kSortedChannel);
-}
-
 void RecordCycle::Start() {
   for (const StartStep step : place_.start_order) {
     switch (step) {
