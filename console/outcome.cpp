@@ -354,6 +354,13 @@ std::string LeftTheQuestionText() {
   return text.append("left at the question for the capture's name; no file was read or changed\n");
 }
 
+std::string RedirectedOutputText() {
+  std::string text(kProgram);
+  return text.append(
+      "standard output is not a terminal: the screens are written there as text, and the keys "
+      "come from this terminal, each ended by Enter\n");
+}
+
 std::string WriteErrorText(int error_number) {
   std::string text(kProgram);
   return text.append("write error: ").append(std::strerror(error_number)).append("\n");

@@ -38,6 +38,9 @@ struct RunOutcome {
   std::vector<WrittenFile> files;     // in the order they were first noted
   std::int64_t subs_passed_over = 0;  // SUB bytes inside the capture read past
   std::string error;                  // lines for standard error; empty when nothing failed
+  // The error is why the run ends (an error screen is up): a signal that ends the run meanwhile
+  // adds its line to it instead of taking its place.
+  bool error_ends_run = false;
   // The report's lines after its files, without the program's name or a line end: what a run
   // of many captures found (captures with no recipe, copies, names that could not be read).
   std::vector<std::string> notes;
@@ -83,6 +86,10 @@ std::string SetAsideText(std::int64_t count, std::string_view rejects_file);
 // "recipesort: left at the question ..." for a run that the person left with Escape at the
 // question for the capture's name; ended by LF.
 std::string LeftTheQuestionText();
+
+// Said once on standard error when standard output is no terminal but standard input is: where
+// the screens go and where the keys come from. Ended by LF.
+std::string RedirectedOutputText();
 
 // "recipesort: write error: reason" for an answer (the help, say) that could not be written;
 // ended by LF.

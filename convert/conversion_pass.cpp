@@ -80,7 +80,7 @@ void RunConversionPass(Console& console, int exit_status) {
 
   console.MoveCursor(kPromptRow, kPromptColumn);
   console.PrintText(kExitPrompt, true);
-  console.WaitForKey();
+  console.WaitForKeyWithNothingLeft();
 
   files.CloseAll();
   console.SetColours(kFinalForeground, kFinalBackground);
@@ -93,15 +93,6 @@ void RunConversionPass(Console& console, int exit_status) {
 
 RecordCycle::RecordCycle(Console& console, const ConverterPlace& place)
     : console_(console), place_(place) {}
-
-const std::string& RecordCycle::ReadFurtherLine() {
-  console_.Files().ReadLine(kSortedChannel, further_line_);
-  return further_line_;
-}
-
-bool RecordCycle::SortedFileUsedUp() {
-  return console_.Files().AtEndOfFile(kSortedChannel);
-}
 
 void RecordCycle::Start() {
   for (const StartStep step : place_.start_order) {

@@ -61,7 +61,7 @@ struct ConverterPlace {
 enum class LineOutcome {
   kNext,            // go on with the next line
   kRecordComplete,  // the line was the terminator: store the end line and write the record
-  kConverterEnds,   // the sorted file ended inside the handler's own reads: stop, write nothing
+  kConverterEnds,   // the sorted file ended among the handler's own reads: stop, write nothing
 };
 
 // The state of one converter run: the case style read at its start, the record being built, the
@@ -78,11 +78,24 @@ class RecordCycle {
   // Stores the line that the handler is examining as it was read.
   void StoreAsRead() { record_.Store(line_); }
 
-  // Reads the next line of the sorted file with no end test: a read past its end stops the
-  // program with "Input past end of file". The text stays valid until the next such read.
-  const std::string& ReadFurtherLine();
-  // True when the sorted file holds nothing after the last line read.
-  bool SortedFileUsedUp();
+  // Reads the next line of the sorted file for the handler, with the line loop's end test: false
+  // when nothing is left after it (the line is then not examined, and the handler returns
+  // kConverterEnds). The line is FurtherLine() until the next read.
+  bool ReadFurtherLine() { return ReadNextLine(); }
+  std::string_view FurtherLine() const { return line_; }
+
+  // Reads and drops up to `count` lines that the record does not take, so that a recipe shorter
+  // than they are still ends in its own record: a line that `is_terminator` holds for closes the
+  // record there (kRecordComplete), and the end of the sorted file among them ends the converter
+  // (kConverterEnds). No other test is made on them.
+  template <typename TerminatorTest>
+  LineOutcome DropFurtherLines(int count, TerminatorTest&& is_terminator) {
+    for (int dropped = 0; dropped < count; ++dropped) {
+      if (!ReadNextLine()) return LineOutcome::kConverterEnds;
+      if (is_terminator(line_)) return LineOutcome::kRecordComplete;
+    }
+    return LineOutcome::kNext;
+  }
 
   const RecordLines& Record() const { return record_; }
   std::int64_t RecordCount() const { return record_count_; }
@@ -130,7 +143,6 @@ class RecordCycle {
   // The line read last, as a view into the sorted file's buffer: the end test after the read
   // leaves it valid, a further line read ends it.
   std::string_view line_;
-  std::string further_line_;
 };
 
 // Runs one converter: the record cycle over its sorted file with its line handler. The files stay

@@ -40,9 +40,10 @@ extern const ErrorScreen kPlatteroError;
 extern const ErrorScreen kStevensError;
 extern const ErrorScreen kVittlesError;
 
-// Sounds the alert, draws `screen` in yellow on blue with `line_number` in its line-number line,
-// and ends the program with the status of a recipe error. Waits for no key. In a run of many
-// captures `capture` names the one at fault, on the screen's row 24 and in the message.
+// Draws `screen` in yellow on blue with `line_number` in its line-number line, sounds the alert,
+// waits for a key at a terminal (none in a transcript), and ends the program with the status of
+// a recipe error. In a run of many captures
+// `capture` names the one at fault, on the screen's row 25 and in the message.
 [[noreturn]] void ShowRecipeError(Console& console, const ErrorScreen& screen,
                                   std::int64_t line_number, std::string_view capture = {});
 

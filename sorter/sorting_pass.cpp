@@ -38,6 +38,12 @@ constexpr std::string_view kSomeLineFeedNote =
 constexpr int kLineFeedNoteRow = 24;
 constexpr std::string_view kSetAsideText = "Recipes set aside in REJECTS, to mend and run again:";
 constexpr int kSetAsideRow = 25;
+// Both notes share row 24, so that rows 24 and 25 are never both taken: a window of 24 rows
+// leaves a blank row out and shows the rest.
+constexpr std::string_view kEveryLineFeedAndSetAsideText =
+    "Note: lines end in LF alone and were read so; set aside in REJECTS:";
+constexpr std::string_view kSomeLineFeedAndSetAsideText =
+    "Note: some lines end in LF alone, read so; set aside in REJECTS:";
 constexpr int kLabelColumn = 6;
 constexpr std::string_view kClosingLine = "\r";
 constexpr int kCaptureRow = 2;
@@ -74,8 +80,8 @@ void AskAgain(Console& console, const CaptureLookup& lookup) {
 
 // The capture's name: the one given on the command line, or else the one typed after the
 // listing. At a terminal a name that finds no file (or none typed) is asked for again until one
-// does, or the person leaves with Escape or Ctrl-C; unattended, it is opened as typed and fails
-// as the open does, so that a run from a script never loops.
+// does, or the person leaves with Escape or Ctrl-C; unattended, or once nothing more can be
+// typed, it is opened as typed and fails as the open does, so that a run never loops.
 std::string AskForInputFile(Console& console, const std::optional<std::string>& given_name) {
   if (given_name) {
     console.SetCursorShape(true, 7, 7);
@@ -88,7 +94,7 @@ std::string AskForInputFile(Console& console, const std::optional<std::string>& 
     std::string typed = console.ReadTextItem(kInputFilePrompt);
     if (typed == LineEditor::kLeaveLine) LeaveAtTheQuestion(console);
     CaptureLookup lookup = FindCapture(console.Files().System(), typed);
-    if (!lookup.failure || !console.Output().IsInteractive()) {
+    if (!lookup.failure || !console.Output().IsInteractive() || console.TypingEnded()) {
       console.ClearScreen();
       // Unattended, a name that finds no file goes to the open as typed, which stops with its
       // failure.
@@ -284,22 +290,27 @@ void NoteCollection(RunOutcome& outcome, std::size_t captures, const CollectionF
       " copies, each sorted and converted; " + std::string(kDuplicatesFile) + " lists where");
 }
 
-// A capture with lines that end in LF alone was read with those LFs as line ends: say so below
-// the key prompt, so that nobody converts it first. No line end after it: one on row 24 would
-// scroll.
-void ShowLineFeedNote(Console& console) {
-  const LoneLineFeeds lone = console.Files().LoneLineFeedEnds(kInputChannel);
-  if (lone == LoneLineFeeds::kNone) return;
-  console.MoveCursor(kLineFeedNoteRow, 1);
-  console.PrintText(lone == LoneLineFeeds::kEvery ? kEveryLineFeedNote : kSomeLineFeedNote, false);
-}
-
-// The one row that nothing else uses: how many recipes went to REJECTS.
-void ShowRecipesSetAside(Console& console, std::int64_t recipes_set_aside) {
-  if (recipes_set_aside == 0) return;
-  console.MoveCursor(kSetAsideRow, 1);
-  console.PrintText(kSetAsideText, false);
-  console.PrintInteger(recipes_set_aside, false);
+// Below the key prompt, with no line end (one on row 24 would scroll): a capture with lines that
+// end in LF alone was read with those LFs as line ends, so that nobody converts it first (row
+// 24); how many recipes went to REJECTS (row 25, which nothing else uses). When both are said,
+// they share row 24. A run of many captures says nothing of line ends (`lone` is kNone).
+void ShowNotes(Console& console, LoneLineFeeds lone, std::int64_t recipes_set_aside) {
+  const bool every = lone == LoneLineFeeds::kEvery;
+  if (lone != LoneLineFeeds::kNone && recipes_set_aside > 0) {
+    console.MoveCursor(kLineFeedNoteRow, 1);
+    console.PrintText(every ? kEveryLineFeedAndSetAsideText : kSomeLineFeedAndSetAsideText, false);
+    console.PrintInteger(recipes_set_aside, false);
+    return;
+  }
+  if (lone != LoneLineFeeds::kNone) {
+    console.MoveCursor(kLineFeedNoteRow, 1);
+    console.PrintText(every ? kEveryLineFeedNote : kSomeLineFeedNote, false);
+  }
+  if (recipes_set_aside > 0) {
+    console.MoveCursor(kSetAsideRow, 1);
+    console.PrintText(kSetAsideText, false);
+    console.PrintInteger(recipes_set_aside, false);
+  }
 }
 
 // A count too wide for the columns before its label moves the label to its right, in the
@@ -357,8 +368,10 @@ void ShowSummary(Console& console, const SortingFigures& pass) {
   }
   console.MoveCursor(23, 17);
   console.PrintText(kPressAnyKey, true);
-  if (pass.captures == 0) ShowLineFeedNote(console);
-  ShowRecipesSetAside(console, pass.recipes_set_aside);
+  ShowNotes(
+      console,
+      pass.captures == 0 ? console.Files().LoneLineFeedEnds(kInputChannel) : LoneLineFeeds::kNone,
+      pass.recipes_set_aside);
   console.WaitForKey();
 }
 

@@ -78,7 +78,7 @@ TEST(CollectionTest, SortedFilesAreThoseOfEachCaptureJoined) {
 }
 
 // With -k a recipe set aside is noted with the capture and its line; without, the error screen
-// names the capture on row 24 and standard error names FILE:LINE.
+// names the capture on row 25 and standard error names FILE:LINE.
 TEST(CollectionTest, MessagesNameFileAndLine) {
   const Lines unfinished = {"chatter", "---Start", "  Soup"};
   Lines too_long = {"chatter", "---Start"};
@@ -100,7 +100,7 @@ TEST(CollectionTest, MessagesNameFileAndLine) {
   EXPECT_TRUE(stopped.standard_error.starts_with("recipesort: col/B.TXT:2: "))
       << stopped.standard_error;
   const Snapshot screen = SplitSnapshots(stopped.standard_output).back();
-  EXPECT_EQ(screen.Row(24), "The line number is that of the capture col/B.TXT") << screen.Text();
+  EXPECT_EQ(screen.Row(25), "The line number is that of the capture col/B.TXT") << screen.Text();
 }
 
 // A folder holding one capture twice lists every recipe of it as a group of two, each copy by
