@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/finished_record.h"
 #include "export/export_files.h"
-#include "export/export_record.h"
 #include "export/recipe_names.h"
 #include "export/text_decoder.h"
 

@@ -1,0 +1,21 @@
+// The seven kinds of recipe that the sorting pass tells apart, which the sorted files keep apart
+// and the export reads by their own layouts. Both Meal-Master forms are one kind.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace recipesort {
+
+// In the order of their rows on the sorting screen, which is also the order of the summary.
+enum class RecipeKind { kOther, kPlattero, kCompChef, kMealMast, kMrsMast, kStevens, kVittles };
+inline constexpr std::size_t kRecipeKindCount = 7;
+inline constexpr std::array<RecipeKind, kRecipeKindCount> kAllRecipeKinds = {
+    RecipeKind::kOther,   RecipeKind::kPlattero, RecipeKind::kCompChef, RecipeKind::kMealMast,
+    RecipeKind::kMrsMast, RecipeKind::kStevens,  RecipeKind::kVittles};
+
+inline constexpr std::size_t IndexOf(RecipeKind kind) {
+  return static_cast<std::size_t>(kind);
+}
+
+}  // namespace recipesort
