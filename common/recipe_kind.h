@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 
+#include "common/recipe_files.h"
+
 namespace recipesort {
 
 // In the order of their rows on the sorting screen, which is also the order of the summary.
@@ -16,6 +18,28 @@ inline constexpr std::array<RecipeKind, kRecipeKindCount> kAllRecipeKinds = {
 
 inline constexpr std::size_t IndexOf(RecipeKind kind) {
   return static_cast<std::size_t>(kind);
+}
+
+// The kind of the recipes in a sorted file.
+constexpr RecipeKind KindOf(SortedFile file) {
+  switch (file) {
+    case SortedFile::kPlattero:
+      return RecipeKind::kPlattero;
+    case SortedFile::kCompuChef:
+      return RecipeKind::kCompChef;
+    case SortedFile::kMealMaster:
+    case SortedFile::kImportableMealMaster:
+      return RecipeKind::kMealMast;
+    case SortedFile::kMrs:
+      return RecipeKind::kMrsMast;
+    case SortedFile::kVittles:
+      return RecipeKind::kVittles;
+    case SortedFile::kOther:
+      return RecipeKind::kOther;
+    case SortedFile::kStevens:
+      return RecipeKind::kStevens;
+  }
+  return RecipeKind::kOther;
 }
 
 }  // namespace recipesort

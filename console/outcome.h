@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,17 +22,25 @@ struct WrittenFile {
   std::int64_t held_in_all = -1;  // for a file that is appended to: the records it now holds
 };
 
+// The recipes exported with --json, once their directory stands.
+struct ExportReport {
+  std::string directory;
+  std::int64_t recipes = 0;
+  std::int64_t without_ingredients = 0;  // no ingredient list found
+};
+
 struct RunOutcome {
   bool finished = false;           // both passes ran to their end
   std::vector<WrittenFile> files;  // in the order they were first noted
-  std::string error;               // lines for standard error; empty when nothing failed
+  std::optional<ExportReport> exported;
+  std::string error;  // lines for standard error; empty when nothing failed
 };
 
 // Adds `count` to the file's count (a file may be written by more than one step).
 void NoteFileWritten(RunOutcome& outcome, std::string_view name, std::int64_t count,
                      std::string_view unit);
 
-// The report of a finished run: one line per file with its count.
+// The report of a finished run: one line per file with its count, then the export's line.
 std::string ReportText(const RunOutcome& outcome);
 
 // "recipesort: FILE: reason (message)" and what to do, each line ended by LF.
@@ -59,6 +68,9 @@ enum class UsageError {
   kArgumentNotAllowed,  // the option's full name: "--keep-going"
   kInvalidOption,       // the one letter: "v"
   kExtraOperand,        // the operand: "B.TXT"
+  kArgumentRequired,    // the option's full name: "--json"
+  kUnknownCharset,      // the name given to --charset
+  kDirectoryNotEmpty,   // the directory given to --json
 };
 
 // "recipesort: unrecognized option '--frobnicate'" and the like, without a line end.

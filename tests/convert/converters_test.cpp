@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Converters, StartOrder,
 // sorting pass never writes such a file.
 struct ReadPastEndCase {
   const char* name;
-  void (*convert)(Console&);
+  void (*convert)(Console&, RecordHandOver*);
   std::string sorted_file;
   std::vector<std::string> lines;  // no closing line
 };
@@ -429,7 +429,7 @@ TEST_F(MealMasterConversion, BothExtractedHeadersStartARecordAndEitherEndLineEnd
 // label after any blanks, in both forms.
 struct LabelBlanksCase {
   const char* name;
-  void (*convert)(Console&);
+  void (*convert)(Console&, RecordHandOver*);
   std::string sorted_file;
   std::string header;
   std::size_t title_blanks;
@@ -495,7 +495,7 @@ TEST_F(MealMasterConversion, StrayLinesAndNearMissesAreCopied) {
 // under each start line, followed by a usual recipe that must come out unchanged.
 struct MealMasterForm {
   const char* name;
-  void (*convert)(Console&);
+  void (*convert)(Console&, RecordHandOver*);
   std::string sorted_file;
   std::string header;
 };
