@@ -29,6 +29,18 @@ TEST(RunOutcome, TheReportListsEachFileWithItsCount) {
             "IMPORT.MMF123456 recipes\n");
 }
 
+TEST(RunOutcome, TheReportEndsWithTheExportsDirectoryAndItsCounts) {
+  RunOutcome outcome;
+  NoteFileWritten(outcome, "OTHER", 2, "recipe");
+  outcome.exported = ExportReport{"cookbook", 2, 1};
+  EXPECT_EQ(ReportText(outcome),
+            "OTHER          2 recipes\n"
+            "cookbook: 2 recipes, 1 without an ingredient list; recipes.zip for Tandoor, Mealie, "
+            "Nextcloud Cookbook; recipes.json for RecipeSage\n");
+  outcome.exported = ExportReport{"one", 1, 0};
+  EXPECT_NE(ReportText(outcome).find("one: 1 recipe, 0 without"), std::string::npos);
+}
+
 TEST(RunOutcome, AFailureNamesTheFileTheReasonTheMessageAndWhatToDo) {
   struct FailureCase {
     Failure failure;
