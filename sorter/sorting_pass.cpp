@@ -130,13 +130,14 @@ void ShowLabels(Console& console) {
 // The parts of the pass while it reads the input: the read step, the progress counts, the
 // capture cycle and REJECTS, with the options and the case style that they share.
 struct SortingParts {
-  SortingParts(Console& pass_console, bool keep_going_on, const CaseStyle& style)
+  SortingParts(Console& pass_console, bool keep_going_on, const CaseStyle& style,
+               SortedRecipeLog* log)
       : console(pass_console),
         keep_going(keep_going_on),
         case_style(style),
         input(console, keep_going),
         progress(console),
-        cycle(console, input, progress, keep_going),
+        cycle(console, input, progress, keep_going, log),
         rejects(console) {}
 
   Console& console;
@@ -288,16 +289,17 @@ int SummaryLabelColumn(std::int64_t count) {
   return std::max(kLabelColumn, 1 + count_width);
 }
 
-SortingOutcome RunSortingPass(Console& console, const SortingOptions& options) {
+SortingOutcome RunSortingPass(Console& console, const SortingOptions& options,
+                              SortedRecipeLog* log) {
   StartScreen(console);
   const std::string input_name = AskForInputFile(console, options.capture_name);
   OpenFiles(console, input_name, options.keep_going);
   ShowLabels(console);
-  SortingParts parts(console, options.keep_going, ReadSettings(console.Files()));
+  SortingParts parts(console, options.keep_going, ReadSettings(console.Files()), log);
   SortInput(parts);
   const std::int64_t recipes_set_aside = parts.rejects.RecipesSetAside();
   ShowSummary(console, {parts.input.LineNo(), parts.progress, recipes_set_aside});
-  return SortingOutcome{recipes_set_aside};
+  return SortingOutcome{recipes_set_aside, input_name};
 }
 
 }  // namespace recipesort
