@@ -118,9 +118,9 @@ LineOutcome HandleCompuChefLine(bool& record_open, RecordCycle& cycle, std::stri
 
 }  // namespace
 
-void ConvertCompuChef(Console& console) {
+void ConvertCompuChef(Console& console, RecordHandOver* hand_over) {
   bool record_open = false;
-  RunRecordCycle(console, kCompuChefPlace,
+  RunRecordCycle(console, kCompuChefPlace, hand_over,
                  [&record_open](RecordCycle& cycle, std::string_view line) {
                    return HandleCompuChefLine(record_open, cycle, line);
                  });

@@ -7,27 +7,30 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/finished_record.h"
 #include "common/line_block.h"
 #include "common/recipe_files.h"
 #include "common/recipe_lines.h"
 #include "common/settings.h"
 #include "console/console.h"
+#include "convert/record_keeper.h"
 #include "platform/channels.h"
 
 namespace recipesort {
 
 // The converters, in the order the conversion pass runs them. Each reads DELP.CFG, converts its
 // sorted file into its converted file and shows its count; its files stay open.
-void ConvertCompuChef(Console& console);
-void ConvertMealMasterImportable(Console& console);
-void ConvertMealMasterExtracted(Console& console);
-void ConvertMrs(Console& console);
-void ConvertOther(Console& console);
-void ConvertStevens(Console& console);
-void ConvertVittles(Console& console);
+void ConvertCompuChef(Console& console, RecordHandOver* hand_over = nullptr);
+void ConvertMealMasterImportable(Console& console, RecordHandOver* hand_over = nullptr);
+void ConvertMealMasterExtracted(Console& console, RecordHandOver* hand_over = nullptr);
+void ConvertMrs(Console& console, RecordHandOver* hand_over = nullptr);
+void ConvertOther(Console& console, RecordHandOver* hand_over = nullptr);
+void ConvertStevens(Console& console, RecordHandOver* hand_over = nullptr);
+void ConvertVittles(Console& console, RecordHandOver* hand_over = nullptr);
 
 // Where a converter's count and label stand on its screen row.
 inline constexpr int kCountColumn = 22;
@@ -68,7 +71,8 @@ enum class LineOutcome {
 // record count, and the sorted file for the lines that a handler reads on its own.
 class RecordCycle {
  public:
-  RecordCycle(Console& console, const ConverterPlace& place);
+  // With `hand_over`, each record completed also goes to its sinks.
+  RecordCycle(Console& console, const ConverterPlace& place, RecordHandOver* hand_over = nullptr);
 
   const CaseStyle& Style() const { return style_; }
   void Store(std::string_view line) { record_.Store(line); }
@@ -126,6 +130,9 @@ class RecordCycle {
   bool ReadNextLine() {
     ChannelTable& files = console_.Files();
     line_ = files.ReadLineView(kSortedChannel);
+    if (keeper_) [[unlikely]] {
+      keeper_->Keep(line_);
+    }
     return !files.AtEndOfFile(kSortedChannel);
   }
   void Start();
@@ -143,13 +150,15 @@ class RecordCycle {
   // The line read last, as a view into the sorted file's buffer: the end test after the read
   // leaves it valid, a further line read ends it.
   std::string_view line_;
+  std::optional<RecordKeeper> keeper_;  // with sinks only
 };
 
 // Runs one converter: the record cycle over its sorted file with its line handler. The files stay
 // open; the caller closes them.
 template <typename LineHandler>
-void RunRecordCycle(Console& console, const ConverterPlace& place, LineHandler&& handler) {
-  RecordCycle cycle(console, place);
+void RunRecordCycle(Console& console, const ConverterPlace& place, RecordHandOver* hand_over,
+                    LineHandler&& handler) {
+  RecordCycle cycle(console, place, hand_over);
   cycle.Run(handler);
   const SortBin& bin = BinOf(place.sorted_file);
   NoteFileWritten(console.Outcome(),

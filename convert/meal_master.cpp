@@ -180,16 +180,18 @@ LineOutcome HandleMealMasterLine(LineKind kind, RecordCycle& cycle, std::string_
 
 }  // namespace
 
-void ConvertMealMasterImportable(Console& console) {
-  RunRecordCycle(console, kImportablePlace, [](RecordCycle& cycle, std::string_view line) {
-    return HandleMealMasterLine(ClassifyImportableMealMasterLine(line), cycle, line);
-  });
+void ConvertMealMasterImportable(Console& console, RecordHandOver* hand_over) {
+  RunRecordCycle(console, kImportablePlace, hand_over,
+                 [](RecordCycle& cycle, std::string_view line) {
+                   return HandleMealMasterLine(ClassifyImportableMealMasterLine(line), cycle, line);
+                 });
 }
 
-void ConvertMealMasterExtracted(Console& console) {
-  RunRecordCycle(console, kExtractedPlace, [](RecordCycle& cycle, std::string_view line) {
-    return HandleMealMasterLine(ClassifyExtractedMealMasterLine(line), cycle, line);
-  });
+void ConvertMealMasterExtracted(Console& console, RecordHandOver* hand_over) {
+  RunRecordCycle(console, kExtractedPlace, hand_over,
+                 [](RecordCycle& cycle, std::string_view line) {
+                   return HandleMealMasterLine(ClassifyExtractedMealMasterLine(line), cycle, line);
+                 });
 }
 
 }  // namespace recipesort

@@ -22,8 +22,9 @@ class InputLines {
   // Starts the capture `name`, just opened on the input channel: its lines count from 1 again.
   // In a run of many captures (`one_of_many`) an empty one gives nothing at its first read, and
   // is passed over; a run of one stops at it with "Input past end of file".
-  void StartCapture(std::string_view name, bool one_of_many) {
+  void StartCapture(std::string_view name, bool one_of_many, std::int64_t number = 0) {
     capture_name_ = name;
+    capture_number_ = number;
     one_of_many_ = one_of_many;
     line_no_ = 0;
     ended_ = false;
@@ -34,6 +35,8 @@ class InputLines {
   // The place of the line `line_no` of the capture being read.
   RecipeOrigin PlaceOf(std::int64_t line_no) const { return {capture_name_, line_no}; }
   std::string_view CaptureName() const { return capture_name_; }
+  // Which capture of the run is read, from 0.
+  std::int64_t CaptureNumber() const { return capture_number_; }
   // The capture's name for the messages that name it: in a run of many captures only.
   std::string_view CaptureToName() const {
     return one_of_many_ ? capture_name_ : std::string_view();
@@ -90,6 +93,7 @@ class InputLines {
 
   Console& console_;
   std::string_view capture_name_;
+  std::int64_t capture_number_ = 0;
   bool one_of_many_ = false;
   std::int64_t line_no_ = 0;
   bool ended_ = false;

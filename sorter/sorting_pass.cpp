@@ -149,13 +149,14 @@ void ShowLabels(Console& console) {
 // The parts of the pass while it reads the input: the read step, the progress counts, the
 // capture cycle and REJECTS, with the options and the case style that they share.
 struct SortingParts {
-  SortingParts(Console& pass_console, bool keep_going_on, const CaseStyle& style, bool many)
+  SortingParts(Console& pass_console, bool keep_going_on, const CaseStyle& style, bool many,
+               SortedRecipeLog* log)
       : console(pass_console),
         keep_going(keep_going_on),
         case_style(style),
         input(console, keep_going),
         progress(console),
-        cycle(console, input, progress, keep_going),
+        cycle(console, input, progress, keep_going, log),
         rejects(console, many) {
     if (many) cycle.NoteCopiesIn(duplicates);
   }
@@ -262,7 +263,7 @@ CollectionFigures SortCaptures(SortingParts& parts, std::span<const Capture> cap
     const std::string& name = captures[index].name;
     files.OpenForReading(kInputChannel, name, LineEnds::kCapture);
     ShowCaptureRow(parts.console, index + 1, captures.size(), name);
-    parts.input.StartCapture(name, true);
+    parts.input.StartCapture(name, true, static_cast<std::int64_t>(index));
     parts.rejects.StartCapture();
     if (!SortInput(parts)) ++figures.without_header;
     figures.lines += parts.input.LineNo();
@@ -397,25 +398,27 @@ int SummaryLabelColumn(std::int64_t count) {
 
 namespace {
 
-SortingOutcome SortOneCapture(Console& console, const SortingOptions& options) {
+SortingOutcome SortOneCapture(Console& console, const SortingOptions& options,
+                              SortedRecipeLog* log) {
   const std::string input_name = AskForInputFile(console, options.capture_name);
   OpenFiles(console, input_name, options.keep_going);
   ShowLabels(console);
-  SortingParts parts(console, options.keep_going, ReadSettings(console.Files()), false);
+  SortingParts parts(console, options.keep_going, ReadSettings(console.Files()), false, log);
   parts.input.StartCapture(console.Files().FileName(kInputChannel), false);
   SortInput(parts);
   const std::int64_t recipes_set_aside = parts.rejects.RecipesSetAside();
   ShowSummary(console, {parts.input.LineNo(), parts.progress, recipes_set_aside});
-  return SortingOutcome{recipes_set_aside};
+  return SortingOutcome{recipes_set_aside, {input_name}};
 }
 
-SortingOutcome SortCollection(Console& console, const SortingOptions& options) {
+SortingOutcome SortCollection(Console& console, const SortingOptions& options,
+                              SortedRecipeLog* log) {
   const std::span<const Capture> captures = options.captures;
   console.SetCursorShape(true, 7, 7);
   console.ClearScreen();
   OpenFilesAmong(console, captures, options.keep_going);
   ShowLabels(console);
-  SortingParts parts(console, options.keep_going, ReadSettings(console.Files()), true);
+  SortingParts parts(console, options.keep_going, ReadSettings(console.Files()), true, log);
   const CollectionFigures read = SortCaptures(parts, captures);
   const DuplicateFigures copies =
       parts.duplicates.Write(console.Files(), kDuplicatesChannel, kDuplicatesFile);
@@ -423,15 +426,19 @@ SortingOutcome SortCollection(Console& console, const SortingOptions& options) {
   const std::int64_t recipes_set_aside = parts.rejects.RecipesSetAside();
   ShowSummary(console, {read.lines, parts.progress, recipes_set_aside, captures.size(),
                         read.subs_passed_over});
-  return SortingOutcome{recipes_set_aside};
+  SortingOutcome outcome{recipes_set_aside, {}};
+  outcome.capture_names.reserve(captures.size());
+  for (const Capture& capture : captures) outcome.capture_names.push_back(capture.name);
+  return outcome;
 }
 
 }  // namespace
 
-SortingOutcome RunSortingPass(Console& console, const SortingOptions& options) {
+SortingOutcome RunSortingPass(Console& console, const SortingOptions& options,
+                              SortedRecipeLog* log) {
   StartScreen(console);
-  if (!options.captures.empty()) return SortCollection(console, options);
-  return SortOneCapture(console, options);
+  if (!options.captures.empty()) return SortCollection(console, options, log);
+  return SortOneCapture(console, options, log);
 }
 
 }  // namespace recipesort

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/finished_record.h"
 #include "console/console.h"
 #include "platform/capture_list.h"
 
@@ -27,6 +28,9 @@ struct SortingOptions {
 // What the conversion pass needs to know of the sorting pass.
 struct SortingOutcome {
   std::int64_t recipes_set_aside = 0;
+  // The captures' names, which the origins of the recipes name: the one as given or typed, or
+  // a collection's in run order.
+  std::vector<std::string> capture_names;
 };
 
 // "Capture 3 of 12: BEEF.TXT", the sorting screen's row 2 while a run of many captures reads
@@ -34,8 +38,10 @@ struct SortingOutcome {
 std::string CaptureRowText(std::size_t number, std::size_t count, std::string_view name);
 
 // Runs the whole pass; returns after the key press at the summary. An error screen ends the
-// program instead (through Console::EndProgram).
-SortingOutcome RunSortingPass(Console& console, const SortingOptions& options = {});
+// program instead (through Console::EndProgram). Every recipe written to a sorted file is noted
+// in `log`, when there is one.
+SortingOutcome RunSortingPass(Console& console, const SortingOptions& options = {},
+                              SortedRecipeLog* log = nullptr);
 
 // The column of a kind's label on the summary, where `count` stands from column 1 in free form:
 // column 6 while the count leaves room for it, else right after the count's blank.

@@ -442,7 +442,7 @@ TEST_F(MealMasterConversion, BothExtractedHeadersStartARecordAndEitherEndLineEnd
 // label after any blanks, in both forms.
 struct LabelBlanksCase {
   const char* name;
-  void (*convert)(Console&);
+  void (*convert)(Console&, RecordHandOver*);
   std::string sorted_file;
   std::string header;
   std::size_t title_blanks;
@@ -509,7 +509,7 @@ TEST_F(MealMasterConversion, StrayLinesAndNearMissesAreCopied) {
 // come out unchanged.
 struct MealMasterForm {
   const char* name;
-  void (*convert)(Console&);
+  void (*convert)(Console&, RecordHandOver*);
   std::string sorted_file;
   std::string header;
 };

@@ -77,6 +77,20 @@ TEST(CollectionTest, SortedFilesAreThoseOfEachCaptureJoined) {
   EXPECT_EQ(summary.At(2, 25, 21), "  E.O.F. at Line  20 ") << summary.Text();
 }
 
+// --json over a collection: each recipe's origin names its own capture and line.
+TEST(CollectionTest, ExportNamesEachRecipesCapture) {
+  const ScratchDirectory dir;
+  MakeFolder(dir, "col");
+  dir.WriteFile("col/A.TXT", CrLfLines(Capture("Soup")));
+  dir.WriteFile("col/B.TXT", LfLines(Capture("Stew")));
+  ASSERT_EQ(RunIn(dir, {"--json", "OUT", "col"}).exit_status, 0);
+  const std::string recipes = dir.ReadFile("OUT/recipes.json");
+  for (const char* origin : {"From col/A.TXT, line 2.", "From col/A.TXT, line 6.",
+                             "From col/B.TXT, line 2.", "From col/B.TXT, line 6."}) {
+    EXPECT_NE(recipes.find(origin), std::string::npos) << origin;
+  }
+}
+
 // With -k a recipe set aside is noted with the capture and its line; without, the error screen
 // names the capture on row 25 and standard error names FILE:LINE.
 TEST(CollectionTest, MessagesNameFileAndLine) {
