@@ -223,7 +223,7 @@ void Console::EndBySignal(int signal_number) {
   EndEarly(SignalText(signal_number), StatusForSignal(signal_number));
 }
 
-void Console::EndEarly(const std::string& message, int status) {
+void Console::EndEarly(std::string_view message, int status) {
   stopping_ = true;
   if (!outcome_.error_ends_run) outcome_.error.clear();
   outcome_.error += message;

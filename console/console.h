@@ -87,7 +87,7 @@ class Console final : public Ending {
   [[noreturn]] void EndBySignal(int signal_number);
   // Ends a run that has not reached its end: `message` for standard error, every channel closed
   // as at a signal, the console restored, then ProgramEnd{status}.
-  [[noreturn]] void EndEarly(const std::string& message, int status);
+  [[noreturn]] void EndEarly(std::string_view message, int status);
   void Refresh() { device_.Present(screen_, false); }
 
   Device& device_;
