@@ -212,14 +212,19 @@ std::string Counted(const WrittenFile& file) {
 }
 
 // "MM2PLOUT: 2 Meal-Master records for Plattero (12 in all, with earlier runs)"; a file without
-// recipes says "none", and what it holds from earlier runs.
+// recipes says "none", and what it holds from earlier runs. When some of this run's records were
+// held already: "(12 in all, with earlier runs; 2 of this run's already held)".
 std::string ImportLine(const WrittenFile& file) {
   std::string line = file.name + ": " + Counted(file);
   if (file.count > 0) line.append(" for ").append(file.program);
   if (file.held_in_all >= 0) {
-    line.append(" (")
-        .append(std::to_string(file.held_in_all))
-        .append(" in all, with earlier runs)");
+    line.append(" (").append(std::to_string(file.held_in_all)).append(" in all, with earlier runs");
+    if (file.already_held > 0) {
+      line.append("; ")
+          .append(std::to_string(file.already_held))
+          .append(" of this run's already held");
+    }
+    line.append(")");
   }
   return line + "\n";
 }

@@ -32,6 +32,7 @@ struct WrittenFile {
   FileUse use = FileUse::kSortedOnTheWay;
   std::string_view program;       // for kImport: the program that imports it
   std::int64_t held_in_all = -1;  // for a file that is appended to: the records it now holds
+  std::int64_t already_held = 0;  // and how many of this run's it held from earlier runs
 };
 
 // The recipes exported with --json, once their directory stands.

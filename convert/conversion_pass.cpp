@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "common/frames.h"
@@ -32,15 +33,29 @@ constexpr int kLabelBackground = 1;
 constexpr int kFinalForeground = 15;
 constexpr int kFinalBackground = 8;
 
-using Converter = void (*)(Console&, RecordHandOver*);
+using Converter = void (*)(Console&, RecordHandOver*, HeldRecords*);
 constexpr std::array<Converter, 7> kConverters = {
-    ConvertCompuChef,
-    ConvertMealMasterImportable,
-    ConvertMealMasterExtracted,
-    ConvertMrs,
-    ConvertOther,
-    ConvertStevens,
-    ConvertVittles,
+    [](Console& console, RecordHandOver* hand_over, HeldRecords*) {
+      ConvertCompuChef(console, hand_over);
+    },
+    [](Console& console, RecordHandOver* hand_over, HeldRecords* held) {
+      ConvertMealMasterImportable(console, hand_over, held);
+    },
+    [](Console& console, RecordHandOver* hand_over, HeldRecords* held) {
+      ConvertMealMasterExtracted(console, hand_over, held);
+    },
+    [](Console& console, RecordHandOver* hand_over, HeldRecords*) {
+      ConvertMrs(console, hand_over);
+    },
+    [](Console& console, RecordHandOver* hand_over, HeldRecords*) {
+      ConvertOther(console, hand_over);
+    },
+    [](Console& console, RecordHandOver* hand_over, HeldRecords*) {
+      ConvertStevens(console, hand_over);
+    },
+    [](Console& console, RecordHandOver* hand_over, HeldRecords*) {
+      ConvertVittles(console, hand_over);
+    },
 };
 
 // The report's line for the file that is appended to says how many records it holds in all:
@@ -52,10 +67,21 @@ std::int64_t RecordsOfEarlierRuns(Console& console) {
                                  kBeginLine);
 }
 
-void NoteRecordsInAll(Console& console, std::int64_t earlier) {
+// The records MM2PLOUT held before this run, as hashes, when the report is shown and there are
+// any: nothing is read, and nothing checked, otherwise.
+std::optional<HeldRecords> ReadHeldRecords(Console& console, std::int64_t earlier) {
+  if (earlier <= 0) return std::nullopt;
+  std::optional<HeldRecords> held(std::in_place);
+  held->ReadFrom(console.Files(), kConvertedChannel, kMealMasterConvertedFile);
+  return held;
+}
+
+void NoteRecordsInAll(Console& console, std::int64_t earlier, const HeldRecords* held) {
   if (earlier < 0) return;
   for (WrittenFile& file : console.Outcome().files) {
-    if (file.name == kMealMasterConvertedFile) file.held_in_all = earlier + file.count;
+    if (file.name != kMealMasterConvertedFile) continue;
+    file.held_in_all = earlier + file.count;
+    file.already_held = held != nullptr ? held->AlreadyHeld() : 0;
   }
 }
 
@@ -77,14 +103,16 @@ void RunConversionPass(Console& console, int exit_status, RecordHandOver* hand_o
   DrawFrame(console, kFrameTop, kFrameBottom, kFrameLeft, kFrameRight);
 
   const std::int64_t earlier_records = RecordsOfEarlierRuns(console);
+  std::optional<HeldRecords> held = ReadHeldRecords(console, earlier_records);
+  HeldRecords* const held_records = held ? &*held : nullptr;
   for (std::size_t index = 0; index < kConverters.size(); ++index) {
-    kConverters[index](console, hand_over);
+    kConverters[index](console, hand_over, held_records);
     if (index + 1 < kConverters.size()) files.CloseAll();
   }
 
   files.CloseAll();
   if (hand_over != nullptr) HandOverToTheEnd(console, *hand_over);
-  NoteRecordsInAll(console, earlier_records);
+  NoteRecordsInAll(console, earlier_records, held_records);
 
   console.MoveCursor(kPromptRow, kPromptColumn);
   console.PrintText(kExitPrompt, true);
@@ -99,8 +127,9 @@ void RunConversionPass(Console& console, int exit_status, RecordHandOver* hand_o
   console.EndProgram(exit_status);
 }
 
-RecordCycle::RecordCycle(Console& console, const ConverterPlace& place, RecordHandOver* hand_over)
-    : console_(console), place_(place) {
+RecordCycle::RecordCycle(Console& console, const ConverterPlace& place, RecordHandOver* hand_over,
+                         HeldRecords* held)
+    : console_(console), place_(place), held_(held) {
   if (hand_over != nullptr) keeper_.emplace(*hand_over, place.sorted_file);
 }
 
@@ -140,6 +169,7 @@ void RecordCycle::ShowLabel() {
 void RecordCycle::CompleteRecord() {
   record_.Store(kEndLine);
   console_.Files().WriteLines(kConvertedChannel, record_.Text());
+  if (held_ != nullptr) held_->Check(record_.Text());
   ++record_count_;
   if (keeper_) keeper_->HandOver();
   ShowCount();

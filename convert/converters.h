@@ -17,6 +17,7 @@
 #include "common/recipe_lines.h"
 #include "common/settings.h"
 #include "console/console.h"
+#include "convert/held_records.h"
 #include "convert/record_keeper.h"
 #include "platform/channels.h"
 
@@ -27,6 +28,10 @@ namespace recipesort {
 void ConvertCompuChef(Console& console, RecordHandOver* hand_over = nullptr);
 void ConvertMealMasterImportable(Console& console, RecordHandOver* hand_over = nullptr);
 void ConvertMealMasterExtracted(Console& console, RecordHandOver* hand_over = nullptr);
+// The two Meal-Master converters append to MM2PLOUT; with `held`, each record is checked
+// against the records it held before the run.
+void ConvertMealMasterImportable(Console& console, RecordHandOver* hand_over, HeldRecords* held);
+void ConvertMealMasterExtracted(Console& console, RecordHandOver* hand_over, HeldRecords* held);
 void ConvertMrs(Console& console, RecordHandOver* hand_over = nullptr);
 void ConvertOther(Console& console, RecordHandOver* hand_over = nullptr);
 void ConvertStevens(Console& console, RecordHandOver* hand_over = nullptr);
@@ -71,8 +76,10 @@ enum class LineOutcome {
 // record count, and the sorted file for the lines that a handler reads on its own.
 class RecordCycle {
  public:
-  // With `hand_over`, each record completed also goes to its sinks.
-  RecordCycle(Console& console, const ConverterPlace& place, RecordHandOver* hand_over = nullptr);
+  // With `hand_over`, each record completed also goes to its sinks; with `held`, it is checked
+  // against the records that the converted file held before the run.
+  RecordCycle(Console& console, const ConverterPlace& place, RecordHandOver* hand_over = nullptr,
+              HeldRecords* held = nullptr);
 
   const CaseStyle& Style() const { return style_; }
   void Store(std::string_view line) { record_.Store(line); }
@@ -151,14 +158,15 @@ class RecordCycle {
   // leaves it valid, a further line read ends it.
   std::string_view line_;
   std::optional<RecordKeeper> keeper_;  // with sinks only
+  HeldRecords* held_;                   // for the appended-to file, when it was read
 };
 
 // Runs one converter: the record cycle over its sorted file with its line handler. The files stay
 // open; the caller closes them.
 template <typename LineHandler>
 void RunRecordCycle(Console& console, const ConverterPlace& place, RecordHandOver* hand_over,
-                    LineHandler&& handler) {
-  RecordCycle cycle(console, place, hand_over);
+                    LineHandler&& handler, HeldRecords* held = nullptr) {
+  RecordCycle cycle(console, place, hand_over, held);
   cycle.Run(handler);
   const SortBin& bin = BinOf(place.sorted_file);
   NoteFileWritten(console.Outcome(),

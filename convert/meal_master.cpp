@@ -180,18 +180,30 @@ LineOutcome HandleMealMasterLine(LineKind kind, RecordCycle& cycle, std::string_
 
 }  // namespace
 
+void ConvertMealMasterImportable(Console& console, RecordHandOver* hand_over, HeldRecords* held) {
+  RunRecordCycle(
+      console, kImportablePlace, hand_over,
+      [](RecordCycle& cycle, std::string_view line) {
+        return HandleMealMasterLine(ClassifyImportableMealMasterLine(line), cycle, line);
+      },
+      held);
+}
+
+void ConvertMealMasterExtracted(Console& console, RecordHandOver* hand_over, HeldRecords* held) {
+  RunRecordCycle(
+      console, kExtractedPlace, hand_over,
+      [](RecordCycle& cycle, std::string_view line) {
+        return HandleMealMasterLine(ClassifyExtractedMealMasterLine(line), cycle, line);
+      },
+      held);
+}
+
 void ConvertMealMasterImportable(Console& console, RecordHandOver* hand_over) {
-  RunRecordCycle(console, kImportablePlace, hand_over,
-                 [](RecordCycle& cycle, std::string_view line) {
-                   return HandleMealMasterLine(ClassifyImportableMealMasterLine(line), cycle, line);
-                 });
+  ConvertMealMasterImportable(console, hand_over, nullptr);
 }
 
 void ConvertMealMasterExtracted(Console& console, RecordHandOver* hand_over) {
-  RunRecordCycle(console, kExtractedPlace, hand_over,
-                 [](RecordCycle& cycle, std::string_view line) {
-                   return HandleMealMasterLine(ClassifyExtractedMealMasterLine(line), cycle, line);
-                 });
+  ConvertMealMasterExtracted(console, hand_over, nullptr);
 }
 
 }  // namespace recipesort

@@ -40,11 +40,13 @@ TEST(RunOutcome, TheReportSaysWhatToImportIntoWhat) {
   note("MM2PLOUT", 3, "record", "Meal-Master", FileUse::kImport, "Plattero");
   note("MM2PLOUT", 2, "record", "Meal-Master", FileUse::kImport, "Plattero");  // a second one
   outcome.files.back().held_in_all = 12;
+  outcome.files.back().already_held = 2;
   note("MR2PLOUT", 1, "record", "MRS", FileUse::kImport, "Plattero");
   EXPECT_EQ(ReportText(outcome),
             "PLATTERO: 1 record for Plattero\n"
             "CC2PLOUT: none\n"
-            "MM2PLOUT: 5 Meal-Master records for Plattero (12 in all, with earlier runs)\n"
+            "MM2PLOUT: 5 Meal-Master records for Plattero (12 in all, with earlier runs; 2 of this "
+            "run's already held)\n"
             "MR2PLOUT: 1 MRS record for Plattero\n"
             "IMPORT.MMF: 3 recipes for Meal-Master\n"
             "Sorted on the way: COMPCHEF none, MEALMAST 2, MRS-MAST 1, VITTLES none,\n"

@@ -44,6 +44,16 @@ class KeyWaitDevice final : public Device {
   FakeDevice fake_;
 };
 
+// Each file of the report as "NAME count held_in_all already_held".
+std::vector<std::string> ReportOf(const RunOutcome& outcome) {
+  std::vector<std::string> report;
+  for (const WrittenFile& file : outcome.files) {
+    report.push_back(file.name + " " + std::to_string(file.count) + " " +
+                     std::to_string(file.held_in_all) + " " + std::to_string(file.already_held));
+  }
+  return report;
+}
+
 int RunPass(Console& console) {
   try {
     RunConversionPass(console);
@@ -170,20 +180,26 @@ TEST_F(ConversionPass, Mm2ploutKeepsTheRecordsOfEarlierRuns) {
     Console console(device);
     ASSERT_EQ(RunPass(console), kExitNormal);
     // The report: this run's records per file, and for MM2PLOUT the records of both runs.
-    std::vector<std::string> report;
-    for (const WrittenFile& file : console.Outcome().files) {
-      report.push_back(file.name + " " + std::to_string(file.count) + " " +
-                       std::to_string(file.held_in_all));
-    }
-    EXPECT_EQ(report,
-              (std::vector<std::string>{"CC2PLOUT 1 -1", "MM2PLOUT 2 4", "MR2PLOUT 1 -1",
-                                        "OT2PLOUT 1 -1", "SS2PLOUT 1 -1", "VT2PLOUT 1 -1"}));
+    // None of this run's records were held before: their bodies differ from run one's.
+    EXPECT_EQ(ReportOf(console.Outcome()),
+              (std::vector<std::string>{"CC2PLOUT 1 -1 0", "MM2PLOUT 2 4 0", "MR2PLOUT 1 -1 0",
+                                        "OT2PLOUT 1 -1 0", "SS2PLOUT 1 -1 0", "VT2PLOUT 1 -1 0"}));
   }
 
   EXPECT_EQ(ReadFile("MM2PLOUT"),
             CrLf(RecordOf(importable, {"run one"})) + CrLf(RecordOf(extracted, {"run one"})) +
                 CrLf(RecordOf(importable, {"run two"})) + CrLf(RecordOf(extracted, {"run two"})));
   EXPECT_EQ(ReadFile("CC2PLOUT"), CrLf(RecordOf(compuchef, {"run two"})));
+
+  // Run one's sorted files again: both records are appended once more, and both were held.
+  WriteSortedFiles("run one");
+  {
+    KeyWaitDevice device;
+    device.interactive = true;
+    Console console(device);
+    ASSERT_EQ(RunPass(console), kExitNormal);
+    EXPECT_EQ(ReportOf(console.Outcome())[1], "MM2PLOUT 2 6 2");
+  }
 }
 
 TEST_F(ConversionPass, EveryConverterUsesTheSettingsFileAsItFindsItAtItsStart) {
