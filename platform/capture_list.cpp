@@ -166,7 +166,8 @@ class Walk {
     std::string name = Joined(level.shown, entry.name);
     switch (entry.kind) {
       case Entry::Kind::kFile:
-        list_.captures.push_back({std::move(name), entry.identity.device, entry.identity.inode});
+        list_.captures.push_back(
+            {std::move(name), entry.identity.device, entry.identity.inode, true});
         return;
       case Entry::Kind::kUnreadable:
         list_.unreadable.push_back({std::move(name), entry.error});

@@ -16,6 +16,9 @@ struct Capture {
   std::string name;  // to open and to name in messages
   dev_t device = 0;  // the file's identity when it was listed
   ino_t inode = 0;
+  // Found by a directory walk: `name` is the file's exact name on disk, a regular file when
+  // listed, so an open can go straight to it.
+  bool walked = false;
 };
 
 struct UnreadableName {

@@ -115,8 +115,29 @@ void ChannelTable::OpenForReading(Channel channel, std::string_view name, LineEn
   // Ctrl-C can end the wait (see Refill).
   const int descriptor = system_.Open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
   if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path), errno, path);
+  StartReading(channel, Describe(descriptor, true), path, line_ends);
+}
+
+// A collection's files are opened one after another, so the two stats and the letter-case
+// look-up of the usual open were four of a capture's nine system calls.
+void ChannelTable::OpenCaptureForReading(Channel channel, const Capture& capture,
+                                         LineEnds line_ends) {
+  if (!capture.walked) return OpenForReading(channel, capture.name, line_ends);
+  CheckChannelFree(channel);
+  const int descriptor =
+      system_.Open(capture.name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0);
+  if (descriptor < 0) return OpenForReading(channel, capture.name, line_ends);
   std::unique_ptr<OpenFile> file = Describe(descriptor, true);
-  file->name = path;
+  if (!file->regular || file->device != capture.device || file->inode != capture.inode) {
+    file.reset();  // closes it
+    return OpenForReading(channel, capture.name, line_ends);
+  }
+  StartReading(channel, std::move(file), capture.name, line_ends);
+}
+
+void ChannelTable::StartReading(Channel channel, std::unique_ptr<OpenFile> file, std::string path,
+                                LineEnds line_ends) {
+  file->name = std::move(path);
   file->mode = Mode::kReading;
   file->line_ends = LineEndRule(line_ends);
   CheckNotOpenElsewhere(*file);

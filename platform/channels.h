@@ -62,6 +62,11 @@ class ChannelTable {
   // entry of the same directory whose name differs only in letter case.
   void OpenForReading(Channel channel, std::string_view name,
                       LineEnds line_ends = LineEnds::kCarriageReturn);
+  // OpenForReading for a capture of the run's list. One that a directory walk found is opened by
+  // its exact name at once, without the letter-case look-up and the stat before the open (it
+  // refuses a symbolic link); when that open fails or finds a file other than the one listed,
+  // the usual OpenForReading decides.
+  void OpenCaptureForReading(Channel channel, const Capture& capture, LineEnds line_ends);
   // Creates the file, or empties an existing one once its first output is written out or it is
   // closed: it ends up holding exactly what is written after this open.
   void OpenForWriting(Channel channel, std::string_view name);
@@ -234,6 +239,9 @@ class ChannelTable {
   std::string ExistingName(std::string_view name);
   // A new open file for the descriptor, described by fstat.
   std::unique_ptr<OpenFile> Describe(int descriptor, bool for_reading);
+  // Puts `file`, open for reading as `path`, on `channel` with its read buffer.
+  void StartReading(Channel channel, std::unique_ptr<OpenFile> file, std::string path,
+                    LineEnds line_ends);
 
   // ReadLineView, ReadLineViewIfAny and AtEndOfFile of an open file, for every case.
   std::string_view ReadLineViewOf(OpenFile& file, std::size_t head);

@@ -261,7 +261,7 @@ CollectionFigures SortCaptures(SortingParts& parts, std::span<const Capture> cap
   CollectionFigures figures;
   for (std::size_t index = 0; index < captures.size(); ++index) {
     const std::string& name = captures[index].name;
-    files.OpenForReading(kInputChannel, name, LineEnds::kCapture);
+    files.OpenCaptureForReading(kInputChannel, captures[index], LineEnds::kCapture);
     ShowCaptureRow(parts.console, index + 1, captures.size(), name);
     parts.input.StartCapture(name, true, static_cast<std::int64_t>(index));
     parts.rejects.StartCapture();

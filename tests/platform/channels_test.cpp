@@ -14,12 +14,14 @@
 #include <cctype>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/line_block.h"
+#include "platform/capture_list.h"
 #include "platform/failure.h"
 #include "platform/signals.h"
 #include "tests/platform/file_test_support.h"
@@ -996,6 +998,69 @@ TEST(FailureTable, EveryFailureHasItsOwnMessageAndAddress) {
   }
   std::sort(addresses.begin(), addresses.end());
   EXPECT_EQ(std::adjacent_find(addresses.begin(), addresses.end()), addresses.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// OpenCaptureForReading: a walked capture goes straight to its listed file; whatever changed
+// since the listing is decided by the usual open.
+
+TEST_F(ChannelsTest, AWalkedCaptureOpensTheFileAsItIsAtTheOpen) {
+  struct Case {
+    const char* what;
+    void (*change)();                       // made after the listing
+    std::optional<std::string> first_line;  // what the capture reads, or else
+    std::optional<Failure> stop;            // how it stops
+  };
+  const Case cases[] = {
+      {"unchanged", [] {}, "listed", std::nullopt},
+      {"replaced by another file",
+       [] {
+         WriteBytes("col/NEW", "replaced\r\n");
+         ASSERT_EQ(::rename("col/NEW", "col/A.TXT"), 0);
+       },
+       "replaced", std::nullopt},
+      {"now a link to another file",
+       [] {
+         WriteBytes("OTHER", "linked\r\n");
+         ASSERT_EQ(::unlink("col/A.TXT"), 0);
+         ASSERT_EQ(::symlink("../OTHER", "col/A.TXT"), 0);
+       },
+       "linked", std::nullopt},
+      {"renamed in other letter case", [] { ASSERT_EQ(::rename("col/A.TXT", "col/a.txt"), 0); },
+       "listed", std::nullopt},
+      {"removed", [] { ASSERT_EQ(::unlink("col/A.TXT"), 0); }, std::nullopt,
+       Failure::kFileNotFound},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    ASSERT_EQ(::mkdir("col", 0700), 0);
+    WriteBytes("col/A.TXT", "listed\r\n");
+    const std::string given[] = {"col"};
+    const CaptureList list = ListCaptures(given, {});
+    ASSERT_EQ(list.captures.size(), 1U);
+    ASSERT_TRUE(list.captures[0].walked);
+    test.change();
+    ChannelTable files(ending_);
+    const std::optional<Failure> stop = StopOf([&] {
+      files.OpenCaptureForReading(1, list.captures[0], LineEnds::kCapture);
+      EXPECT_EQ(files.ReadLine(1), test.first_line.value_or(""));
+    });
+    EXPECT_EQ(stop, test.stop);
+    files.CloseAllQuietly();
+    ASSERT_EQ(std::system("rm -rf col OTHER"), 0);
+  }
+}
+
+TEST_F(ChannelsTest, AWalkedCaptureOpenForWritingElsewhereIsAlreadyOpen) {
+  ASSERT_EQ(::mkdir("col", 0700), 0);
+  WriteBytes("col/A.TXT", "listed\r\n");
+  const std::string given[] = {"col"};
+  const CaptureList list = ListCaptures(given, {});
+  ASSERT_EQ(list.captures.size(), 1U);
+  ChannelTable files(ending_);
+  files.OpenForAppending(2, "col/A.TXT");
+  EXPECT_EQ(StopOf([&] { files.OpenCaptureForReading(1, list.captures[0], LineEnds::kCapture); }),
+            Failure::kFileAlreadyOpen);
 }
 
 }  // namespace
