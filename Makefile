@@ -48,6 +48,7 @@ demo: release
 
 # Builds the release preset and measures whole runs on a generated mixed capture of 10,000,
 # 100,000 and 1,000,000 lines and a generated Meal-Master archive of about 0.5, 5 and 50 MB
+# and a collection of 10,000 captures of about 5 KB against the same bytes in one capture
 # (scratch files under build/bench). A measurement, not a test.
 bench:
 	bash bench/run_bench.sh

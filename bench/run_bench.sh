@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures whole runs of recipesort on two generated captures: the mixed echomail capture of
 # every recipe kind at 10,000, 100,000 and 1,000,000 lines, and the archive of long Meal-Master
-# recipes at about 0.5, 5 and 50 MB. For each size: wall time in transcript mode (median of
+# recipes at about 0.5, 5 and 50 MB; and a collection: that archive cut at recipe headers into
+# 10,000 captures of about 5 KB, run as one folder, against the same bytes in one capture. For each size: wall time in transcript mode (median of
 # several runs), throughput, cost per line, the ratio against a floor of two plain copies of the
 # capture measured in the same run, and peak resident memory; for the largest of each capture
 # the same run in a real 80x25 terminal under tmux. Prints the targets beside the figures. The
@@ -15,7 +16,8 @@
 #
 # Optional settings: BENCH_SIZES="10000 100000 1000000" (lines of the mixed capture),
 # BENCH_ARCHIVE_SIZES="500000 5000000 50000000" (bytes of the archive), BENCH_SEED=1,
-# BENCH_RUNS (runs per figure; by default more for the small captures), BENCH_TERMINAL_RUNS=5.
+# BENCH_RUNS (runs per figure; by default more for the small captures), BENCH_TERMINAL_RUNS=5,
+# BENCH_COLLECTION_FILES=10000 (captures of about 5 KB each; 0 leaves the collection out).
 set -u -o pipefail
 export LC_ALL=C  # a point, not a comma, in the times that bash and awk read and print
 
@@ -24,6 +26,8 @@ read -r -a mixed_sizes <<<"${BENCH_SIZES:-10000 100000 1000000}"
 read -r -a archive_sizes <<<"${BENCH_ARCHIVE_SIZES:-500000 5000000 50000000}"
 seed=${BENCH_SEED:-1}
 terminal_runs=${BENCH_TERMINAL_RUNS:-5}
+collection_files=${BENCH_COLLECTION_FILES:-10000}
+collection_file_bytes=5000
 jobs=$(nproc 2>/dev/null || echo 2)
 work="$root/build/bench/runs"
 program="$root/build/release/app/recipesort"
@@ -33,7 +37,7 @@ memory_probe="$root/build/release/bench/peak_rss"
 timer_tool="$root/build/release/bench/time_runs"
 # Everything a run leaves in its directory, and the floor's two copies.
 run_outputs=(PLATTERO COMPCHEF MEALMAST MRS-MAST VITTLES OTHER STEVENS IMPORT.MMF
-  CC2PLOUT MM2PLOUT MR2PLOUT OT2PLOUT SS2PLOUT VT2PLOUT A B)
+  CC2PLOUT MM2PLOUT MR2PLOUT OT2PLOUT SS2PLOUT VT2PLOUT REJECTS DUPLICATES A B)
 tmux_socket="recipesort-bench-$$"
 
 fail() {
@@ -298,6 +302,87 @@ for size in "${archive_sizes[@]}"; do
   measure_capture archive "$size" "$([[ $size == "${archive_sizes[-1]}" ]] && echo 1 || echo 0)"
 done
 
+# Peak resident set of one run of the program with arguments "$2"... in directory $1 (standard
+# input empty): sets peak_kib.
+measure_peak_rss_of() {
+  local dir=$1
+  shift
+  clean_run_dir "$dir"
+  if ((have_gnu_time)); then
+    (cd "$dir" && /usr/bin/time -v -o "$dir.time.log" "$program" "$@" </dev/null >/dev/null) ||
+      fail "the program failed under /usr/bin/time in $dir"
+    peak_kib=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$dir.time.log")
+  else
+    (cd "$dir" && "$memory_probe" "$dir.rss" "$program" "$@" </dev/null >/dev/null) ||
+      fail "the program failed under peak_rss in $dir"
+    peak_kib=$(cat "$dir.rss")
+  fi
+  [[ -n $peak_kib ]] || fail "no peak memory figure in $dir"
+}
+
+# One run of the program with arguments "$2"... in directory $1, after rm and sync as every
+# timed run; sets run_seconds_once.
+time_run_with() {
+  local dir=$1 start end
+  shift
+  clean_run_dir "$dir" && sync
+  start=$EPOCHREALTIME
+  (cd "$dir" && "$program" "$@" </dev/null >/dev/null) || fail "the program failed in $dir"
+  end=$EPOCHREALTIME
+  run_seconds_once=$(awk -v start="$start" -v end="$end" 'BEGIN { print end - start }')
+}
+
+# The collection: a generated archive of $collection_files * 5,000 bytes cut at recipe headers
+# into that many captures in one folder (many/col), and the same bytes as one capture
+# (one/CAPTURE.TXT). The two runs take turns; the ratio is the median of the pairs' ratios.
+measure_collection() {
+  local dir="$work/collection" runs=${BENCH_RUNS:-11} index
+  mkdir -p "$dir/one" "$dir/many/col" || fail "cannot make $dir"
+  "$archive_generator" $((collection_files * collection_file_bytes)) "$seed" \
+    >"$dir/one/CAPTURE.TXT" 2>"$dir.expected" || fail "the archive generator failed"
+  # A new capture starts at a recipe header once the captures so far hold their share of bytes.
+  awk -v total="$(stat -c %s "$dir/one/CAPTURE.TXT")" -v files="$collection_files" \
+    -v folder="$dir/many/col" '
+    BEGIN { share = total / files; out = sprintf("%s/%05d.TXT", folder, 0) }
+    /^(-----|MMMMM).*Recipe (Extracted|via)/ && written >= (made + 1) * share && made < files - 1 {
+      close(out); made++; out = sprintf("%s/%05d.TXT", folder, made) }
+    { print > out; written += length($0) + 1 }' "$dir/one/CAPTURE.TXT" ||
+    fail "cannot cut the collection"
+  printf '1\r\n0\r\n1\r\n' >"$dir/one/DELP.CFG"
+  cp "$dir/one/DELP.CFG" "$dir/many/DELP.CFG"
+  collection_captures=$(find "$dir/many/col" -type f | wc -l)
+  collection_bytes=$(stat -c %s "$dir/one/CAPTURE.TXT")
+
+  note "collection: a first run of each, to check that they go through"
+  time_run_with "$dir/many" col
+  time_run_with "$dir/one" CAPTURE.TXT
+  local many_records one_records
+  many_records=$(grep -a -c '^-End' "$dir/many/MM2PLOUT")
+  one_records=$(grep -a -c '^-End' "$dir/one/MM2PLOUT")
+  collection_records_ok=$([[ $many_records == "$one_records" ]] && echo yes || echo no)
+
+  note "collection: timing $runs runs of each, taking turns"
+  local many_times="" one_times="" ratios="" many_once
+  for ((index = 0; index < runs; ++index)); do
+    time_run_with "$dir/many" col
+    many_once=$run_seconds_once
+    time_run_with "$dir/one" CAPTURE.TXT
+    many_times+="$many_once"$'\n'
+    one_times+="$run_seconds_once"$'\n'
+    ratios+="$(awk -v m="$many_once" -v o="$run_seconds_once" 'BEGIN { print m / o }')"$'\n'
+  done
+  collection_many_seconds=$(printf '%s' "$many_times" | median)
+  collection_one_seconds=$(printf '%s' "$one_times" | median)
+  collection_ratio=$(printf '%s' "$ratios" | median)
+  collection_runs=$runs
+  measure_peak_rss_of "$dir/many" col
+  collection_many_kib=$peak_kib
+  measure_peak_rss_of "$dir/one" CAPTURE.TXT
+  collection_one_kib=$peak_kib
+}
+
+if ((collection_files > 0)); then measure_collection; fi
+
 # ---- report -------------------------------------------------------------------------------------
 verdict() { if awk "BEGIN { exit !($1) }"; then echo "met"; else echo "MISSED"; fi; }
 
@@ -392,4 +477,18 @@ echo "terminal runs: tmux 80x25, from the typed name to the program's exit less 
 echo
 report_capture mixed "${mixed_sizes[@]}"
 report_capture archive "${archive_sizes[@]}"
+if ((collection_files > 0)); then
+  echo "collection: $collection_captures captures of about $collection_file_bytes bytes in one folder" \
+    "against the same $collection_bytes bytes in one capture (runs taking turns, $collection_runs pairs," \
+    "each after rm and sync; records $([[ $collection_records_ok == yes ]] && echo match || echo MISMATCH))"
+  target_line "collection <= 1.5x one capture (median of pairs)" \
+    "$(awk -v r="$collection_ratio" -v m="$collection_many_seconds" -v o="$collection_one_seconds" \
+      'BEGIN { printf "%.2fx (%.3f s / %.3f s)", r, m, o }')" \
+    "$(verdict "$collection_ratio <= 1.5")"
+  target_line "collection peak RSS within 1 MiB of one capture" \
+    "$(awk -v m="$collection_many_kib" -v o="$collection_one_kib" \
+      'BEGIN { printf "%.1f vs %.1f MiB", m / 1024, o / 1024 }')" \
+    "$(verdict "$collection_many_kib - $collection_one_kib < 1024")"
+  echo
+fi
 echo "scratch files, transcripts and timing logs: $work"
