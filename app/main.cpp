@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/export_run.h"
 #include "app/run.h"
 #include "console/device.h"
 #include "console/outcome.h"
 #include "platform/ending.h"
-#include "platform/run_lock.h"
 #include "platform/file_system.h"
+#include "platform/run_lock.h"
 #include "platform/signals.h"
 #include "platform/standard_streams.h"
 #include "sorter/capture_name.h"
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: recipesort [-k|--keep-going] [CAPTURE]\n"
+    "Usage: recipesort [-k|--keep-going] [--json DIR] [--charset NAME] [CAPTURE]\n"
     "  or:  recipesort --help | --version\n"
     "\n"
     "Sorts the recipes of a capture file by the program that wrote them, then\n"
@@ -33,6 +34,12 @@ constexpr std::string_view kHelp =
     "\n"
     "  -k, --keep-going  set a recipe that would stop the run aside in REJECTS and\n"
     "                    sort on; REJECTS is a capture again: mend it, run it again\n"
+    "      --json DIR    also write every recipe as schema.org Recipe JSON into DIR\n"
+    "                    (new or empty): DIR/NAME/recipe.json, recipes.zip and\n"
+    "                    recipes.json, for recipe managers; DIR appears when the\n"
+    "                    run ends well\n"
+    "      --charset NAME  the captures' code page for --json (default CP437;\n"
+    "                    latin1, cp850, cp1252, utf-8, ...: any that iconv knows)\n"
     "      --help        print this help and exit\n"
     "      --version     print the version and exit\n"
     "\n"
@@ -98,6 +105,10 @@ int main(int argc, char** argv) {
       break;
   }
   if (!FindGivenCapture(command_line.options.capture_name)) return recipesort::kExitUsage;
+  if (const auto refusal = recipesort::RefuseExport(command_line.export_options)) {
+    Write(stderr, recipesort::UsageText(*refusal));
+    return recipesort::kExitUsage;
+  }
 
   // One run at a time in a directory: taken before any file is written or the terminal taken.
   const recipesort::RunLockAttempt run_lock = recipesort::TakeRunLock(".");
@@ -108,7 +119,8 @@ int main(int argc, char** argv) {
   recipesort::InstallSignalHandlers();
   auto device = recipesort::MakeDeviceForStandardStreams();
   recipesort::RunOutcome outcome;
-  const int status = recipesort::RunProgram(*device, command_line.options, outcome);
+  const int status =
+      recipesort::RunProgram(*device, command_line.options, command_line.export_options, outcome);
   // The console is given back by now: the outcome goes to the user's own screen. A finished
   // run's report goes there only from a terminal; a transcript on stdout stays a transcript.
   const int report_error =

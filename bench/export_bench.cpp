@@ -20,19 +20,18 @@ namespace {
 
 struct SortedFileKind {
   const char* file;
-  recipesort::RecordKind kind;
+  recipesort::RecipeKind kind;
   recipesort::LineKind (*classify)(std::string_view);
 };
 
 constexpr SortedFileKind kSortedFiles[] = {
-    {"COMPCHEF", recipesort::RecordKind::kCompuChef, recipesort::ClassifyCompuChefLine},
-    {"IMPORT.MMF", recipesort::RecordKind::kMealMaster,
-     recipesort::ClassifyImportableMealMasterLine},
-    {"MEALMAST", recipesort::RecordKind::kMealMaster, recipesort::ClassifyExtractedMealMasterLine},
-    {"MRS-MAST", recipesort::RecordKind::kMrs, recipesort::ClassifyMrsLine},
-    {"OTHER", recipesort::RecordKind::kOther, recipesort::ClassifyOtherLine},
-    {"STEVENS", recipesort::RecordKind::kStevens, recipesort::ClassifyStevensLine},
-    {"VITTLES", recipesort::RecordKind::kVittles, recipesort::ClassifyVittlesLine},
+    {"COMPCHEF", recipesort::RecipeKind::kCompChef, recipesort::ClassifyCompuChefLine},
+    {"IMPORT.MMF", recipesort::RecipeKind::kMealMast, recipesort::ClassifyImportableMealMasterLine},
+    {"MEALMAST", recipesort::RecipeKind::kMealMast, recipesort::ClassifyExtractedMealMasterLine},
+    {"MRS-MAST", recipesort::RecipeKind::kMrsMast, recipesort::ClassifyMrsLine},
+    {"OTHER", recipesort::RecipeKind::kOther, recipesort::ClassifyOtherLine},
+    {"STEVENS", recipesort::RecipeKind::kStevens, recipesort::ClassifyStevensLine},
+    {"VITTLES", recipesort::RecipeKind::kVittles, recipesort::ClassifyVittlesLine},
 };
 
 // Reads one sorted file a line at a time and hands each complete recipe on, so that the bench

@@ -3,10 +3,11 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "platform/signals.h"
 
@@ -142,12 +143,19 @@ void Console::WaitForKey() {
   PollSignals();
 }
 
+void Console::WaitForKeyWithNothingLeft() {
+  device_.WaitForKey(screen_);
+  if (PendingSignal() == SIGINT) ClearPendingSignal();
+  PollSignals();
+}
+
 std::string Console::ReadTextItem(std::string_view prompt) {
   std::string line;
   for (;;) {
     screen_.PrintText(prompt, false);
     screen_.PrintText("? ", false);
     const bool typed = device_.ReadTypedLine(screen_, line);
+    typing_ended_ = typing_ended_ || !typed;
     PollSignals();
     screen_.LineEnd();
     Refresh();
@@ -215,9 +223,10 @@ void Console::EndBySignal(int signal_number) {
   EndEarly(SignalText(signal_number), StatusForSignal(signal_number));
 }
 
-void Console::EndEarly(std::string message, int status) {
+void Console::EndEarly(std::string_view message, int status) {
   stopping_ = true;
-  outcome_.error = std::move(message);
+  if (!outcome_.error_ends_run) outcome_.error.clear();
+  outcome_.error += message;
   files_.CloseAllQuietly();
   device_.Restore(screen_);
   throw ProgramEnd{status};

@@ -38,8 +38,9 @@ class Device {
   // then drops every key typed ahead.
   virtual void DiscardTypeAhead() {}
 
-  // Plays the tones one after another; returns when the last one has started.
-  virtual void PlayTones(std::span<const Tone> tones) = 0;
+  // Shows `screen` as it stands (an error screen, which must be seen while the alert sounds),
+  // then plays the tones one after another; returns when the last one has started.
+  virtual void PlayTones(const Screen& screen, std::span<const Tone> tones) = 0;
 
   // True when both input and output are the console, so that a fatal stop waits for a key.
   virtual bool IsInteractive() const = 0;

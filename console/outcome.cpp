@@ -43,13 +43,17 @@ constexpr UsageErrorWording kUsageErrorWording[] = {
     {UsageError::kArgumentNotAllowed, "option ", " doesn't allow an argument"},
     {UsageError::kInvalidOption, "invalid option -- ", ""},
     {UsageError::kExtraOperand, "extra operand ", ""},
+    {UsageError::kArgumentRequired, "option ", " requires an argument"},
+    {UsageError::kUnknownCharset, "unknown charset ", " (iconv --list names those known)"},
+    {UsageError::kDirectoryNotEmpty, "", " is not an empty directory; name a new or empty one"},
 };
 
 constexpr bool WordingFollowsEnumeration() {
   for (std::size_t index = 0; index < std::size(kUsageErrorWording); ++index) {
     if (static_cast<std::size_t>(kUsageErrorWording[index].error) != index) return false;
   }
-  return std::size(kUsageErrorWording) == static_cast<std::size_t>(UsageError::kExtraOperand) + 1;
+  return std::size(kUsageErrorWording) ==
+         static_cast<std::size_t>(UsageError::kDirectoryNotEmpty) + 1;
 }
 static_assert(WordingFollowsEnumeration(),
               "kUsageErrorWording must list every error of the command line in its order");
@@ -247,6 +251,16 @@ std::string SetAsideLine(const WrittenFile& file) {
   return file.name + ": " + Counted(file) + " set aside, to mend and run again\n";
 }
 
+// "DIR: 12 recipes, 1 without an ingredient list; ..." and which manager takes which file.
+std::string ExportReportLine(const ExportReport& report) {
+  std::string line = report.directory + ": " + std::to_string(report.recipes) +
+                     (report.recipes == 1 ? " recipe, " : " recipes, ") +
+                     std::to_string(report.without_ingredients) +
+                     " without an ingredient list; recipes.zip for Tandoor, Mealie, Nextcloud "
+                     "Cookbook; recipes.json for RecipeSage\n";
+  return line;
+}
+
 }  // namespace
 
 std::string FailureAdvice(Failure failure, const FailureCause& cause) {
@@ -291,6 +305,7 @@ std::string ReportText(const RunOutcome& outcome) {
     FillIn(line, "%n", std::to_string(outcome.subs_passed_over));
     text += line + '\n';
   }
+  if (outcome.exported) text += ExportReportLine(*outcome.exported);
   return text;
 }
 
@@ -340,6 +355,13 @@ std::string SetAsideText(std::int64_t count, std::string_view rejects_file) {
 std::string LeftTheQuestionText() {
   std::string text(kProgram);
   return text.append("left at the question for the capture's name; no file was read or changed\n");
+}
+
+std::string RedirectedOutputText() {
+  std::string text(kProgram);
+  return text.append(
+      "standard output is not a terminal: the screens are written there as text, and the keys "
+      "come from this terminal, each ended by Enter\n");
 }
 
 std::string WriteErrorText(int error_number) {

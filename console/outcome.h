@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,11 +34,22 @@ struct WrittenFile {
   std::int64_t held_in_all = -1;  // for a file that is appended to: the records it now holds
 };
 
+// The recipes exported with --json, once their directory stands.
+struct ExportReport {
+  std::string directory;
+  std::int64_t recipes = 0;
+  std::int64_t without_ingredients = 0;  // no ingredient list found
+};
+
 struct RunOutcome {
   bool finished = false;              // both passes ran to their end
   std::vector<WrittenFile> files;     // in the order they were first noted
   std::int64_t subs_passed_over = 0;  // SUB bytes inside the capture read past
-  std::string error;                  // lines for standard error; empty when nothing failed
+  std::optional<ExportReport> exported;
+  std::string error;  // lines for standard error; empty when nothing failed
+  // The error is why the run ends (an error screen is up): a signal that ends the run meanwhile
+  // adds its line to it instead of taking its place.
+  bool error_ends_run = false;
 };
 
 // Notes the file, or adds its count to that of the file of its name noted before (a file may be
@@ -46,8 +58,8 @@ void NoteFileWritten(RunOutcome& outcome, const WrittenFile& file);
 
 // The report of a finished run: what to import into which program, one line per file
 // ("MM2PLOUT: 242 Meal-Master records for Plattero", "VT2PLOUT: none"), grouped by program in
-// the order they were first noted; then the files sorted on the way, REJECTS, and a line for the
-// SUB bytes passed over inside the capture, if any.
+// the order they were first noted; then the files sorted on the way, REJECTS, a line for the SUB
+// bytes passed over inside the capture, if any, and the export's line.
 std::string ReportText(const RunOutcome& outcome);
 
 // "recipesort: FILE: reason (message)" and what to do, each line ended by LF.
@@ -73,6 +85,10 @@ std::string SetAsideText(std::int64_t count, std::string_view rejects_file);
 // question for the capture's name; ended by LF.
 std::string LeftTheQuestionText();
 
+// Said once on standard error when standard output is no terminal but standard input is: where
+// the screens go and where the keys come from. Ended by LF.
+std::string RedirectedOutputText();
+
 // "recipesort: write error: reason" for an answer (the help, say) that could not be written;
 // ended by LF.
 std::string WriteErrorText(int error_number);
@@ -92,6 +108,9 @@ enum class UsageError {
   kArgumentNotAllowed,  // the option's full name: "--keep-going"
   kInvalidOption,       // the one letter: "v"
   kExtraOperand,        // the operand: "B.TXT"
+  kArgumentRequired,    // the option's full name: "--json"
+  kUnknownCharset,      // the name given to --charset
+  kDirectoryNotEmpty,   // the directory given to --json
 };
 
 // "recipesort: unrecognized option '--frobnicate'" and the like, without a line end.

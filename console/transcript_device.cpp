@@ -35,7 +35,7 @@ class TranscriptDevice final : public Device {
     }
   }
   bool ReadTypedLine(Screen& screen, std::string& line) override;
-  void PlayTones(std::span<const Tone>) override {}
+  void PlayTones(const Screen&, std::span<const Tone>) override {}
   bool IsInteractive() const override { return false; }
   int OutputError() const override { return output_error_; }
   void Restore(const Screen& screen) override {

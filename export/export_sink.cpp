@@ -35,7 +35,7 @@ std::unique_ptr<ExportSink> ExportSink::Open(const std::string& directory, TextD
 }
 
 ExportSink::ExportSink(FileDescriptor directory, TextDecoder decoder)
-    : directory_(std::move(directory)), decoder_(std::move(decoder)) {
+    : directory_(std::move(directory)), decoder_(std::move(decoder)), folders_(directory_.Get()) {
   names_.Reserve(kArrayFile);
   names_.Reserve(kZipFile);
 }
@@ -66,7 +66,7 @@ bool ExportSink::Start() {
   if (zip_ == nullptr) return Fail(ENOMEM, kZipFile);
   // Names in UTF-8 whatever the locale, flagged as such in the zip.
   if (archive_write_set_format_zip(zip_) != ARCHIVE_OK ||
-      archive_write_set_options(zip_, "zip:hdrcharset=UTF-8") != ARCHIVE_OK ||
+      archive_write_set_options(zip_, "zip:hdrcharset=UTF-8,zip:compression=store") != ARCHIVE_OK ||
       archive_write_set_bytes_per_block(zip_, kZipBlockBytes) != ARCHIVE_OK ||
       archive_write_open_fd(zip_, zip_file_.Get()) != ARCHIVE_OK) {
     return ZipFailed();
@@ -84,26 +84,14 @@ bool ExportSink::Add(const FinishedRecord& record) {
   json_.clear();
   if (!AppendRecipeJson(exported, RecipeForm::kFolder, json_)) return Fail(EILSEQ, kRecipeFile);
   json_ += '\n';
-  if (!WriteFolder(exported.name.folder, json_) || !AddZipEntry(exported.name.folder, json_)) {
+  if (!AddZipEntry(exported.name.folder, json_)) return false;
+  if (!folders_.Write(exported.name.folder, json_)) {
+    failure_ = folders_.Failure();
     return false;
   }
   json_.clear();
   if (!AppendRecipeJson(exported, RecipeForm::kArray, json_)) return Fail(EILSEQ, kArrayFile);
   return AppendToArray(json_);
-}
-
-bool ExportSink::WriteFolder(const std::string& folder, std::string_view json) {
-  FileDescriptor folder_fd = MakeFolder(directory_.Get(), folder, failure_);
-  if (!folder_fd.IsOpen()) return false;
-  const std::string path = folder + "/" + std::string(kRecipeFile);
-  FileDescriptor file = CreateFile(folder_fd.Get(), std::string(kRecipeFile), failure_);
-  if (!file.IsOpen()) {
-    failure_.file = path;
-    return false;
-  }
-  if (const int error_number = WriteAll(file.Get(), json)) return Fail(error_number, path);
-  if (const int error_number = file.Close()) return Fail(error_number, path);
-  return true;
 }
 
 bool ExportSink::AddZipEntry(const std::string& folder, std::string_view json) {
@@ -137,6 +125,10 @@ bool ExportSink::FlushArray() {
 bool ExportSink::Finish() {
   if (failure_.error_number != 0 || finished_) return false;
   finished_ = true;
+  if (!folders_.Finish()) {
+    failure_ = folders_.Failure();
+    return false;
+  }
   array_buffer_ += summary_.recipes > 0 ? kArrayEnd : kArrayEnd.substr(1);
   if (!FlushArray()) return false;
   if (const int error_number = array_file_.Close()) return Fail(error_number, kArrayFile);

@@ -1,5 +1,6 @@
 // The export of a run into DIR: each finished record handed to Add becomes one recipe, written
-// at once in its three forms, so that memory holds one recipe at a time:
+// at once in its three forms (the folder form on a thread of its own, a few recipes behind), so
+// that memory holds a few recipes at a time:
 //   DIR/<folder>/recipe.json  the folder form, one folder per recipe;
 //   DIR/recipes.zip           the same folders, streamed entry by entry;
 //   DIR/recipes.json          the array form, streamed recipe by recipe.
@@ -16,8 +17,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/finished_record.h"
 #include "export/export_files.h"
-#include "export/export_record.h"
+#include "export/folder_writer.h"
 #include "export/recipe_names.h"
 #include "export/text_decoder.h"
 
@@ -57,7 +59,6 @@ class ExportSink {
  private:
   ExportSink(FileDescriptor directory, TextDecoder decoder);
   bool Start();
-  bool WriteFolder(const std::string& folder, std::string_view json);
   bool AddZipEntry(const std::string& folder, std::string_view json);
   bool AppendToArray(std::string_view json);
   bool FlushArray();
@@ -66,6 +67,7 @@ class ExportSink {
 
   FileDescriptor directory_;
   TextDecoder decoder_;
+  FolderWriter folders_;  // after directory_, which it writes in
   RecipeNames names_;
   FileDescriptor array_file_;
   std::string array_buffer_;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "export/export_record.h"
+#include "common/finished_record.h"
 #include "export/recipe.h"
 #include "export/recipe_names.h"
 #include "export/text_decoder.h"

@@ -182,30 +182,30 @@ bool ReadTitleFirstHeadLine(std::string_view line, RecipeHead& head) {
   return IsBlankLine(line) || IsOnly(line, "%") || TakeYield(line, head);
 }
 
-HeadLineReader HeadReaderOf(RecordKind kind) {
+HeadLineReader HeadReaderOf(RecipeKind kind) {
   switch (kind) {
-    case RecordKind::kMealMaster:
+    case RecipeKind::kMealMast:
       return ReadMealMasterHeadLine;
-    case RecordKind::kCompuChef:
+    case RecipeKind::kCompChef:
       return ReadCompuChefHeadLine;
-    case RecordKind::kMrs:
+    case RecipeKind::kMrsMast:
       return ReadMrsHeadLine;
-    case RecordKind::kVittles:
+    case RecipeKind::kVittles:
       return ReadVittlesHeadLine;
-    case RecordKind::kPlattero:
+    case RecipeKind::kPlattero:
       return ReadPlatteroHeadLine;
-    case RecordKind::kStevens:
-    case RecordKind::kOther:
+    case RecipeKind::kStevens:
+    case RecipeKind::kOther:
       break;
   }
   return ReadTitleFirstHeadLine;
 }
 
 // The lines between the header and the terminator that are the recipe's own.
-std::span<const std::string> RecipeBody(RecordKind kind, std::span<const std::string> lines) {
+std::span<const std::string> RecipeBody(RecipeKind kind, std::span<const std::string> lines) {
   if (lines.size() < 2) return {};
   std::span<const std::string> body = lines.subspan(1, lines.size() - 2);
-  if (kind == RecordKind::kVittles) {
+  if (kind == RecipeKind::kVittles) {
     std::size_t banner = 0;
     while (banner < kVittlesBannerLines && banner < body.size() &&
            !LabelledText(body[banner], kVittlesTitle)) {
@@ -255,7 +255,7 @@ Recipe UnfitRecipe(std::span<const std::string> body) {
 
 }  // namespace
 
-Recipe ReadRecipe(RecordKind kind, std::span<const std::string> lines) {
+Recipe ReadRecipe(RecipeKind kind, std::span<const std::string> lines) {
   const std::span<const std::string> body = RecipeBody(kind, lines);
   RecipeHead head;
   const HeadLineReader read_head_line = HeadReaderOf(kind);
@@ -267,7 +267,7 @@ Recipe ReadRecipe(RecordKind kind, std::span<const std::string> lines) {
   ReadDirections(head.unplaced, recipe);
   const std::span<const std::string> rest = body.subspan(head_end);
   std::size_t ingredient_end = 0;
-  if (kind == RecordKind::kMealMaster) {
+  if (kind == RecipeKind::kMealMast) {
     MealMasterIngredients list = ReadMealMasterIngredients(rest);
     recipe.ingredients = std::move(list.ingredients);
     ingredient_end = list.lines_used;

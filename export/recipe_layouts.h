@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "export/export_record.h"
+#include "common/finished_record.h"
 #include "export/recipe.h"
 
 namespace recipesort {
@@ -14,6 +14,6 @@ namespace recipesort {
 // The recipe that a record's lines hold, from its lines as UTF-8 text (header first, terminator
 // last). A recipe whose layout does not fit (no title where its kind keeps one) keeps all its
 // lines but the header and terminator as directions.
-Recipe ReadRecipe(RecordKind kind, std::span<const std::string> lines);
+Recipe ReadRecipe(RecipeKind kind, std::span<const std::string> lines);
 
 }  // namespace recipesort

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "export/export_record.h"
+#include "common/finished_record.h"
 
 namespace recipesort {
 

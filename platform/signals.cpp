@@ -192,14 +192,18 @@ void LookAtKeyboard(KeyboardWatch* keyboard) {
   if (keyboard == nullptr) return;
   pollfd wait{keyboard->Descriptor(), POLLIN, 0};
   if (poll(&wait, 1, 0) == 1) keyboard->TakeKeys();
+  keyboard->KeepScreenCurrent(false);
 }
 
 namespace {
 
 // Waits for `events` on `descriptor` (none when negative), the wake-up pipe and `keyboard`, up
 // to `timeout_ms` (-1: no limit); a window change or keys without a Ctrl-C go on waiting. True
-// when the descriptor is ready, false at a termination signal or when the time is up.
-bool WaitWatchingKeyboard(int descriptor, short events, int timeout_ms, KeyboardWatch* keyboard) {
+// when the descriptor is ready, false at a termination signal or when the time is up. With
+// `keep_screen_current`, the keyboard's console is drawn before a wait that blocks and after
+// every wake-up.
+bool WaitWatchingKeyboard(int descriptor, short events, int timeout_ms, KeyboardWatch* keyboard,
+                          bool keep_screen_current = false) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   bool watch_keyboard = keyboard != nullptr;
   for (;;) {
@@ -215,7 +219,11 @@ bool WaitWatchingKeyboard(int descriptor, short events, int timeout_ms, Keyboard
     waits[0] = {descriptor, events, 0};
     waits[1] = {g_wake_read, POLLIN, 0};
     waits[2] = {watch_keyboard ? keyboard->Descriptor() : -1, POLLIN, 0};
-    const int ready = poll(waits.data(), waits.size(), wait_ms);
+    int ready = poll(waits.data(), waits.size(), 0);
+    if (ready == 0) {
+      if (keep_screen_current && keyboard != nullptr) keyboard->KeepScreenCurrent(true);
+      ready = poll(waits.data(), waits.size(), wait_ms);
+    }
     if (ready < 0 && errno != EINTR) return true;  // the read that follows reports the fault
     if (ready <= 0) continue;
     if (waits[1].revents != 0) DrainWakePipe();
@@ -228,8 +236,8 @@ bool WaitWatchingKeyboard(int descriptor, short events, int timeout_ms, Keyboard
 }  // namespace
 
 InputWait WaitForFile(int descriptor, KeyboardWatch* keyboard) {
-  return WaitWatchingKeyboard(descriptor, POLLIN, -1, keyboard) ? InputWait::kReadable
-                                                                : InputWait::kSignal;
+  return WaitWatchingKeyboard(descriptor, POLLIN, -1, keyboard, true) ? InputWait::kReadable
+                                                                      : InputWait::kSignal;
 }
 
 InputWait WaitForOutput(int descriptor, KeyboardWatch* keyboard) {

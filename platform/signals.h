@@ -55,7 +55,8 @@ inline int PendingSignal() {
 // Records a signal as if it had arrived (Ctrl-C typed in raw mode takes this path).
 void RecordSignal(int signal_number);
 
-// Forgets a recorded termination signal (for tests that record one on purpose).
+// Forgets a recorded termination signal: a Ctrl-C that answered the last key wait, when nothing
+// was left to stop, and one that a test recorded on purpose.
 void ClearPendingSignal();
 
 // True once after every SIGWINCH: the terminal should draw the whole screen again.
@@ -85,6 +86,11 @@ class KeyboardWatch {
   // Takes the keys typed so far without waiting, and records SIGINT for a Ctrl-C among them.
   // False when it takes no more for now (its type-ahead is full, or the input has closed).
   virtual bool TakeKeys() = 0;
+  // The file layer is about to read a file, which a slow disk can make take long (`waiting`
+  // false), or to wait for one that has nothing to read yet, a FIFO whose writer pauses (true;
+  // again after every wake-up while it waits, a window change say): the moment to bring what
+  // the person sees up to date, when a frame is due or, while waiting, at once.
+  virtual void KeepScreenCurrent(bool waiting) = 0;
 
  protected:
   KeyboardWatch() = default;
@@ -95,12 +101,13 @@ class KeyboardWatch {
 
 // In the waits below, `keyboard` is the keyboard to watch meanwhile, or none (nullptr).
 
-// Hands `keyboard` what was typed, without waiting.
+// Hands `keyboard` what was typed, without waiting, and lets it keep the screen current before a
+// file is read.
 void LookAtKeyboard(KeyboardWatch* keyboard);
 
 // Waits, without a time limit, until `descriptor` can be read (or has reached its end) or a
 // termination signal is recorded, also by a Ctrl-C on `keyboard`. A window change does not end
-// the wait; it stays recorded for the next present.
+// the wait: `keyboard` keeps the screen current meanwhile.
 InputWait WaitForFile(int descriptor, KeyboardWatch* keyboard);
 
 // Waits until a write to `descriptor` can take bytes (kReadable) or a termination signal arrives

@@ -17,8 +17,8 @@ void RecipeBuffer::WriteTo(ChannelTable& files, Channel channel) {
 }
 
 CaptureCycle::CaptureCycle(Console& console, InputLines& input, SortingProgress& progress,
-                           bool keep_going)
-    : console_(console), input_(input), progress_(progress), keep_going_(keep_going) {}
+                           bool keep_going, SortedRecipeLog* log)
+    : console_(console), input_(input), progress_(progress), keep_going_(keep_going), log_(log) {}
 
 void CaptureCycle::BeginWith(const HeaderMatch& match, std::string_view line) {
   const bool begins_with_line = BeginsWithTestedLine(match, line);
@@ -67,7 +67,8 @@ void CaptureCycle::PutBlankAboveTerminator() {
   }
 }
 
-void CaptureCycle::Close(const CaptureKind& kind, std::string_view terminator) {
+void CaptureCycle::Close(const CaptureKind& kind, std::string_view terminator,
+                         std::int64_t header_line_no) {
   if (kind.colour_time == ColourTime::kAtClose) SetColour(kind.colour);
   switch (kind.end) {
     case RecipeEnd::kBlankAboveTerminator:
@@ -80,6 +81,7 @@ void CaptureCycle::Close(const CaptureKind& kind, std::string_view terminator) {
       recipe_.Store(line_);
       break;
   }
+  if (log_ != nullptr) log_->NoteSorted(kind.sorted_file, header_line_no, recipe_.Count());
   recipe_.WriteTo(console_.Files(), BinOf(kind.sorted_file).channel);
   progress_.MarkRecipeSorted(kind.kind, kind.sorted_file);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/finished_record.h"
 #include "common/line_block.h"
 #include "common/recipe_files.h"
 #include "console/console.h"
@@ -87,7 +88,9 @@ struct CaptureKind {
 
 class CaptureCycle {
  public:
-  CaptureCycle(Console& console, InputLines& input, SortingProgress& progress, bool keep_going);
+  // Every recipe written is noted in `log`, when there is one.
+  CaptureCycle(Console& console, InputLines& input, SortingProgress& progress, bool keep_going,
+               SortedRecipeLog* log = nullptr);
 
   // Starts a recipe with the first line that `match` gives for `line`, the line just read (read
   // whole first when the capture begins with it).
@@ -125,13 +128,14 @@ class CaptureCycle {
   std::optional<RecipeFault> TooLong(std::int64_t header_line_no);
   std::optional<RecipeFault> EndOfInput();
   void PutBlankAboveTerminator();
-  void Close(const CaptureKind& kind, std::string_view terminator);
+  void Close(const CaptureKind& kind, std::string_view terminator, std::int64_t header_line_no);
   void SetColour(int colour) { console_.SetColours(colour, kSortingBackground); }
 
   Console& console_;
   InputLines& input_;
   SortingProgress& progress_;
   bool keep_going_;
+  SortedRecipeLog* log_;
   RecipeKind kind_ = RecipeKind::kOther;  // the kind being gathered
   RecipeBuffer recipe_;
   std::string line_;     // the first line of a recipe, or a line repaired
@@ -170,7 +174,7 @@ std::optional<RecipeFault> CaptureCycle::Run(const CaptureKind& kind, LineRule&&
       case LineVerdict::kEmptyLineFirst:
         break;
       case LineVerdict::kTerminator:
-        Close(kind, line);
+        Close(kind, line, header_line_no);
         return std::nullopt;
       case LineVerdict::kDrop:
         recipe_.Clear();

@@ -36,6 +36,12 @@ constexpr std::string_view kSomeLineFeedNote =
 constexpr int kLineFeedNoteRow = 24;
 constexpr std::string_view kSetAsideText = "Recipes set aside in REJECTS, to mend and run again:";
 constexpr int kSetAsideRow = 25;
+// Both notes share row 24, so that rows 24 and 25 are never both taken: a window of 24 rows
+// leaves a blank row out and shows the rest.
+constexpr std::string_view kEveryLineFeedAndSetAsideText =
+    "Note: lines end in LF alone and were read so; set aside in REJECTS:";
+constexpr std::string_view kSomeLineFeedAndSetAsideText =
+    "Note: some lines end in LF alone, read so; set aside in REJECTS:";
 constexpr int kLabelColumn = 6;
 constexpr std::string_view kClosingLine = "\r";
 
@@ -70,8 +76,8 @@ void AskAgain(Console& console, const CaptureLookup& lookup) {
 
 // The capture's name: the one given on the command line, or else the one typed after the
 // listing. At a terminal a name that finds no file (or none typed) is asked for again until one
-// does, or the person leaves with Escape or Ctrl-C; unattended, it is opened as typed and fails
-// as the open does, so that a run from a script never loops.
+// does, or the person leaves with Escape or Ctrl-C; unattended, or once nothing more can be
+// typed, it is opened as typed and fails as the open does, so that a run never loops.
 std::string AskForInputFile(Console& console, const std::optional<std::string>& given_name) {
   if (given_name) {
     console.SetCursorShape(true, 7, 7);
@@ -84,7 +90,7 @@ std::string AskForInputFile(Console& console, const std::optional<std::string>& 
     std::string typed = console.ReadTextItem(kInputFilePrompt);
     if (typed == LineEditor::kLeaveLine) LeaveAtTheQuestion(console);
     CaptureLookup lookup = FindCapture(console.Files().System(), typed);
-    if (!lookup.failure || !console.Output().IsInteractive()) {
+    if (!lookup.failure || !console.Output().IsInteractive() || console.TypingEnded()) {
       console.ClearScreen();
       // Unattended, a name that finds no file goes to the open as typed, which stops with its
       // failure.
@@ -124,13 +130,14 @@ void ShowLabels(Console& console) {
 // The parts of the pass while it reads the input: the read step, the progress counts, the
 // capture cycle and REJECTS, with the options and the case style that they share.
 struct SortingParts {
-  SortingParts(Console& pass_console, bool keep_going_on, const CaseStyle& style)
+  SortingParts(Console& pass_console, bool keep_going_on, const CaseStyle& style,
+               SortedRecipeLog* log)
       : console(pass_console),
         keep_going(keep_going_on),
         case_style(style),
         input(console, keep_going),
         progress(console),
-        cycle(console, input, progress, keep_going),
+        cycle(console, input, progress, keep_going, log),
         rejects(console) {}
 
   Console& console;
@@ -200,22 +207,28 @@ struct SortingFigures {
   std::int64_t recipes_set_aside;
 };
 
-// A capture with lines that end in LF alone was read with those LFs as line ends: say so below
-// the key prompt, so that nobody converts it first. No line end after it: one on row 24 would
-// scroll.
-void ShowLineFeedNote(Console& console) {
+// Below the key prompt, with no line end (one on row 24 would scroll): a capture with lines that
+// end in LF alone was read with those LFs as line ends, so that nobody converts it first (row
+// 24); how many recipes went to REJECTS (row 25, which nothing else uses). When both are said,
+// they share row 24.
+void ShowNotes(Console& console, std::int64_t recipes_set_aside) {
   const LoneLineFeeds lone = console.Files().LoneLineFeedEnds(kInputChannel);
-  if (lone == LoneLineFeeds::kNone) return;
-  console.MoveCursor(kLineFeedNoteRow, 1);
-  console.PrintText(lone == LoneLineFeeds::kEvery ? kEveryLineFeedNote : kSomeLineFeedNote, false);
-}
-
-// The one row that nothing else uses: how many recipes went to REJECTS.
-void ShowRecipesSetAside(Console& console, std::int64_t recipes_set_aside) {
-  if (recipes_set_aside == 0) return;
-  console.MoveCursor(kSetAsideRow, 1);
-  console.PrintText(kSetAsideText, false);
-  console.PrintInteger(recipes_set_aside, false);
+  const bool every = lone == LoneLineFeeds::kEvery;
+  if (lone != LoneLineFeeds::kNone && recipes_set_aside > 0) {
+    console.MoveCursor(kLineFeedNoteRow, 1);
+    console.PrintText(every ? kEveryLineFeedAndSetAsideText : kSomeLineFeedAndSetAsideText, false);
+    console.PrintInteger(recipes_set_aside, false);
+    return;
+  }
+  if (lone != LoneLineFeeds::kNone) {
+    console.MoveCursor(kLineFeedNoteRow, 1);
+    console.PrintText(every ? kEveryLineFeedNote : kSomeLineFeedNote, false);
+  }
+  if (recipes_set_aside > 0) {
+    console.MoveCursor(kSetAsideRow, 1);
+    console.PrintText(kSetAsideText, false);
+    console.PrintInteger(recipes_set_aside, false);
+  }
 }
 
 // A count too wide for the columns before its label moves the label to its right, in the
@@ -264,8 +277,7 @@ void ShowSummary(Console& console, const SortingFigures& pass) {
   }
   console.MoveCursor(23, 17);
   console.PrintText(kPressAnyKey, true);
-  ShowLineFeedNote(console);
-  ShowRecipesSetAside(console, pass.recipes_set_aside);
+  ShowNotes(console, pass.recipes_set_aside);
   console.WaitForKey();
 }
 
@@ -277,16 +289,17 @@ int SummaryLabelColumn(std::int64_t count) {
   return std::max(kLabelColumn, 1 + count_width);
 }
 
-SortingOutcome RunSortingPass(Console& console, const SortingOptions& options) {
+SortingOutcome RunSortingPass(Console& console, const SortingOptions& options,
+                              SortedRecipeLog* log) {
   StartScreen(console);
   const std::string input_name = AskForInputFile(console, options.capture_name);
   OpenFiles(console, input_name, options.keep_going);
   ShowLabels(console);
-  SortingParts parts(console, options.keep_going, ReadSettings(console.Files()));
+  SortingParts parts(console, options.keep_going, ReadSettings(console.Files()), log);
   SortInput(parts);
   const std::int64_t recipes_set_aside = parts.rejects.RecipesSetAside();
   ShowSummary(console, {parts.input.LineNo(), parts.progress, recipes_set_aside});
-  return SortingOutcome{recipes_set_aside};
+  return SortingOutcome{recipes_set_aside, input_name};
 }
 
 }  // namespace recipesort

@@ -73,6 +73,22 @@ TEST(RunOutcome, TheReportCountsTheSubsPassedOverInsideTheCapture) {
   }
 }
 
+TEST(RunOutcome, TheReportEndsWithTheExportsDirectoryAndItsCounts) {
+  RunOutcome outcome;
+  NoteFileWritten(outcome,
+                  WrittenFile{"OT2PLOUT", 2, "record", "Other", FileUse::kImport, "Plattero"});
+  const std::string files_only = ReportText(outcome);
+  ASSERT_NE(files_only.find("OT2PLOUT"), std::string::npos);
+  outcome.exported = ExportReport{"cookbook", 2, 1};
+  EXPECT_EQ(
+      ReportText(outcome),
+      files_only +
+          "cookbook: 2 recipes, 1 without an ingredient list; recipes.zip for Tandoor, Mealie, "
+          "Nextcloud Cookbook; recipes.json for RecipeSage\n");
+  outcome.exported = ExportReport{"one", 1, 0};
+  EXPECT_NE(ReportText(outcome).find("one: 1 recipe, 0 without"), std::string::npos);
+}
+
 TEST(RunOutcome, AFailureNamesTheFileTheReasonTheMessageAndWhatToDo) {
   struct FailureCase {
     Failure failure;

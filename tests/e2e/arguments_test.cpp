@@ -70,7 +70,11 @@ const std::string kTryHelp = "Try 'recipesort --help' for more information.\n";
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, ArgumentsTest,
     ::testing::Values(
-        ArgumentCase{{"--help"}, 0, "Usage: recipesort [-k|--keep-going] [CAPTURE]\n", ""},
+        ArgumentCase{
+            {"--help"},
+            0,
+            "Usage: recipesort [-k|--keep-going] [--json DIR] [--charset NAME] [CAPTURE]\n",
+            ""},
         ArgumentCase{{"--version"}, 0, "recipesort " RECIPESORT_VERSION "\n", ""},
         ArgumentCase{{"CAPTURE.TXT", "--help"}, 0, "Usage: recipesort", ""},
         ArgumentCase{
@@ -80,6 +84,26 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "",
                      "recipesort: extra operand 'OTHER.TXT'\n" + kTryHelp},
+        ArgumentCase{
+            {"--json"}, 2, "", "recipesort: option '--json' requires an argument\n" + kTryHelp},
+        ArgumentCase{{"--json", "OUT", "--charset", "no-such-charset", "CAPTURE.TXT"},
+                     2,
+                     "",
+                     "recipesort: unknown charset 'no-such-charset' (iconv --list names those "
+                     "known)\n" +
+                         kTryHelp},
+        // The current directory holds the capture: it is no place for an export.
+        ArgumentCase{
+            {"--json", ".", "CAPTURE.TXT"},
+            2,
+            "",
+            "recipesort: '.' is not an empty directory; name a new or empty one\n" + kTryHelp},
+        ArgumentCase{{"--json", "DELP.CFG", "CAPTURE.TXT"},
+                     2,
+                     "",
+                     "recipesort: 'DELP.CFG' is not an empty directory; name a new or empty "
+                     "one\n" +
+                         kTryHelp},
         ArgumentCase{{"--keep-going=no"},
                      2,
                      "",

@@ -25,7 +25,7 @@ const std::string kMinus79(79, '-');
 
 FinishedRecord MealMasterRecord(const std::string& title, const std::string& yield_line,
                                 std::int64_t header_line) {
-  return {RecordKind::kMealMaster,
+  return {RecipeKind::kMealMast,
           {"----- Recipe in Meal-Master v6.2 and above Importable Format from DELP 4.4", "",
            "     Title: " + title, "Categories: Soups Main dish", yield_line, "",
            "      1 c  Pearl barley" + std::string(18, ' ') + "      2 tb Butter", "",
@@ -70,7 +70,7 @@ TEST_F(ExportSinkTest, WritesEachRecipeInAllThreeForms) {
   Export(
       {MealMasterRecord("Barley Soup", "  Servings: 6", 9),
        MealMasterRecord("Barley Soup", "     Yield: 2 loaves", 40),
-       {RecordKind::kOther, {"---Start", "", "Just text.", " ", "---End"}, {"CAPTURE.TXT", 77}}});
+       {RecipeKind::kOther, {"---Start", "", "Just text.", " ", "---End"}, {"CAPTURE.TXT", 77}}});
   EXPECT_EQ(summary_.recipes, 3);
   EXPECT_EQ(summary_.without_ingredients, 1);
   EXPECT_EQ(summary_.unfit, 0);

@@ -14,7 +14,7 @@ namespace {
 
 struct LayoutCase {
   const char* what;
-  RecordKind kind;
+  RecipeKind kind;
   std::vector<std::string> lines;
   Recipe expected;
 };
@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
     EachKind, RecipeLayoutTest,
     ::testing::Values(
         LayoutCase{"Meal-Master, later form",
-                   RecordKind::kMealMaster,
+                   RecipeKind::kMealMast,
                    {"----- Recipe in Meal-Master v6.2 and above Importable Format from DELP 4.4",
                     "", "     Title: Beef Stew + Dumplings", "Categories: Main dish Beef Stews",
                     "  Servings: 6", "", "      2 lb beef chuck, cubed", "", "  Brown the beef.",
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Main dish", "Beef", "Stews"},
                     true}},
         LayoutCase{"Meal-Master, categories split at commas, a yield of more than a number",
-                   RecordKind::kMealMaster,
+                   RecipeKind::kMealMast,
                    {"----- Recipe in Meal-Master v6.2 and above Importable Format from DELP 4.4",
                     "", "     Title: Bread", "Categories: Breads, Main dish, Cookies & Squares",
                     "     Yield: 2  loaves", "", "  Bake.", kMinus79},
@@ -66,12 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Breads", "Main dish", "Cookies & Squares"},
                     true}},
         LayoutCase{"Meal-Master without a title line: every line a direction",
-                   RecordKind::kMealMaster,
+                   RecipeKind::kMealMast,
                    {"----- Recipe in Meal-Master v6.2 and above Importable Format from DELP 4.4",
                     "Something odd", "      1 c  Flour", kMinus79},
                    {"", "", {}, {"Something odd 1 c Flour"}, {}, {}, false}},
         LayoutCase{"CompuChef",
-                   RecordKind::kCompuChef,
+                   RecipeKind::kCompChef,
                    {kStars, "    *****   CHICKEN POT PIE (FAMILY SIZE)                   *****",
                     kStars, "", "    Categories: Poultry         Pies            Main dish", "",
                     "      1 lb  chicken breasts", "      2 c   peas", " ", "      Bake it.", " ",
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Poultry", "Pies", "Main dish"},
                     true}},
         LayoutCase{"MRS",
-                   RecordKind::kMrs,
+                   RecipeKind::kMrsMast,
                    {"MRS: MASTER RECIPE SYSTEM  version 2", "TITLE:     quick tomato rice",
                     "KEYWORDS:  rice side dish", " ", "   1 cup long grain rice",
                     "   1 can diced tomatoes", " ", "Bring to a boil.", " ", "--- SampleMail 1.2"},
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"rice", "side dish"},
                     true}},
         LayoutCase{"Vittles: the three banner lines are the program's",
-                   RecordKind::kVittles,
+                   RecipeKind::kVittles,
                    {"=====< RECIPE EXTRACTED FROM VITTLES >=====", " Vittles recipe file export",
                     " --------------------------", " ", "    RECIPE NAME: honey GLAZED carrots",
                     "KEY INGREDIENTS: carrots honey", " ", "   1 lb carrots, cut in coins",
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"carrots", "honey"},
                     true}},
         LayoutCase{"Stevens",
-                   RecordKind::kStevens,
+                   RecipeKind::kStevens,
                    {kPercents, "%%%%%  warm potato salad  %%%%%", kPercents, " 2 lb small potatoes",
                     " 1/4 cup cider vinegar", " ", "Boil the potatoes.", " ", "--- SampleMail 1.2"},
                    {"warm potato salad",
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     true}},
         LayoutCase{"OTHER: the ingredients run into the directions",
-                   RecordKind::kOther,
+                   RecipeKind::kOther,
                    {"---Start", "oatmeal RAISIN cookies", " 1 cup butter", " 2 eggs",
                     "Cream the butter,", "drop by spoonfuls.", " ", "---End"},
                    {"oatmeal RAISIN cookies",
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     true}},
         LayoutCase{"Plattero export record",
-                   RecordKind::kPlattero,
+                   RecipeKind::kPlattero,
                    {"-Begin Recipe Export- Plattero version 0.96 Beta A", "", "Title: Lemon Bars",
                     "Keywords: Desserts Cookies", " 1 cup flour", " 2 eggs", "Bake until set.", " ",
                     "-End Recipe Export-"},

@@ -38,7 +38,7 @@ using WordCount = std::map<std::string, int>;
 // terminators.
 struct SortedFileKind {
   const char* file;
-  RecordKind kind;
+  RecipeKind kind;
   std::function<LineKind(std::string_view)> classify;
 };
 
@@ -49,23 +49,23 @@ LineKind ClassifyPlatteroLine(std::string_view line) {
 }
 
 const std::vector<SortedFileKind> kSortedFiles = {
-    {"PLATTERO", RecordKind::kPlattero, ClassifyPlatteroLine},
-    {"COMPCHEF", RecordKind::kCompuChef, ClassifyCompuChefLine},
-    {"IMPORT.MMF", RecordKind::kMealMaster, ClassifyImportableMealMasterLine},
-    {"MEALMAST", RecordKind::kMealMaster, ClassifyExtractedMealMasterLine},
-    {"MRS-MAST", RecordKind::kMrs, ClassifyMrsLine},
-    {"OTHER", RecordKind::kOther, ClassifyOtherLine},
-    {"STEVENS", RecordKind::kStevens, ClassifyStevensLine},
-    {"VITTLES", RecordKind::kVittles, ClassifyVittlesLine},
+    {"PLATTERO", RecipeKind::kPlattero, ClassifyPlatteroLine},
+    {"COMPCHEF", RecipeKind::kCompChef, ClassifyCompuChefLine},
+    {"IMPORT.MMF", RecipeKind::kMealMast, ClassifyImportableMealMasterLine},
+    {"MEALMAST", RecipeKind::kMealMast, ClassifyExtractedMealMasterLine},
+    {"MRS-MAST", RecipeKind::kMrsMast, ClassifyMrsLine},
+    {"OTHER", RecipeKind::kOther, ClassifyOtherLine},
+    {"STEVENS", RecipeKind::kStevens, ClassifyStevensLine},
+    {"VITTLES", RecipeKind::kVittles, ClassifyVittlesLine},
 };
 
 // The labels that each kind's writing program puts before a field: its words are the frame's.
-const std::map<RecordKind, std::vector<std::string_view>> kFrameLabels = {
-    {RecordKind::kPlattero, {"Title:", "Keywords:"}},
-    {RecordKind::kCompuChef, {"Categories:"}},
-    {RecordKind::kMealMaster, {"Title:", "Categories:"}},
-    {RecordKind::kMrs, {"TITLE:", "KEYWORDS:"}},
-    {RecordKind::kVittles, {"RECIPE NAME:", "KEY INGREDIENTS:"}},
+const std::map<RecipeKind, std::vector<std::string_view>> kFrameLabels = {
+    {RecipeKind::kPlattero, {"Title:", "Keywords:"}},
+    {RecipeKind::kCompChef, {"Categories:"}},
+    {RecipeKind::kMealMast, {"Title:", "Categories:"}},
+    {RecipeKind::kMrsMast, {"TITLE:", "KEYWORDS:"}},
+    {RecipeKind::kVittles, {"RECIPE NAME:", "KEY INGREDIENTS:"}},
 };
 constexpr std::size_t kVittlesBanner = 3;
 
@@ -113,7 +113,7 @@ std::vector<std::vector<std::string>> SplitRecords(const std::vector<std::string
 }
 
 // The label that a line begins with (after blanks), or none.
-std::optional<std::string_view> LabelOf(std::string_view line, RecordKind kind) {
+std::optional<std::string_view> LabelOf(std::string_view line, RecipeKind kind) {
   const std::string_view text = line.substr(std::min(line.find_first_not_of(' '), line.size()));
   const auto labels = kFrameLabels.find(kind);
   if (labels == kFrameLabels.end()) return std::nullopt;
@@ -131,12 +131,12 @@ struct SourceText {
   bool servings_label = false;  // the yield came from a "Servings:" line
 };
 
-SourceText SourceWords(const std::vector<std::string>& decoded, RecordKind kind,
+SourceText SourceWords(const std::vector<std::string>& decoded, RecipeKind kind,
                        const Recipe& recipe) {
   SourceText source;
   WordCount& words = source.words;
   std::size_t first = 1;
-  if (kind == RecordKind::kVittles) {
+  if (kind == RecipeKind::kVittles) {
     while (first <= kVittlesBanner && first + 1 < decoded.size() &&
            decoded[first].find("RECIPE NAME:") == std::string::npos) {
       ++first;

@@ -522,6 +522,8 @@ void PrintTo(const SignalAtWait& each, std::ostream* out) {
 
 class SignalAtUserWait : public ::testing::TestWithParam<SignalAtWait> {};
 
+// A Ctrl-C (SIGINT) at the last key, once everything is written, answers it as a key does: the
+// normal end.
 TEST_P(SignalAtUserWait, EndsWithTheSignalsStatusAndEveryFileWritten) {
   const auto& [wait, signal] = GetParam();
   const GeneratedCapture capture = MakeCapture(30);
@@ -534,7 +536,12 @@ TEST_P(SignalAtUserWait, EndsWithTheSignalsStatusAndEveryFileWritten) {
   program.Write(wait.typed);
   ASSERT_TRUE(program.WaitForOutput(wait.screen_shows, kRunLimit)) << program.Output();
   program.Signal(signal.number);
-  EXPECT_EQ(program.Wait(milliseconds(20000)), signal.status) << program.Errors();
+  const bool ends_normally = wait.point == WaitPoint::kFinalKey && signal.number == SIGINT;
+  EXPECT_EQ(program.Wait(milliseconds(20000)), ends_normally ? 0 : signal.status)
+      << program.Errors();
+  if (ends_normally) {
+    EXPECT_EQ(program.Errors(), "");
+  }
 
   EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
   ExpectFilesOfAnEndAt(wait.point, directory, reference);

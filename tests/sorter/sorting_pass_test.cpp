@@ -300,6 +300,14 @@ TEST_F(QuestionTest, UnattendedAFailedNameEndsTheRun) {
 
 // A listing that reaches row 24 moves up a row, so that the reason stands on row 24 below the
 // question, and row 25 stays free.
+// A terminal whose input has ended (a hang-up, a closed pseudo-terminal) can type nothing more:
+// the name fails as unattended, instead of being asked for again for ever.
+TEST_F(QuestionTest, AtATerminalWhoseInputEndedAFailedNameEndsTheRun) {
+  EXPECT_EQ(Run({"NOPE.TXT"}, true), kExitFatal);
+  EXPECT_TRUE(device_.typed_lines.empty());
+  EXPECT_FALSE(dir_.Exists("OTHER"));
+}
+
 TEST_F(QuestionTest, AfterALongListingTheReasonStandsOnRow24) {
   for (int file = 0; file < 100; ++file) dir_.WriteFile("F" + std::to_string(file), "");
   EXPECT_EQ(Run({"NOPE.TXT", std::string(LineEditor::kLeaveLine)}, true), kExitLeftTheQuestion);
