@@ -22,8 +22,8 @@ targets=(
   "keep_going corpus-keep-going 4096 whole_run.dict"
 )
 
-# -reload=0: each target runs as one process, so no other adds to its corpus, and looking for
-# new files in it every second cost about a tenth of the slower targets' executions.
+# -reload=0: each target runs as one process, so no other adds to its corpus, and it need not
+# list the corpus directory again every second.
 pids=()
 for entry in "${targets[@]}"; do
   read -r target corpus max_len dictionary <<< "$entry"
