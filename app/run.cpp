@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/unfinished_run.h"
 #include "console/console.h"
 #include "convert/conversion_pass.h"
 #include "platform/ending.h"
@@ -16,6 +17,7 @@ namespace {
 // Both passes; every way out of them is a ProgramEnd.
 [[noreturn]] void RunPasses(Console& console, const SortingOptions& options) {
   try {
+    ClearUpUnfinishedRun(console);
     const SortingOutcome sorted = RunSortingPass(console, options);
     RunConversionPass(console, sorted.recipes_set_aside > 0 ? kExitRecipeError : kExitNormal);
   } catch (const ProgramEnd&) {
@@ -44,7 +46,7 @@ void TryOnTheWayOut(Step step) noexcept {
 // got as far as that: the files closed, the device given back, the "Out of memory" message.
 void EndOutOfMemory(Device& device, Console* console, RunOutcome& outcome) noexcept {
   const Screen blank;  // what a device that never showed anything shows last
-  if (console != nullptr) TryOnTheWayOut([&] { console->Files().CloseAllQuietly(); });
+  if (console != nullptr) TryOnTheWayOut([&] { console->Files().AbandonOutputs(); });
   TryOnTheWayOut([&] { device.Restore(console != nullptr ? console->ScreenModel() : blank); });
   TryOnTheWayOut([&] {
     if (outcome.error.empty()) outcome.error = FailureText(Failure::kOutOfMemory, FailureCause{});

@@ -144,7 +144,7 @@ void Console::FatalStop(Failure failure) {
   screen_.LineEnd();
   screen_.PrintText(FatalMessageLine(failure), true);
   device_.Present(screen_, true);
-  files_.CloseAllQuietly();
+  files_.AbandonOutputs();
   if (device_.IsInteractive()) {
     screen_.LineEnd();
     screen_.PrintText(kHitAnyKey, false);
@@ -163,7 +163,7 @@ void Console::PollSignals() {
 
 void Console::EndProgram(int status) {
   PollSignals();  // a signal that arrived on the way here is how the run ended
-  files_.CloseAll();
+  files_.CommitOutputs();
   device_.Restore(screen_);
   throw ProgramEnd{status};
 }
@@ -171,7 +171,7 @@ void Console::EndProgram(int status) {
 void Console::EndBySignal(int signal_number) {
   stopping_ = true;
   outcome_.error = SignalText(signal_number);
-  files_.CloseAllQuietly();
+  files_.AbandonOutputs();
   device_.Restore(screen_);
   throw ProgramEnd{StatusForSignal(signal_number)};
 }

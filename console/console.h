@@ -63,13 +63,14 @@ class Console final : public Ending {
   // text after a quoted item, and asks again). A closed input gives an empty item.
   std::string ReadTextItem(std::string_view prompt);
 
-  // Writes the message line at the cursor, closes every channel, waits for a key when
-  // interactive, restores the console and ends with status 255.
+  // Writes the message line at the cursor, closes every channel and abandons the outputs not yet
+  // committed, waits for a key when interactive, restores the console and ends with status 255.
   [[noreturn]] void FatalStop(Failure failure) override;
   void PollSignals() override;
 
   // The normal end (status 0) and the end after an error screen (status 1): every channel closed
-  // with its output written, the console restored, then ProgramEnd is thrown.
+  // with its output written and every output committed, the console restored, then ProgramEnd
+  // is thrown. A signal ends the run instead, abandoning the outputs not yet committed.
   [[noreturn]] void EndProgram(int status);
 
  private:

@@ -62,7 +62,9 @@ constexpr Advice kAdvice[] = {
     {Failure::kFileAlreadyOpen,
      "the capture must not be one of the sorted or converted files; copy it to another name"},
     {Failure::kInputPastEndOfFile, "%s is empty or ends too early; see recipesort(1)"},
-    {Failure::kDiskFull, "free some space on the disk and run again"},
+    {Failure::kDiskFull,
+     "free some space on the disk and run again; the files of the pass that stopped were left as "
+     "they were"},
     {Failure::kIllegalFunctionCall, "this is a fault of recipesort; please report it"},
     {Failure::kOutOfMemory, "close other programs or raise the memory limit, and run again"},
 };
@@ -79,6 +81,17 @@ constexpr std::string_view kContentAdvice[] = {
 };
 static_assert(std::size(kContentAdvice) == static_cast<std::size_t>(ContentFault::kIncompleteGroup),
               "kContentAdvice must hold a row for every fault but kNone");
+
+// The reason given for an output name that is no regular file, and what to do about it and
+// about an output that is another name of a second one. "%s" stands for the file's name, "%o"
+// for the other one's.
+constexpr std::string_view kNotRegularText = "not a regular file";
+constexpr std::string_view kNotRegularAdvice =
+    "the sorted and converted files are written only over plain files; move %s away and run "
+    "again (nothing was changed)";
+constexpr std::string_view kSameFileAdvice =
+    "%s and %o are two names of one file; remove one of them and run again (nothing was "
+    "changed)";
 
 // What the user can do when the settings file is missing: the example installed with the
 // program is a good start. "%p" stands for where it is installed.
@@ -114,6 +127,8 @@ std::string Printable(std::string_view item) {
 // The advice of the table that fits the failure and its cause best: what is wrong with the
 // content, the missing settings file, or else the failure's own.
 std::string_view AdviceTextFor(Failure failure, const FailureCause& cause) {
+  if (cause.output == OutputFault::kNotRegular) return kNotRegularAdvice;
+  if (cause.output == OutputFault::kSameFile) return kSameFileAdvice;
   if (cause.content != ContentFault::kNone) {
     return kContentAdvice[static_cast<std::size_t>(cause.content) - 1];
   }
@@ -130,6 +145,7 @@ std::string AdviceFor(Failure failure, const FailureCause& cause) {
   FillIn(advice, "%i", Printable(cause.item));
   FillIn(advice, "%n", std::to_string(cause.items) + (cause.items == 1 ? " number" : " numbers"));
   FillIn(advice, "%p", kInstalledSettingsFile);
+  FillIn(advice, "%o", cause.other_file);
   return advice;
 }
 
@@ -165,7 +181,12 @@ std::string ReportText(const RunOutcome& outcome) {
 std::string FailureText(Failure failure, const FailureCause& cause) {
   std::string first(kProgram);
   if (!cause.file.empty()) first += cause.file + ": ";
-  if (cause.error_number != 0) {
+  if (cause.output == OutputFault::kNotRegular) {
+    first += kNotRegularText;
+  } else if (cause.output == OutputFault::kSameFile) {
+    first +=
+        "the same file as " + cause.other_file + " (" + std::string(FailureMessage(failure)) + ")";
+  } else if (cause.error_number != 0) {
     first += std::strerror(cause.error_number);
     first += " (";
     first += FailureMessage(failure);
@@ -195,7 +216,7 @@ std::string SignalText(int signal_number) {
     text += description;
     text += ")";
   }
-  return text + "; the files written so far are closed\n";
+  return text + "; the files of the pass under way were left as they were\n";
 }
 
 std::string RecipeErrorText(std::string_view file, std::int64_t line_number,
@@ -213,6 +234,13 @@ std::string SetAsideText(std::int64_t count, std::string_view rejects_file) {
   text.append(std::to_string(count)).append(count == 1 ? " recipe" : " recipes");
   text.append(" set aside in ").append(rejects_file);
   return text.append(", each after a line that says why; mend them and run again\n");
+}
+
+std::string RollBackText(std::string_view file, std::int64_t bytes_removed) {
+  std::string text(kProgram);
+  text.append(file).append(": rolled back; a run that did not finish had appended ");
+  text.append(std::to_string(bytes_removed)).append(bytes_removed == 1 ? " byte" : " bytes");
+  return text.append(", now taken out again\n");
 }
 
 std::string WriteErrorText(int error_number) {
@@ -233,7 +261,11 @@ std::string UsageText(std::string_view error_line) {
 
 void PrintOutcome(const RunOutcome& outcome, bool report_on_standard_output) {
   // A failed write of the outcome has nowhere left to be reported.
-  if (report_on_standard_output) static_cast<void>(WriteAll(STDOUT_FILENO, ReportText(outcome)));
+  if (report_on_standard_output) {
+    static_cast<void>(WriteAll(STDOUT_FILENO, outcome.notes + ReportText(outcome)));
+  } else {
+    static_cast<void>(WriteAll(STDERR_FILENO, outcome.notes));
+  }
   static_cast<void>(WriteAll(STDERR_FILENO, outcome.error));
 }
 

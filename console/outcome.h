@@ -25,6 +25,9 @@ struct RunOutcome {
   bool finished = false;           // both passes ran to their end
   std::vector<WrittenFile> files;  // in the order they were first noted
   std::string error;               // lines for standard error; empty when nothing failed
+  // Lines about what the run found and mended before it began (a file rolled back); at the head
+  // of the report, or on standard error when there is no report.
+  std::string notes;
 };
 
 // Adds `count` to the file's count (a file may be written by more than one step).
@@ -48,6 +51,10 @@ std::string RecipeErrorText(std::string_view file, std::int64_t line_number,
 // "recipesort: 2 recipes set aside in REJECTS, ..." for a run that set recipes aside in
 // `rejects_file`; ended by LF.
 std::string SetAsideText(std::int64_t count, std::string_view rejects_file);
+
+// "recipesort: MM2PLOUT: rolled back ..." for a file that a run which did not finish was
+// appending to, put back as that run found it; ended by LF.
+std::string RollBackText(std::string_view file, std::int64_t bytes_removed);
 
 // "recipesort: write error: reason" for an answer (the help, say) that could not be written;
 // ended by LF.

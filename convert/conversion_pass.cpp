@@ -48,8 +48,11 @@ constexpr std::array<Converter, 7> kConverters = {
 // Only the terminal shows the report. A FIFO or device cannot be read back, and gets no figure.
 std::int64_t RecordsOfEarlierRuns(Console& console) {
   if (!console.Output().IsInteractive()) return -1;
-  return CountLinesBeginningWith(console.Files().System(), std::string(kMealMasterConvertedFile),
-                                 kBeginLine);
+  const std::int64_t count =
+      CountLinesBeginningWith(console.Files().System(), std::string(kMealMasterConvertedFile),
+                              kBeginLine, console.Output().Keyboard());
+  console.PollSignals();  // a count given up for a signal ends the run here
+  return count;
 }
 
 void NoteRecordsInAll(Console& console, std::int64_t earlier) {
@@ -75,14 +78,15 @@ void RunConversionPass(Console& console, int exit_status) {
     if (index + 1 < kConverters.size()) files.CloseAll();
   }
 
-  files.CloseAll();
+  // The run's work is done: the converted files (and REJECTS) take their places and MM2PLOUT's
+  // records are committed before the key wait, so that a run stopped there keeps them.
+  files.CommitOutputs();
   NoteRecordsInAll(console, earlier_records);
 
   console.MoveCursor(kPromptRow, kPromptColumn);
   console.PrintText(kExitPrompt, true);
   console.WaitForKey();
 
-  files.CloseAll();
   console.SetColours(kFinalForeground, kFinalBackground);
   console.ClearScreen();
   console.MoveCursor(1, 1);

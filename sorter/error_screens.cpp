@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/frames.h"
+#include "common/recipe_files.h"
 #include "platform/ending.h"
 #include "sorter/recipe_kinds.h"
 
@@ -277,6 +278,9 @@ void DrawRecipeError(Console& console, const ErrorScreen& screen, std::int64_t l
 void ShowRecipeError(Console& console, const ErrorScreen& screen, std::int64_t line_number) {
   console.Outcome().error =
       RecipeErrorText(console.Files().FileName(kInputChannel), line_number, screen.problem);
+  // The error screen ends the sorting pass: the sorted files take their places before its tone
+  // and its key wait, so that a run stopped there leaves them as the error screen does.
+  console.Files().CommitOutputs(kSortedFiles);
   SoundAlert(console);
   DrawRecipeError(console, screen, line_number);
   console.EndProgram(kExitRecipeError);

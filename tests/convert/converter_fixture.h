@@ -79,7 +79,7 @@ class ConverterFixture : public ::testing::Test {
   std::optional<int> RunConverter(void (*convert)(Console&)) {
     try {
       convert(*console_);
-      console_->Files().CloseAll();
+      console_->Files().CommitOutputs();
     } catch (const ProgramEnd& end) {
       return end.status;
     }
