@@ -48,14 +48,15 @@ std::optional<std::string> ReadSmallFile(FileSystem& system, const std::string& 
   const int descriptor = system.Open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
   if (descriptor < 0) return std::nullopt;
   struct stat info {};
-  std::optional<std::string> text;
+  bool read = false;
+  std::string text;
   if (system.DescriptorStatus(descriptor, info) == 0 && S_ISREG(info.st_mode) &&
       info.st_size <= kMostReplaced * 2) {
-    text.emplace(static_cast<std::size_t>(info.st_size), '\0');
-    const ssize_t got = system.ReadAt(descriptor, text->data(), text->size(), 0);
-    if (got != info.st_size) text.reset();
+    text.resize(static_cast<std::size_t>(info.st_size));
+    read = system.ReadAt(descriptor, text.data(), text.size(), 0) == info.st_size;
   }
   system.Close(descriptor);
+  if (!read) return std::nullopt;
   return text;
 }
 
