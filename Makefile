@@ -21,16 +21,18 @@ asan:
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 
-# Every test, in the debug build, then under ASan and UBSan.
+# Every test, in the debug build, then under ASan and UBSan. tests/run_ctest.sh prints a progress
+# line and, at the end, the failed tests' output and names; ctest's whole output is in
+# build/dev/ctest.log and build/asan/ctest.log.
 test: dev asan
-	ctest --preset dev
-	ctest --preset asan
+	bash tests/run_ctest.sh dev
+	bash tests/run_ctest.sh asan
 
 # Every test but those labelled `slow` (over a second each: kills, memory limits, long passes;
 # see tests/CMakeLists.txt), in the debug build: the quick check while working. `make test`
 # still runs all of them.
 test-fast: dev
-	ctest --preset dev -LE slow
+	bash tests/run_ctest.sh dev -LE slow
 
 # Runs the program on the bundled example capture in a scratch directory.
 demo: release
@@ -64,7 +66,7 @@ fuzz:
 # The folders' one-way dependencies, clang-format in check mode over every source, then clang-tidy
 # over the program's sources.
 LINT_SOURCES = $(shell git ls-files '*.cpp' '*.h')
-TIDY_SOURCES = $(shell git ls-files 'app/*.cpp' 'platform/*.cpp' 'screen/*.cpp' 'console/*.cpp' 'common/*.cpp' 'sorter/*.cpp' 'convert/*.cpp')
+TIDY_SOURCES = $(shell git ls-files 'app/*.cpp' 'platform/*.cpp' 'screen/*.cpp' 'console/*.cpp' 'common/*.cpp' 'sorter/*.cpp' 'convert/*.cpp' 'export/*.cpp')
 lint:
 	bash tests/layout/check_layers.sh
 	clang-format --dry-run --Werror $(LINT_SOURCES)

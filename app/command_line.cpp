@@ -19,16 +19,21 @@ enum OptionCode : int {
   kKeepGoing = 'k',
   kHelp = 256,  // the long options without a letter: past every byte
   kVersion,
+  kJson,
+  kCharset,
 };
 
 // "-" first: the operands come back in their place among the options, whatever POSIXLY_CORRECT
 // says, so that options may follow the capture's name.
-constexpr char kShortOptions[] = "-k";
+// ":" next: an option without its value comes back as ":", not as an unknown option.
+constexpr char kShortOptions[] = "-:k";
 
 constexpr option kLongOptions[] = {
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {"keep-going", no_argument, nullptr, kKeepGoing},
+    {"json", required_argument, nullptr, kJson},
+    {"charset", required_argument, nullptr, kCharset},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -41,7 +46,14 @@ CommandLine Failed(UsageError error, std::string_view what) {
 
 // The error of an argument that getopt_long refused: `code` is the option it stands for (a long
 // option given a value), or the letter it does not know, or 0 for an unknown long option.
-CommandLine Refused(int code, std::string_view argument) {
+CommandLine Refused(int code, std::string_view argument, bool value_missing) {
+  if (value_missing) {
+    for (const option& each : kLongOptions) {
+      if (each.name != nullptr && each.val == code) {
+        return Failed(UsageError::kArgumentRequired, std::string("--") + each.name);
+      }
+    }
+  }
   if (code == 0) return Failed(UsageError::kUnrecognizedOption, argument);
   for (const option& each : kLongOptions) {
     if (each.name != nullptr && each.val == code) {
@@ -83,8 +95,14 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       case kVersion:
         line.action = CommandLineAction::kVersion;
         return line;
+      case kJson:
+        line.export_options.directory = optarg;
+        break;
+      case kCharset:
+        line.export_options.charset = optarg;
+        break;
       default:
-        return Refused(optopt, argv[static_cast<std::size_t>(optind - 1)]);
+        return Refused(optopt, argv[static_cast<std::size_t>(optind - 1)], code == ':');
     }
   }
   // After "--" every word is an operand.

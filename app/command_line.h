@@ -1,8 +1,10 @@
-// The command line: `recipesort [-k|--keep-going] [CAPTURE]`, --help and --version, read by
+// The command line: `recipesort [-k|--keep-going] [--json DIR] [--charset NAME] [CAPTURE]`,
+// --help and --version, read by
 // getopt_long (options and the operand in any order, long options abbreviated, "--" ends the
 // options).
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,9 +20,16 @@ enum class CommandLineAction {
   kUsageError,  // print `error`, then the line that points to --help, and exit 2
 };
 
+// The export of the run's recipes into a directory, asked for with --json.
+struct ExportOptions {
+  std::optional<std::string> directory;  // none: no export
+  std::optional<std::string> charset;    // the captures' code page; none: code page 437
+};
+
 struct CommandLine {
   CommandLineAction action = CommandLineAction::kRun;
   SortingOptions options;
+  ExportOptions export_options;
   std::string error;  // "recipesort: unrecognized option '--frobnicate'" and the like
 };
 

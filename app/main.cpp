@@ -2,22 +2,29 @@
 // then the conversion pass, and turns the end of the program into an exit status.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/export_run.h"
 #include "app/run.h"
 #include "console/device.h"
 #include "console/outcome.h"
 #include "platform/ending.h"
+#include "platform/file_system.h"
+#include "platform/run_lock.h"
 #include "platform/signals.h"
 #include "platform/standard_streams.h"
+#include "sorter/capture_name.h"
 
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: recipesort [-k|--keep-going] [CAPTURE]\n"
+    "Usage: recipesort [-k|--keep-going] [--json DIR] [--charset NAME] [CAPTURE]\n"
     "  or:  recipesort --help | --version\n"
     "\n"
     "Sorts the recipes of a capture file by the program that wrote them, then\n"
@@ -27,6 +34,12 @@ constexpr std::string_view kHelp =
     "\n"
     "  -k, --keep-going  set a recipe that would stop the run aside in REJECTS and\n"
     "                    sort on; REJECTS is a capture again: mend it, run it again\n"
+    "      --json DIR    also write every recipe as schema.org Recipe JSON into DIR\n"
+    "                    (new or empty): DIR/NAME/recipe.json, recipes.zip and\n"
+    "                    recipes.json, for recipe managers; DIR appears when the\n"
+    "                    run ends well\n"
+    "      --charset NAME  the captures' code page for --json (default CP437;\n"
+    "                    latin1, cp850, cp1252, utf-8, ...: any that iconv knows)\n"
     "      --help        print this help and exit\n"
     "      --version     print the version and exit\n"
     "\n"
@@ -36,8 +49,9 @@ constexpr std::string_view kHelp =
     "                 VT2PLOUT\n"
     "\n"
     "Exit status: 0 done, 1 a malformed recipe stopped the run or was set aside,\n"
-    "2 bad arguments, 255 a file failure or out of memory, 129/130/131/143 ended\n"
-    "by a signal.\n";
+    "2 bad arguments, 255 a file failure, a transcript that cannot be written or\n"
+    "out of memory, 128+N ended by signal N (130 Ctrl-C, 141 a closed pipe, 143\n"
+    "SIGTERM).\n";
 
 // A help or version text that cannot be written (a full disk, say) is a failed run.
 constexpr int kExitWriteError = 1;
@@ -58,12 +72,27 @@ int Answer(std::string_view text) {
   return kExitWriteError;
 }
 
+// A capture's name given on the command line must find its file before the terminal or any file
+// is touched: one that finds none (an empty name among them) is refused like a bad argument. The
+// name that finds it replaces it (the listing's form loses its padding blanks).
+bool FindGivenCapture(std::optional<std::string>& capture_name) {
+  if (!capture_name) return true;
+  recipesort::CaptureLookup lookup =
+      recipesort::FindCapture(recipesort::SystemFiles(), *capture_name);
+  if (lookup.failure) {
+    Write(stderr, recipesort::FailureText(*lookup.failure, lookup.cause));
+    return false;
+  }
+  capture_name = std::move(lookup.name);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   recipesort::OpenClosedStandardStreams();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const recipesort::CommandLine command_line = recipesort::ParseCommandLine(arguments);
+  recipesort::CommandLine command_line = recipesort::ParseCommandLine(arguments);
   switch (command_line.action) {
     case recipesort::CommandLineAction::kHelp:
       return Answer(kHelp);
@@ -75,13 +104,32 @@ int main(int argc, char** argv) {
     case recipesort::CommandLineAction::kRun:
       break;
   }
+  if (!FindGivenCapture(command_line.options.capture_name)) return recipesort::kExitUsage;
+  if (const auto refusal = recipesort::RefuseExport(command_line.export_options)) {
+    Write(stderr, recipesort::UsageText(*refusal));
+    return recipesort::kExitUsage;
+  }
 
+  // One run at a time in a directory: taken before any file is written or the terminal taken.
+  const recipesort::RunLockAttempt run_lock = recipesort::TakeRunLock(".");
+  if (const std::optional<recipesort::RunRefusal> refusal = recipesort::RefusalOf(run_lock)) {
+    Write(stderr, refusal->message);
+    return refusal->exit_status;
+  }
   recipesort::InstallSignalHandlers();
   auto device = recipesort::MakeDeviceForStandardStreams();
   recipesort::RunOutcome outcome;
-  const int status = recipesort::RunProgram(*device, command_line.options, outcome);
+  const int status =
+      recipesort::RunProgram(*device, command_line.options, command_line.export_options, outcome);
   // The console is given back by now: the outcome goes to the user's own screen. A finished
   // run's report goes there only from a terminal; a transcript on stdout stays a transcript.
-  recipesort::PrintOutcome(outcome, outcome.finished && device->IsInteractive());
+  const int report_error =
+      recipesort::PrintOutcome(outcome, outcome.finished && device->IsInteractive());
+  // A report that cannot be written fails a run that had succeeded; any other status says more.
+  if (report_error != 0 && status == recipesort::kExitNormal) {
+    const recipesort::OutputFailure failure = recipesort::OutputFailureOf(report_error);
+    Write(stderr, failure.message);
+    return failure.status;
+  }
   return status;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/export_run.h"
 #include "common/unfinished_run.h"
 #include "console/console.h"
 #include "convert/conversion_pass.h"
@@ -14,12 +15,20 @@
 namespace recipesort {
 namespace {
 
-// Both passes; every way out of them is a ProgramEnd.
-[[noreturn]] void RunPasses(Console& console, const SortingOptions& options) {
+// Both passes, and with --json the export beside them; every way out of them is a ProgramEnd.
+[[noreturn]] void RunPasses(Console& console, const SortingOptions& options,
+                            const ExportOptions& export_options,
+                            std::optional<ExportRun>& exporting) {
   try {
     ClearUpUnfinishedRun(console);
-    const SortingOutcome sorted = RunSortingPass(console, options);
-    RunConversionPass(console, sorted.recipes_set_aside > 0 ? kExitRecipeError : kExitNormal);
+    if (export_options.directory) exporting.emplace(console, export_options);
+    SortedRecipeLog* const log = exporting ? &exporting->Log() : nullptr;
+    const SortingOutcome sorted = RunSortingPass(console, options, log);
+    const int status = sorted.recipes_set_aside > 0 ? kExitRecipeError : kExitNormal;
+    if (!exporting) RunConversionPass(console, status);
+    RecordSink* const sinks[] = {&*exporting};
+    RecordHandOver hand_over{*log, sorted.capture_name, sinks};
+    RunConversionPass(console, status, &hand_over);
   } catch (const ProgramEnd&) {
     throw;
   } catch (...) {
@@ -53,21 +62,25 @@ void EndOutOfMemory(Device& device, Console* console, RunOutcome& outcome) noexc
   });
 }
 
-int RunOver(Device& device, const SortingOptions& options, RunOutcome& outcome,
-            FileSystem& system) {
+int RunOver(Device& device, const SortingOptions& options, const ExportOptions& export_options,
+            RunOutcome& outcome, FileSystem& system) {
   // Built inside the try, as building it may run out of memory too; kept past it, so that its
   // outcome is moved out once no handler runs.
   std::optional<Console> console;
-  std::optional<int> status;  // none until a ProgramEnd arrives
+  std::optional<ExportRun> exporting;  // with --json; gone before the console
+  std::optional<int> status;           // none until a ProgramEnd arrives
   try {
     console.emplace(device, system);
-    RunPasses(*console, options);
+    RunPasses(*console, options, export_options, exporting);
   } catch (const ProgramEnd& end) {
     status = end.status;
   } catch (...) {
     // No console could be built, or the stop itself ran out of memory.
   }
   if (console) outcome = std::move(console->Outcome());
+  // The export was put in place with the run's other outputs, if the run got that far; the
+  // staging tree goes with it otherwise.
+  exporting.reset();
   if (status) return *status;
   EndOutOfMemory(device, console ? &*console : nullptr, outcome);
   return kExitFatal;
@@ -77,16 +90,21 @@ int RunOver(Device& device, const SortingOptions& options, RunOutcome& outcome,
 
 int RunProgram(Device& device, const SortingOptions& options) {
   RunOutcome outcome;
-  return RunOver(device, options, outcome, SystemFiles());
+  return RunOver(device, options, {}, outcome, SystemFiles());
 }
 
 int RunProgram(Device& device, const SortingOptions& options, RunOutcome& outcome) {
-  return RunOver(device, options, outcome, SystemFiles());
+  return RunOver(device, options, {}, outcome, SystemFiles());
 }
 
 int RunProgram(Device& device, const SortingOptions& options, FileSystem& system) {
   RunOutcome outcome;
-  return RunOver(device, options, outcome, system);
+  return RunOver(device, options, {}, outcome, system);
+}
+
+int RunProgram(Device& device, const SortingOptions& options, const ExportOptions& export_options,
+               RunOutcome& outcome) {
+  return RunOver(device, options, export_options, outcome, SystemFiles());
 }
 
 }  // namespace recipesort

@@ -1,6 +1,7 @@
 // One whole run of the program on a given device: the sorting pass, then the conversion pass.
 #pragma once
 
+#include "app/command_line.h"
 #include "console/device.h"
 #include "console/outcome.h"
 #include "platform/file_system.h"
@@ -17,5 +18,9 @@ int RunProgram(Device& device, const SortingOptions& options, RunOutcome& outcom
 
 // The same over the files of `system` (a test's, held in memory).
 int RunProgram(Device& device, const SortingOptions& options, FileSystem& system);
+
+// The same, with the export that `export_options` asks for.
+int RunProgram(Device& device, const SortingOptions& options, const ExportOptions& export_options,
+               RunOutcome& outcome);
 
 }  // namespace recipesort

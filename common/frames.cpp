@@ -53,9 +53,8 @@ std::vector<Tone> AlertTones() {
 }
 
 void SoundAlert(Console& console) {
-  console.ClearScreen();
   const std::vector<Tone> tones = AlertTones();
-  console.Output().PlayTones(tones);
+  console.Output().PlayTones(console.ScreenModel(), tones);
   console.PollSignals();  // a signal during the tone ends the run as that signal
 }
 

@@ -15,7 +15,8 @@ void DrawFrame(Console& console, int top, int bottom, int left, int right);
 // 1/18.2 second.
 std::vector<Tone> AlertTones();
 
-// Clears the screen and plays the alert tones.
+// Plays the alert tones with the screen as it stands in view: the error screen is drawn first,
+// so that it is seen while they sound. A signal meanwhile ends the run as that signal.
 void SoundAlert(Console& console);
 
 }  // namespace recipesort

@@ -38,6 +38,11 @@ class LineBlock {
     Store(line);
   }
 
+  // The line stored last, without its CR LF; there must be one.
+  std::string_view LastLine() const {
+    return {text_.get() + last_start_, size_ - last_start_ - kLineEnd.size()};
+  }
+
   // Every line with its CR LF, in order: the bytes that WriteLine of each line would write.
   std::string_view Text() const { return {text_.get(), size_}; }
   void Clear() {

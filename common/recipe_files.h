@@ -54,23 +54,32 @@ enum class SortedFile {
   kImportableMealMaster,
 };
 
+// The programs that import what the run writes, as the report names them.
+inline constexpr std::string_view kPlatteroProgram = "Plattero";
+inline constexpr std::string_view kMealMasterProgram = "Meal-Master";
+
 struct SortBin {
   SortedFile file;
   std::string_view name;
   Channel channel;                  // the sorting pass writes the file on it
   std::string_view converted_file;  // what its converter writes; none for PLATTERO
+  // The kind of recipe it holds, by the one name the report and the README give each kind.
+  std::string_view kind_name;
+  // The program that imports the file as it stands; none when only its converter reads it.
+  std::string_view imported_by;
 };
 
 // In channel order, 2 to 9, and in the order of SortedFile.
 inline constexpr std::array<SortBin, 8> kSortBins = {{
-    {SortedFile::kPlattero, kPlatteroFile, 2, {}},
-    {SortedFile::kCompuChef, kCompuChefFile, 3, kCompuChefConvertedFile},
-    {SortedFile::kMealMaster, kMealMasterFile, 4, kMealMasterConvertedFile},
-    {SortedFile::kMrs, kMrsFile, 5, kMrsConvertedFile},
-    {SortedFile::kVittles, kVittlesFile, 6, kVittlesConvertedFile},
-    {SortedFile::kOther, kOtherFile, 7, kOtherConvertedFile},
-    {SortedFile::kStevens, kStevensFile, 8, kStevensConvertedFile},
-    {SortedFile::kImportableMealMaster, kImportableMealMasterFile, 9, kMealMasterConvertedFile},
+    {SortedFile::kPlattero, kPlatteroFile, 2, {}, "Plattero", kPlatteroProgram},
+    {SortedFile::kCompuChef, kCompuChefFile, 3, kCompuChefConvertedFile, "CompuChef", {}},
+    {SortedFile::kMealMaster, kMealMasterFile, 4, kMealMasterConvertedFile, "Meal-Master", {}},
+    {SortedFile::kMrs, kMrsFile, 5, kMrsConvertedFile, "MRS", {}},
+    {SortedFile::kVittles, kVittlesFile, 6, kVittlesConvertedFile, "Vittles", {}},
+    {SortedFile::kOther, kOtherFile, 7, kOtherConvertedFile, "Other", {}},
+    {SortedFile::kStevens, kStevensFile, 8, kStevensConvertedFile, "Stevens", {}},
+    {SortedFile::kImportableMealMaster, kImportableMealMasterFile, 9, kMealMasterConvertedFile,
+     "Meal-Master", kMealMasterProgram},
 }};
 
 // The sorted files' names, in channel order: renamed into place together when the sorting pass

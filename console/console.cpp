@@ -3,8 +3,11 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/signals.h"
 
@@ -46,6 +49,31 @@ std::string FatalMessageLine(Failure failure) {
   line += " at address ";
   line += HexAddress(FailureAddress(failure));
   return line;
+}
+
+// The advice as the screen shows it, in rows of at most 80 columns broken between words (a word
+// longer than a row is broken inside it); control bytes of a typed name show as blanks.
+std::vector<std::string> AdviceRows(std::string_view advice) {
+  const auto width = static_cast<std::size_t>(kScreenColumns);
+  std::vector<std::string> rows;
+  std::string row;
+  for (std::size_t start = 0; start <= advice.size();) {
+    const std::size_t end = std::min(advice.find(' ', start), advice.size());
+    std::string word(advice.substr(start, end - start));
+    start = end + 1;
+    for (char& byte : word) {
+      if (static_cast<unsigned char>(byte) < ' ') byte = ' ';
+    }
+    if (!row.empty() && row.size() + 1 + word.size() <= width) {
+      row += " " + word;
+      continue;
+    }
+    if (!row.empty()) rows.push_back(std::move(row));
+    for (; word.size() > width; word.erase(0, width)) rows.push_back(word.substr(0, width));
+    row = std::move(word);
+  }
+  rows.push_back(std::move(row));
+  return rows;
 }
 
 }  // namespace
@@ -115,12 +143,19 @@ void Console::WaitForKey() {
   PollSignals();
 }
 
+void Console::WaitForKeyWithNothingLeft() {
+  device_.WaitForKey(screen_);
+  if (PendingSignal() == SIGINT) ClearPendingSignal();
+  PollSignals();
+}
+
 std::string Console::ReadTextItem(std::string_view prompt) {
   std::string line;
   for (;;) {
     screen_.PrintText(prompt, false);
     screen_.PrintText("? ", false);
     const bool typed = device_.ReadTypedLine(screen_, line);
+    typing_ended_ = typing_ended_ || !typed;
     PollSignals();
     screen_.LineEnd();
     Refresh();
@@ -140,9 +175,14 @@ void Console::FatalStop(Failure failure) {
     throw ProgramEnd{kExitFatal};
   }
   stopping_ = true;
-  outcome_.error = FailureText(failure, files_.LastFailureCause());
+  const FailureCause& cause = files_.LastFailureCause();
+  outcome_.error = FailureText(failure, cause);
   screen_.LineEnd();
   screen_.PrintText(FatalMessageLine(failure), true);
+  // Below the message: which file it concerns and what to do.
+  for (const std::string& row : AdviceRows(FailureAdvice(failure, cause))) {
+    screen_.PrintText(row, true);
+  }
   device_.Present(screen_, true);
   files_.AbandonOutputs();
   if (device_.IsInteractive()) {
@@ -159,21 +199,37 @@ void Console::FatalStop(Failure failure) {
 
 void Console::PollSignals() {
   if (const int signal_number = PendingSignal(); signal_number != 0) EndBySignal(signal_number);
+  if (const int error = device_.OutputError(); error != 0 && !stopping_) {
+    const OutputFailure failure = OutputFailureOf(error);
+    EndEarly(failure.message, failure.status);
+  }
 }
 
 void Console::EndProgram(int status) {
   PollSignals();  // a signal that arrived on the way here is how the run ended
   files_.CommitOutputs();
   device_.Restore(screen_);
+  // The restore writes a transcript's last screen: when that fails, so does the run, though its
+  // files are complete.
+  if (const int error = device_.OutputError(); error != 0) {
+    const OutputFailure failure = OutputFailureOf(error);
+    outcome_.error += failure.message;
+    throw ProgramEnd{failure.status};
+  }
   throw ProgramEnd{status};
 }
 
 void Console::EndBySignal(int signal_number) {
+  EndEarly(SignalText(signal_number), StatusForSignal(signal_number));
+}
+
+void Console::EndEarly(std::string_view message, int status) {
   stopping_ = true;
-  outcome_.error = SignalText(signal_number);
+  if (!outcome_.error_ends_run) outcome_.error.clear();
+  outcome_.error += message;
   files_.AbandonOutputs();
   device_.Restore(screen_);
-  throw ProgramEnd{StatusForSignal(signal_number)};
+  throw ProgramEnd{status};
 }
 
 }  // namespace recipesort

@@ -59,13 +59,19 @@ class Console final : public Ending {
     Refresh();
   }
   void WaitForKey();
+  // The key wait once everything is done: a Ctrl-C (SIGINT) answers it as a key does, since
+  // nothing is left that it could stop; the other termination signals end the run as anywhere.
+  void WaitForKeyWithNothingLeft();
   // Shows the prompt, "?" and a blank; returns the typed item ("Redo from start" on a comma or
   // text after a quoted item, and asks again). A closed input gives an empty item.
   std::string ReadTextItem(std::string_view prompt);
+  // True once the keyboard or standard input has ended: nothing more can be typed.
+  bool TypingEnded() const { return typing_ended_; }
 
   // Writes the message line at the cursor, closes every channel and abandons the outputs not yet
   // committed, waits for a key when interactive, restores the console and ends with status 255.
   [[noreturn]] void FatalStop(Failure failure) override;
+  // Also ends the run once the screen could not be written (see OutputFailureOf).
   void PollSignals() override;
 
   // The normal end (status 0) and the end after an error screen (status 1): every channel closed
@@ -80,12 +86,16 @@ class Console final : public Ending {
     }
   }
   [[noreturn]] void EndBySignal(int signal_number);
+  // Ends a run that has not reached its end: `message` for standard error, every channel closed
+  // as at a signal, the console restored, then ProgramEnd{status}.
+  [[noreturn]] void EndEarly(std::string_view message, int status);
   void Refresh() { device_.Present(screen_, false); }
 
   Device& device_;
   Screen screen_;
   ChannelTable files_;
   bool stopping_ = false;  // the ending path is under way (a failure there must not loop)
+  bool typing_ended_ = false;
   RunOutcome outcome_;
 };
 

@@ -38,8 +38,9 @@ class Device {
   // then drops every key typed ahead.
   virtual void DiscardTypeAhead() {}
 
-  // Plays the tones one after another; returns when the last one has started.
-  virtual void PlayTones(std::span<const Tone> tones) = 0;
+  // Shows `screen` as it stands (an error screen, which must be seen while the alert sounds),
+  // then plays the tones one after another; returns when the last one has started.
+  virtual void PlayTones(const Screen& screen, std::span<const Tone> tones) = 0;
 
   // True when both input and output are the console, so that a fatal stop waits for a key.
   virtual bool IsInteractive() const = 0;
@@ -47,6 +48,11 @@ class Device {
   // The keyboard that the file layer hands what was typed while it reads or waits, so that a
   // Ctrl-C typed meanwhile still ends the run; none when keys are no concern of the files.
   virtual KeyboardWatch* Keyboard() { return nullptr; }
+
+  // The errno of the first write of the screen that failed (a full disk, a closed pipe), after
+  // which the device writes no more and reads no more keys; 0 while every write has succeeded.
+  // A write given up for a termination signal is no failure: the signal ends the run.
+  virtual int OutputError() const { return 0; }
 
   // The program ends: a last present, then the console given back as it was at start (its
   // modes, cursor shape and attributes; a terminal's own screen and scrollback). Safe to call

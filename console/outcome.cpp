@@ -8,8 +8,12 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "console/settings_file.h"
+#include "platform/ending.h"
+#include "platform/signals.h"
 #include "platform/write_all.h"
 
 namespace recipesort {
@@ -19,6 +23,13 @@ namespace {
 constexpr std::string_view kProgram = "recipesort: ";
 
 constexpr std::string_view kTryHelp = "Try 'recipesort --help' for more information.";
+
+// The report's line for the end-of-file marks (SUB, Ctrl-Z) inside the capture that were read
+// past, such as those between the files of a joined capture; "%n" stands for their count.
+constexpr std::string_view kSubsPassedOver =
+    "%n end-of-file mark (Ctrl-Z) inside the capture passed over";
+constexpr std::string_view kSubsPassedOverPlural =
+    "%n end-of-file marks (Ctrl-Z) inside the capture passed over";
 
 // The words getopt_long uses for each error of the command line, around the quoted argument; one
 // row per error, in the order of the enumeration.
@@ -32,42 +43,111 @@ constexpr UsageErrorWording kUsageErrorWording[] = {
     {UsageError::kArgumentNotAllowed, "option ", " doesn't allow an argument"},
     {UsageError::kInvalidOption, "invalid option -- ", ""},
     {UsageError::kExtraOperand, "extra operand ", ""},
+    {UsageError::kArgumentRequired, "option ", " requires an argument"},
+    {UsageError::kUnknownCharset, "unknown charset ", " (iconv --list names those known)"},
+    {UsageError::kDirectoryNotEmpty, "", " is not an empty directory; name a new or empty one"},
 };
 
 constexpr bool WordingFollowsEnumeration() {
   for (std::size_t index = 0; index < std::size(kUsageErrorWording); ++index) {
     if (static_cast<std::size_t>(kUsageErrorWording[index].error) != index) return false;
   }
-  return std::size(kUsageErrorWording) == static_cast<std::size_t>(UsageError::kExtraOperand) + 1;
+  return std::size(kUsageErrorWording) ==
+         static_cast<std::size_t>(UsageError::kDirectoryNotEmpty) + 1;
 }
 static_assert(WordingFollowsEnumeration(),
               "kUsageErrorWording must list every error of the command line in its order");
 
-struct Advice {
-  Failure failure;
-  std::string_view text;  // "%s" stands for the file's name
+// Which file a failure concerns, where that changes what the user can do about it.
+enum class FileRole {
+  kAnyFile,
+  kSettingsFile,      // DELP.CFG
+  kCurrentDirectory,  // "." itself, as the listing reads it
 };
 
-// What the user can do about each failure; one row per failure, in the order of the enumeration.
-constexpr Advice kAdvice[] = {
-    {Failure::kFileNotFound, "%s must be in the current directory; see recipesort(1)"},
-    {Failure::kPathNotFound, "type the name of a file in an existing directory"},
-    {Failure::kBadFileNameOrNumber, "this is a fault of recipesort; please report it"},
-    {Failure::kBadFileName, "type a plain file name, without wildcards or control characters"},
-    {Failure::kPermissionDenied, "%s is busy or locked; close what uses it and run again"},
-    {Failure::kPathFileAccessError,
-     "check the permissions of %s and of the current directory; the sorted and converted files "
-     "are written there and must not be links"},
-    {Failure::kTooManyFiles, "close some files or raise the limit (ulimit -n) and run again"},
-    {Failure::kFileAlreadyOpen,
-     "the capture must not be one of the sorted or converted files; copy it to another name"},
-    {Failure::kInputPastEndOfFile, "%s is empty or ends too early; see recipesort(1)"},
-    {Failure::kDiskFull,
-     "free some space on the disk and run again; the files of the pass that stopped were left as "
-     "they were"},
-    {Failure::kIllegalFunctionCall, "this is a fault of recipesort; please report it"},
-    {Failure::kOutOfMemory, "close other programs or raise the memory limit, and run again"},
+// Stands for any errno in an advice row.
+constexpr int kAnyError = -1;
+
+struct Advice {
+  Failure failure;
+  int error_number;  // the errno it fits, 0 for a refusal of the program's own, or kAnyError
+  FileRole role;
+  std::string_view text;  // "%s" stands for the file's name, "%p" for the installed DELP.CFG
 };
+
+// What the user can do about each failure: the first row that fits the failure, the system's
+// error and the file wins, and every failure ends in a row that fits any error and any file.
+// Each names the file the failure concerns, so that the error screen can show it.
+constexpr Advice kAdvice[] = {
+    {Failure::kFileNotFound, kAnyError, FileRole::kSettingsFile,
+     "copy %p here, or write one; see recipesort(1)"},
+    {Failure::kFileNotFound, ENOENT, FileRole::kCurrentDirectory,
+     "the current directory has been removed; change to an existing directory and run again"},
+    {Failure::kFileNotFound, kAnyError, FileRole::kCurrentDirectory,
+     "the current directory is empty; put the capture and DELP.CFG in it and run again"},
+    {Failure::kFileNotFound, kAnyError, FileRole::kAnyFile,
+     "there is no %s here; check the spelling and run again (without a name, recipesort lists "
+     "the files here)"},
+    {Failure::kPathNotFound, kAnyError, FileRole::kAnyFile,
+     "the directory of %s does not exist; check the path and run again"},
+    {Failure::kBadFileNameOrNumber, kAnyError, FileRole::kAnyFile,
+     "no capture was named; type its name at the question, or give it on the command line "
+     "(recipesort CAPTURE.TXT)"},
+    {Failure::kBadFileName, ENAMETOOLONG, FileRole::kAnyFile,
+     "%s is too long for a file name; name the capture by a shorter name"},
+    {Failure::kBadFileName, kAnyError, FileRole::kAnyFile,
+     "%s cannot be a file's name; type the name as the listing shows it"},
+    {Failure::kPermissionDenied, kAnyError, FileRole::kAnyFile,
+     "%s is busy or locked; close what uses it and run again"},
+    {Failure::kPathFileAccessError, EISDIR, FileRole::kAnyFile,
+     "%s is a directory, where a file must be; move the directory away, or name a file, and run "
+     "again"},
+    {Failure::kPathFileAccessError, EROFS, FileRole::kAnyFile,
+     "%s is on a read-only file system; run recipesort in a directory you can write to"},
+    {Failure::kPathFileAccessError, EACCES, FileRole::kAnyFile,
+     "you may not open %s; check its permissions and those of the current directory, where the "
+     "run writes its files"},
+    {Failure::kPathFileAccessError, EPERM, FileRole::kAnyFile,
+     "you may not open %s; check its permissions and those of the current directory, where the "
+     "run writes its files"},
+    {Failure::kPathFileAccessError, 0, FileRole::kAnyFile,
+     "%s is a symbolic link, a device or a socket, not a plain file; name a plain file, or move "
+     "it away, and run again"},
+    {Failure::kPathFileAccessError, kAnyError, FileRole::kAnyFile,
+     "the system refused %s; check it and the current directory, and run again"},
+    {Failure::kTooManyFiles, kAnyError, FileRole::kAnyFile,
+     "no more files could be opened for %s; close some files or raise the limit (ulimit -n) and "
+     "run again"},
+    {Failure::kFileAlreadyOpen, kAnyError, FileRole::kAnyFile,
+     "the capture %s is also a file that this run writes; copy it to another name and run that"},
+    {Failure::kInputPastEndOfFile, kAnyError, FileRole::kAnyFile,
+     "%s is empty or ends too early; see recipesort(1)"},
+    {Failure::kDiskFull, EFBIG, FileRole::kAnyFile,
+     "%s reached the largest file size allowed (ulimit -f); raise the limit and run again"},
+    {Failure::kDiskFull, EDQUOT, FileRole::kAnyFile,
+     "the disk quota ran out while %s was written; free some of your space and run again"},
+    {Failure::kDiskFull, kAnyError, FileRole::kAnyFile,
+     "the disk ran full while %s was written; free some space on it and run again (the files of "
+     "the pass that stopped were left as they were)"},
+    {Failure::kIllegalFunctionCall, kAnyError, FileRole::kAnyFile,
+     "this is a fault of recipesort; please report it"},
+    {Failure::kOutOfMemory, kAnyError, FileRole::kAnyFile,
+     "close other programs or raise the memory limit, and run again"},
+};
+
+// True when every failure has a row that fits any error and any file.
+constexpr bool EveryFailureHasAdvice() {
+  for (int failure = 0; failure <= static_cast<int>(Failure::kOutOfMemory); ++failure) {
+    bool found = false;
+    for (const Advice& row : kAdvice) {
+      found = found || (static_cast<int>(row.failure) == failure && row.error_number == kAnyError &&
+                        row.role == FileRole::kAnyFile);
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(EveryFailureHasAdvice(), "kAdvice must end every failure with a row for any cause");
 
 // What the user can do about a file whose content is wrong, by what is wrong, in the order of
 // the enumeration from kEmpty on. "%s" stands for the file's name, "%i" for the item that is not
@@ -93,20 +173,6 @@ constexpr std::string_view kSameFileAdvice =
     "%s and %o are two names of one file; remove one of them and run again (nothing was "
     "changed)";
 
-// What the user can do when the settings file is missing: the example installed with the
-// program is a good start. "%p" stands for where it is installed.
-constexpr std::string_view kMissingSettingsAdvice = "copy %p here, or write one; see recipesort(1)";
-
-constexpr bool AdviceFollowsEnumeration() {
-  for (std::size_t index = 0; index < std::size(kAdvice); ++index) {
-    if (static_cast<std::size_t>(kAdvice[index].failure) != index) return false;
-  }
-  return true;
-}
-static_assert(AdviceFollowsEnumeration(), "kAdvice must list the failures in their order");
-static_assert(std::size(kAdvice) == static_cast<std::size_t>(Failure::kOutOfMemory) + 1,
-              "kAdvice must hold a row for every failure");
-
 // Replaces the first `slot` ("%s", say) in `text` with `value`.
 void FillIn(std::string& text, std::string_view slot, std::string_view value) {
   if (const std::size_t at = text.find(slot); at != std::string::npos) {
@@ -124,22 +190,94 @@ std::string Printable(std::string_view item) {
   return shown;
 }
 
-// The advice of the table that fits the failure and its cause best: what is wrong with the
-// content, the missing settings file, or else the failure's own.
+FileRole RoleOf(std::string_view file) {
+  if (file == kSettingsFileName) return FileRole::kSettingsFile;
+  if (file == ".") return FileRole::kCurrentDirectory;
+  return FileRole::kAnyFile;
+}
+
+bool Fits(const Advice& row, Failure failure, const FailureCause& cause) {
+  return row.failure == failure &&
+         (row.error_number == kAnyError || row.error_number == cause.error_number) &&
+         (row.role == FileRole::kAnyFile || row.role == RoleOf(cause.file));
+}
+
+// The advice of the tables that fits the failure and its cause best: what is wrong with the
+// content, or else the first row of kAdvice that fits.
 std::string_view AdviceTextFor(Failure failure, const FailureCause& cause) {
   if (cause.output == OutputFault::kNotRegular) return kNotRegularAdvice;
   if (cause.output == OutputFault::kSameFile) return kSameFileAdvice;
   if (cause.content != ContentFault::kNone) {
     return kContentAdvice[static_cast<std::size_t>(cause.content) - 1];
   }
-  if (failure == Failure::kFileNotFound && cause.file == kSettingsFileName) {
-    return kMissingSettingsAdvice;
-  }
-  const auto index = static_cast<std::size_t>(failure);
-  return index < std::size(kAdvice) ? kAdvice[index].text : "see recipesort(1)";
+  const auto* row = std::find_if(std::begin(kAdvice), std::end(kAdvice),
+                                 [&](const Advice& each) { return Fits(each, failure, cause); });
+  return row != std::end(kAdvice) ? row->text : "see recipesort(1)";
 }
 
-std::string AdviceFor(Failure failure, const FailureCause& cause) {
+// "2 Meal-Master records", or "none"; the kind is left out where it is the importing program's
+// own (PLATTERO: "1 record for Plattero").
+std::string Counted(const WrittenFile& file) {
+  if (file.count == 0) return "none";
+  std::string text = std::to_string(file.count);
+  if (!file.kind.empty() && file.kind != file.program) text.append(" ").append(file.kind);
+  text.append(" ").append(file.unit);
+  return file.count == 1 ? text : text + "s";
+}
+
+// "MM2PLOUT: 2 Meal-Master records for Plattero (12 in all, with earlier runs)"; a file without
+// recipes says "none", and what it holds from earlier runs.
+std::string ImportLine(const WrittenFile& file) {
+  std::string line = file.name + ": " + Counted(file);
+  if (file.count > 0) line.append(" for ").append(file.program);
+  if (file.held_in_all >= 0) {
+    line.append(" (")
+        .append(std::to_string(file.held_in_all))
+        .append(" in all, with earlier runs)");
+  }
+  return line + "\n";
+}
+
+// "Sorted on the way: COMPCHEF 1, MEALMAST none, ...", broken between files to fit 80 columns,
+// the rows after the first indented.
+std::string SortedOnTheWayLines(const std::vector<WrittenFile>& files) {
+  constexpr std::size_t kWidth = 80;
+  std::string text;
+  std::string row = "Sorted on the way:";
+  for (const WrittenFile& file : files) {
+    if (file.use != FileUse::kSortedOnTheWay) continue;
+    const bool first = text.empty() && row.back() == ':';
+    const std::string item =
+        file.name + " " + (file.count == 0 ? std::string("none") : std::to_string(file.count));
+    if (!first) row += ",";
+    if (row.size() + 1 + item.size() > kWidth) {
+      text += row + "\n";
+      row = " ";
+    }
+    row += " " + item;
+  }
+  if (row.back() == ':') return text;  // none were noted
+  return text + row + "\n";
+}
+
+// "REJECTS: 2 recipes set aside, to mend and run again".
+std::string SetAsideLine(const WrittenFile& file) {
+  return file.name + ": " + Counted(file) + " set aside, to mend and run again\n";
+}
+
+// "DIR: 12 recipes, 1 without an ingredient list; ..." and which manager takes which file.
+std::string ExportReportLine(const ExportReport& report) {
+  std::string line = report.directory + ": " + std::to_string(report.recipes) +
+                     (report.recipes == 1 ? " recipe, " : " recipes, ") +
+                     std::to_string(report.without_ingredients) +
+                     " without an ingredient list; recipes.zip for Tandoor, Mealie, Nextcloud "
+                     "Cookbook; recipes.json for RecipeSage\n";
+  return line;
+}
+
+}  // namespace
+
+std::string FailureAdvice(Failure failure, const FailureCause& cause) {
   std::string advice(AdviceTextFor(failure, cause));
   FillIn(advice, "%s", cause.file.empty() ? std::string_view("the file") : cause.file);
   FillIn(advice, "%i", Printable(cause.item));
@@ -149,32 +287,40 @@ std::string AdviceFor(Failure failure, const FailureCause& cause) {
   return advice;
 }
 
-}  // namespace
-
-void NoteFileWritten(RunOutcome& outcome, std::string_view name, std::int64_t count,
-                     std::string_view unit) {
+void NoteFileWritten(RunOutcome& outcome, const WrittenFile& file) {
   const auto found = std::find_if(outcome.files.begin(), outcome.files.end(),
-                                  [&](const WrittenFile& file) { return file.name == name; });
+                                  [&](const WrittenFile& each) { return each.name == file.name; });
   if (found != outcome.files.end()) {
-    found->count += count;
+    found->count += file.count;
     return;
   }
-  outcome.files.push_back(WrittenFile{std::string(name), count, unit, -1});
+  outcome.files.push_back(file);
 }
 
 std::string ReportText(const RunOutcome& outcome) {
   std::string text;
+  std::vector<std::string_view> programs;
   for (const WrittenFile& file : outcome.files) {
-    std::string name = file.name;
-    name.resize(std::max<std::size_t>(name.size(), 10), ' ');
-    std::string count = std::to_string(file.count);
-    count.insert(0, count.size() < 6 ? 6 - count.size() : 0, ' ');
-    text += name + count + " " + std::string(file.unit) + (file.count == 1 ? "" : "s");
-    if (file.held_in_all >= 0) {
-      text += " (" + std::to_string(file.held_in_all) + " in all)";
+    if (file.use == FileUse::kImport &&
+        std::find(programs.begin(), programs.end(), file.program) == programs.end()) {
+      programs.push_back(file.program);
     }
-    text += '\n';
   }
+  for (const std::string_view program : programs) {
+    for (const WrittenFile& file : outcome.files) {
+      if (file.use == FileUse::kImport && file.program == program) text += ImportLine(file);
+    }
+  }
+  text += SortedOnTheWayLines(outcome.files);
+  for (const WrittenFile& file : outcome.files) {
+    if (file.use == FileUse::kSetAside) text += SetAsideLine(file);
+  }
+  if (outcome.subs_passed_over > 0) {
+    std::string line(outcome.subs_passed_over == 1 ? kSubsPassedOver : kSubsPassedOverPlural);
+    FillIn(line, "%n", std::to_string(outcome.subs_passed_over));
+    text += line + '\n';
+  }
+  if (outcome.exported) text += ExportReportLine(*outcome.exported);
   return text;
 }
 
@@ -194,23 +340,13 @@ std::string FailureText(Failure failure, const FailureCause& cause) {
   } else {
     first += FailureMessage(failure);
   }
-  return first + "\n" + std::string(kProgram) + AdviceFor(failure, cause) + "\n";
+  return first + "\n" + std::string(kProgram) + FailureAdvice(failure, cause) + "\n";
 }
 
 std::string SignalText(int signal_number) {
-  struct SignalName {
-    int number;
-    std::string_view name;
-  };
-  constexpr SignalName kNames[] = {
-      {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
   std::string text(kProgram);
   text += "ended by ";
-  const auto* known =
-      std::find_if(std::begin(kNames), std::end(kNames),
-                   [&](const SignalName& row) { return row.number == signal_number; });
-  text += known != std::end(kNames) ? std::string(known->name)
-                                    : "signal " + std::to_string(signal_number);
+  text += SignalName(signal_number);
   if (const char* description = strsignal(signal_number); description != nullptr) {
     text += " (";
     text += description;
@@ -243,9 +379,26 @@ std::string RollBackText(std::string_view file, std::int64_t bytes_removed) {
   return text.append(", now taken out again\n");
 }
 
+std::string LeftTheQuestionText() {
+  std::string text(kProgram);
+  return text.append("left at the question for the capture's name; no file was read or changed\n");
+}
+
+std::string RedirectedOutputText() {
+  std::string text(kProgram);
+  return text.append(
+      "standard output is not a terminal: the screens are written there as text, and the keys "
+      "come from this terminal, each ended by Enter\n");
+}
+
 std::string WriteErrorText(int error_number) {
   std::string text(kProgram);
   return text.append("write error: ").append(std::strerror(error_number)).append("\n");
+}
+
+OutputFailure OutputFailureOf(int error_number) {
+  if (error_number == EPIPE) return {SignalText(SIGPIPE), StatusForSignal(SIGPIPE)};
+  return {WriteErrorText(error_number), kExitFatal};
 }
 
 std::string UsageErrorText(UsageError error, std::string_view what) {
@@ -259,14 +412,16 @@ std::string UsageText(std::string_view error_line) {
   return text.append("\n").append(kTryHelp).append("\n");
 }
 
-void PrintOutcome(const RunOutcome& outcome, bool report_on_standard_output) {
-  // A failed write of the outcome has nowhere left to be reported.
+int PrintOutcome(const RunOutcome& outcome, bool report_on_standard_output, int output,
+                 int errors) {
+  int report_error = 0;
   if (report_on_standard_output) {
-    static_cast<void>(WriteAll(STDOUT_FILENO, outcome.notes + ReportText(outcome)));
+    report_error = WriteAll(output, outcome.notes + ReportText(outcome));
   } else {
-    static_cast<void>(WriteAll(STDERR_FILENO, outcome.notes));
+    static_cast<void>(WriteAll(errors, outcome.notes));
   }
-  static_cast<void>(WriteAll(STDERR_FILENO, outcome.error));
+  static_cast<void>(WriteAll(errors, outcome.error));
+  return report_error;
 }
 
 }  // namespace recipesort

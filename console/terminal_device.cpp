@@ -20,6 +20,8 @@
 #include <string>
 
 #include "console/device.h"
+#include "console/outcome.h"
+#include "platform/crash_restore.h"
 #include "platform/signals.h"
 #include "platform/write_all.h"
 #include "screen/key_decoder.h"
@@ -83,7 +85,7 @@ class TerminalDevice final : public Device, public KeyboardWatch {
   void WaitForKey(const Screen& screen) override;
   bool ReadTypedLine(Screen& screen, std::string& line) override;
   void DiscardTypeAhead() override;
-  void PlayTones(std::span<const Tone> tones) override;
+  void PlayTones(const Screen& screen, std::span<const Tone> tones) override;
   bool IsInteractive() const override { return true; }
   void Restore(const Screen& screen) override;
 
@@ -93,6 +95,7 @@ class TerminalDevice final : public Device, public KeyboardWatch {
     TakeTypeAhead();
     return !input_closed_ && pending_.size() < kLongestTypeAhead;
   }
+  void KeepScreenCurrent(bool waiting) override;
 
  private:
   // Raw mode and the alternate screen; each step is noted, so that GiveBack undoes only what
@@ -106,13 +109,20 @@ class TerminalDevice final : public Device, public KeyboardWatch {
   void Suspend(const Screen* screen);
   void Draw(const Screen& screen);
   void ReadSize();
-  bool WindowTooSmall() const { return rows_ < kScreenRows || columns_ < kScreenColumns; }
+  // 24 rows are enough: the painter leaves a blank row out.
+  bool WindowTooSmall() const { return rows_ < kFewestRows || columns_ < kScreenColumns; }
   void ShowSizeNotice();
   // The next key, or nothing when the input is closed or a termination signal has arrived.
   // Redraws the screen when the terminal's size changes meanwhile.
   std::optional<Key> NextKey(const Screen& screen);
   bool ReadMore();
+  // Reads the keys typed so far without waiting, and records the signal of a Ctrl-C or a quit
+  // key among them.
+  void ReadKeysTyped();
   void TakeTypeAhead();
+  // Before the screen takes the notice's place: keys typed while the notice showed answer
+  // nothing the person could see, and are dropped; a Ctrl-C or Ctrl-\ among them still counts.
+  void DropKeysTypedUnseen();
   void DropTypeAhead();
   // Whether a frame's time has passed since the last draw; reads the clock only now and then.
   bool IsFrameDue();
@@ -156,6 +166,8 @@ void TerminalDevice::TakeOver() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  // A crash from here on gives the terminal back from its handler.
+  KeepCrashRestore(input_, output_, saved_modes_, GiveBackSequence());
   // Set again after every continue: the shell may have changed the modes while stopped.
   if (tcsetattr(input_, TCSADRAIN, &raw) == 0) raw_mode_on_ = true;
   if (!alternate_screen_on_) {
@@ -175,6 +187,7 @@ void TerminalDevice::GiveBack() {
     tcsetattr(input_, TCSADRAIN, &saved_modes_);
     raw_mode_on_ = false;
   }
+  ForgetCrashRestore();
 }
 
 void TerminalDevice::FollowStopsAndContinues(const Screen* screen) {
@@ -204,12 +217,14 @@ void TerminalDevice::ReadSize() {
 }
 
 void TerminalDevice::ShowSizeNotice() {
-  std::string notice = "recipesort needs " + std::to_string(kScreenColumns) + "x" +
-                       std::to_string(kScreenRows) + "; this window is " +
-                       std::to_string(columns_) + "x" + std::to_string(rows_);
-  notice.resize(std::min(notice.size(), static_cast<std::size_t>(columns_)));
+  const std::string least = std::to_string(kScreenColumns) + "x" + std::to_string(kFewestRows);
+  const std::array<std::string, 2> notice = {
+      "recipesort needs " + least + "; this window is " + std::to_string(columns_) + "x" +
+          std::to_string(rows_),
+      "make the window at least " + least + " to go on",
+  };
   // Once the window is large enough, the painter draws everything again.
-  WriteAll(output_, painter_.PaintNotice(notice), keyboard_watch_);
+  WriteAll(output_, painter_.PaintNotice(notice, columns_), keyboard_watch_);
   notice_shown_ = true;
 }
 
@@ -217,6 +232,7 @@ void TerminalDevice::Draw(const Screen& screen) {
   if (WindowTooSmall()) {
     if (!notice_shown_) ShowSizeNotice();
   } else {
+    if (notice_shown_) DropKeysTypedUnseen();
     notice_shown_ = false;
     WriteAll(output_, painter_.Paint(screen, rows_, columns_), keyboard_watch_);
   }
@@ -243,30 +259,47 @@ void TerminalDevice::Present(const Screen& screen, bool urgent) {
   Draw(screen);
 }
 
+void TerminalDevice::KeepScreenCurrent(bool waiting) {
+  if (last_screen_ == nullptr) return;
+  // Before a read, once a buffer's worth and not once a line: the clock is read every time.
+  const bool frame_due = last_screen_->Generation() != drawn_generation_ &&
+                         NanosecondsBetween(last_draw_, CoarseNow()) >= kFrameNanoseconds;
+  if (waiting || frame_due) Present(*last_screen_, true);
+}
+
 bool TerminalDevice::IsFrameDue() {
   if (--presents_until_clock_read_ > 0) return false;
   presents_until_clock_read_ = kPresentsPerClockRead;
   return NanosecondsBetween(last_draw_, CoarseNow()) >= kFrameNanoseconds;
 }
 
-void TerminalDevice::TakeTypeAhead() {
+void TerminalDevice::ReadKeysTyped() {
   pollfd wait{input_, POLLIN, 0};
   while (!input_closed_ && pending_.size() < kLongestTypeAhead && poll(&wait, 1, 0) == 1 &&
          (wait.revents & POLLIN) != 0) {
     if (!ReadMore()) break;
   }
-  // The keys before them are kept for the next key wait or typed line; a Ctrl-C or Ctrl-\ ends
-  // the program, a Ctrl-Z suspends it now.
   for (const SignalKey& signal_key : kSignalKeys) {
     if (FindControlKey(pending_, signal_key.key) != std::string::npos) {
       RecordSignal(signal_key.signal_number);
     }
   }
+}
+
+void TerminalDevice::TakeTypeAhead() {
+  // The keys before them are kept for the next key wait or typed line; a Ctrl-C or Ctrl-\ ends
+  // the program, a Ctrl-Z suspends it now.
+  ReadKeysTyped();
   if (const std::size_t stop = FindControlKey(pending_, KeyName::kSuspend);
       stop != std::string::npos) {
     pending_.erase(stop, 1);
     Suspend(last_screen_);
   }
+}
+
+void TerminalDevice::DropKeysTypedUnseen() {
+  ReadKeysTyped();
+  pending_.clear();
 }
 
 void TerminalDevice::DropTypeAhead() {
@@ -303,6 +336,8 @@ std::optional<Key> TerminalDevice::NextKey(const Screen& screen) {
           Suspend(&screen);
           continue;
         }
+        // While the notice stands in for the screen, a key answers nothing it could see.
+        if (notice_shown_ && PendingSignal() == 0) continue;
         return decoded.key;
       }
       timeout_ms = static_cast<int>((kEscapeTimeout - since_last_byte).count());
@@ -354,11 +389,9 @@ void TerminalDevice::DiscardTypeAhead() {
   DropTypeAhead();
 }
 
-void TerminalDevice::PlayTones(std::span<const Tone> tones) {
+void TerminalDevice::PlayTones(const Screen& screen, std::span<const Tone> tones) {
   if (tones.empty()) return;
-  // The screen as it stands before the sweep (usually just cleared) is what the person sees
-  // while it sounds.
-  if (last_screen_ != nullptr) Draw(*last_screen_);
+  Present(screen, true);
   WriteAll(output_, BellSequence(), keyboard_watch_);
   // A terminal has no speaker: the bell stands for the sweep, whose timing is kept. The call
   // returns when the last tone would start.
@@ -414,6 +447,11 @@ std::unique_ptr<Device> MakeTerminalDevice(int input, int output, PaintStyle sty
 }
 
 std::unique_ptr<Device> MakeDeviceForStandardStreams() {
+  // `recipesort X > log` typed at a terminal shows nothing and reads lines from it: say so once,
+  // before the first wait.
+  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) != 1) {
+    static_cast<void>(WriteAll(STDERR_FILENO, RedirectedOutputText()));
+  }
   if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && TerminalCanAddressCursor()) {
     const PaintStyle style{.colour = ColourWanted(), .utf8 = LocaleIsUtf8()};
     if (std::unique_ptr<Device> terminal = MakeTerminalDevice(STDIN_FILENO, STDOUT_FILENO, style)) {

@@ -35,8 +35,9 @@ class TranscriptDevice final : public Device {
     }
   }
   bool ReadTypedLine(Screen& screen, std::string& line) override;
-  void PlayTones(std::span<const Tone>) override {}
+  void PlayTones(const Screen&, std::span<const Tone>) override {}
   bool IsInteractive() const override { return false; }
+  int OutputError() const override { return output_error_; }
   void Restore(const Screen& screen) override {
     if (restored_) return;
     restored_ = true;
@@ -56,12 +57,13 @@ class TranscriptDevice final : public Device {
   bool keys_as_lines_;
   bool input_closed_ = false;
   bool output_broken_ = false;
+  int output_error_ = 0;
   bool restored_ = false;
 };
 
 int TranscriptDevice::ReadByte() {
   while (buffer_position_ == buffer_length_) {
-    if (input_closed_ || PendingSignal() != 0) return -1;
+    if (input_closed_ || output_error_ != 0 || PendingSignal() != 0) return -1;
     if (WaitForInput(input_, -1) == InputWait::kSignal) {
       TakeWindowChange();  // nothing to redraw here
       continue;
@@ -102,9 +104,12 @@ bool TranscriptDevice::ReadTypedLine(Screen& screen, std::string& line) {
 
 void TranscriptDevice::WriteSnapshot(const Screen& screen) {
   if (output_broken_) return;
-  // A failure means nobody reads the transcript any more, and a write given up for a signal
-  // would only block again: the transcript ends there, the run goes on.
-  if (WriteAll(output_, screen.Snapshot()) != 0) output_broken_ = true;
+  // A failure means nobody can read the transcript any more: the console ends the run at its next
+  // look. A write given up for a signal would only block again: the signal ends the run.
+  if (const int error = WriteAll(output_, screen.Snapshot()); error != 0) {
+    output_broken_ = true;
+    if (PendingSignal() == 0) output_error_ = error;
+  }
 }
 
 }  // namespace

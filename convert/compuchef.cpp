@@ -1,6 +1,6 @@
 // The CompuChef converter: COMPCHEF into CC2PLOUT. The star line opens a record (once), the title
 // is cut from its star box, the three category fields become the keywords, and the "Recipe Via
-// Compu-Chef" line ends the record.
+// Compu-Chef" line ends the record, also among the two lines dropped after the title.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -31,6 +31,7 @@ struct CategoryField {
 constexpr std::array<CategoryField, 3> kCategoryFields = {{{17, 16}, {33, 16}, {49, 15}}};
 
 // After a title line, the closing star line and the empty line below it are read and dropped.
+// An end line among them still ends the record.
 constexpr int kLinesDroppedAfterTitle = 2;
 
 constexpr ConverterPlace kCompuChefPlace = {
@@ -80,8 +81,12 @@ std::string CompuChefKeywords(std::string_view categories_line, const CaseStyle&
 
 namespace {
 
-// The open-record flag is set by the star line that opens a record and cleared by its end line;
-// a star line while it is set is dropped.
+bool IsCompuChefTerminator(std::string_view line) {
+  return ClassifyCompuChefLine(line) == LineKind::kTerminator;
+}
+
+// The open-record flag is set by the star line that opens a record and cleared by its end line,
+// wherever that stands; a star line while it is set is dropped.
 LineOutcome HandleCompuChefLine(bool& record_open, RecordCycle& cycle, std::string_view line) {
   switch (ClassifyCompuChefLine(line)) {
     case LineKind::kHeader:
@@ -91,10 +96,13 @@ LineOutcome HandleCompuChefLine(bool& record_open, RecordCycle& cycle, std::stri
         cycle.Store(" ");
       }
       return LineOutcome::kNext;
-    case LineKind::kTitle:
+    case LineKind::kTitle: {
       cycle.StoreTitle(CompuChefTitle(line, cycle.Style()));
-      for (int dropped = 0; dropped < kLinesDroppedAfterTitle; ++dropped) cycle.ReadFurtherLine();
-      return LineOutcome::kNext;
+      const LineOutcome outcome =
+          cycle.DropFurtherLines(kLinesDroppedAfterTitle, IsCompuChefTerminator);
+      if (outcome == LineOutcome::kRecordComplete) record_open = false;
+      return outcome;
+    }
     case LineKind::kKeywords:
       cycle.StoreKeywords(CompuChefKeywords(line, cycle.Style()));
       return LineOutcome::kNext;
@@ -110,9 +118,9 @@ LineOutcome HandleCompuChefLine(bool& record_open, RecordCycle& cycle, std::stri
 
 }  // namespace
 
-void ConvertCompuChef(Console& console) {
+void ConvertCompuChef(Console& console, RecordHandOver* hand_over) {
   bool record_open = false;
-  RunRecordCycle(console, kCompuChefPlace,
+  RunRecordCycle(console, kCompuChefPlace, hand_over,
                  [&record_open](RecordCycle& cycle, std::string_view line) {
                    return HandleCompuChefLine(record_open, cycle, line);
                  });

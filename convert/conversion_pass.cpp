@@ -32,7 +32,7 @@ constexpr int kLabelBackground = 1;
 constexpr int kFinalForeground = 15;
 constexpr int kFinalBackground = 8;
 
-using Converter = void (*)(Console&);
+using Converter = void (*)(Console&, RecordHandOver*);
 constexpr std::array<Converter, 7> kConverters = {
     ConvertCompuChef,
     ConvertMealMasterImportable,
@@ -62,9 +62,16 @@ void NoteRecordsInAll(Console& console, std::int64_t earlier) {
   }
 }
 
+// The recipes of PLATTERO, already in the export form, go to the sinks too; then the sinks end.
+// Nothing of it shows on the screen.
+void HandOverToTheEnd(Console& console, RecordHandOver& hand_over) {
+  HandOverPlatteroRecipes(console, hand_over);
+  for (RecordSink* const sink : hand_over.sinks) sink->Finish();
+}
+
 }  // namespace
 
-void RunConversionPass(Console& console, int exit_status) {
+void RunConversionPass(Console& console, int exit_status, RecordHandOver* hand_over) {
   ChannelTable& files = console.Files();
   files.CloseAll();
   console.ClearScreen();
@@ -74,18 +81,21 @@ void RunConversionPass(Console& console, int exit_status) {
 
   const std::int64_t earlier_records = RecordsOfEarlierRuns(console);
   for (std::size_t index = 0; index < kConverters.size(); ++index) {
-    kConverters[index](console);
+    kConverters[index](console, hand_over);
     if (index + 1 < kConverters.size()) files.CloseAll();
   }
 
-  // The run's work is done: the converted files (and REJECTS) take their places and MM2PLOUT's
-  // records are committed before the key wait, so that a run stopped there keeps them.
+  files.CloseAll();
+  if (hand_over != nullptr) HandOverToTheEnd(console, *hand_over);
+  // The run's work is done: the converted files (and REJECTS) take their places, the export
+  // becomes its directory, and MM2PLOUT's records are committed, in that order and before the
+  // key wait, so that a run stopped there keeps them.
   files.CommitOutputs();
   NoteRecordsInAll(console, earlier_records);
 
   console.MoveCursor(kPromptRow, kPromptColumn);
   console.PrintText(kExitPrompt, true);
-  console.WaitForKey();
+  console.WaitForKeyWithNothingLeft();
 
   console.SetColours(kFinalForeground, kFinalBackground);
   console.ClearScreen();
@@ -95,16 +105,9 @@ void RunConversionPass(Console& console, int exit_status) {
   console.EndProgram(exit_status);
 }
 
-RecordCycle::RecordCycle(Console& console, const ConverterPlace& place)
-    : console_(console), place_(place) {}
-
-const std::string& RecordCycle::ReadFurtherLine() {
-  console_.Files().ReadLine(kSortedChannel, further_line_);
-  return further_line_;
-}
-
-bool RecordCycle::SortedFileUsedUp() {
-  return console_.Files().AtEndOfFile(kSortedChannel);
+RecordCycle::RecordCycle(Console& console, const ConverterPlace& place, RecordHandOver* hand_over)
+    : console_(console), place_(place) {
+  if (hand_over != nullptr) keeper_.emplace(*hand_over, place.sorted_file);
 }
 
 void RecordCycle::Start() {
@@ -144,6 +147,7 @@ void RecordCycle::CompleteRecord() {
   record_.Store(kEndLine);
   console_.Files().WriteLines(kConvertedChannel, record_.Text());
   ++record_count_;
+  if (keeper_) keeper_->HandOver();
   ShowCount();
   record_.Clear();
 }

@@ -2,12 +2,16 @@
 // closing prompt and the end of the program.
 #pragma once
 
+#include "common/finished_record.h"
 #include "console/console.h"
 #include "platform/ending.h"
 
 namespace recipesort {
 
-// Runs every converter and ends the program with `exit_status`; never returns.
-[[noreturn]] void RunConversionPass(Console& console, int exit_status = kExitNormal);
+// Runs every converter and ends the program with `exit_status`; never returns. With
+// `hand_over`, every record completed goes to its sinks, and so does every recipe of PLATTERO,
+// before the closing prompt.
+[[noreturn]] void RunConversionPass(Console& console, int exit_status = kExitNormal,
+                                    RecordHandOver* hand_over = nullptr);
 
 }  // namespace recipesort

@@ -7,27 +7,30 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/finished_record.h"
 #include "common/line_block.h"
 #include "common/recipe_files.h"
 #include "common/recipe_lines.h"
 #include "common/settings.h"
 #include "console/console.h"
+#include "convert/record_keeper.h"
 #include "platform/channels.h"
 
 namespace recipesort {
 
 // The converters, in the order the conversion pass runs them. Each reads DELP.CFG, converts its
 // sorted file into its converted file and shows its count; its files stay open.
-void ConvertCompuChef(Console& console);
-void ConvertMealMasterImportable(Console& console);
-void ConvertMealMasterExtracted(Console& console);
-void ConvertMrs(Console& console);
-void ConvertOther(Console& console);
-void ConvertStevens(Console& console);
-void ConvertVittles(Console& console);
+void ConvertCompuChef(Console& console, RecordHandOver* hand_over = nullptr);
+void ConvertMealMasterImportable(Console& console, RecordHandOver* hand_over = nullptr);
+void ConvertMealMasterExtracted(Console& console, RecordHandOver* hand_over = nullptr);
+void ConvertMrs(Console& console, RecordHandOver* hand_over = nullptr);
+void ConvertOther(Console& console, RecordHandOver* hand_over = nullptr);
+void ConvertStevens(Console& console, RecordHandOver* hand_over = nullptr);
+void ConvertVittles(Console& console, RecordHandOver* hand_over = nullptr);
 
 // Where a converter's count and label stand on its screen row.
 inline constexpr int kCountColumn = 22;
@@ -61,14 +64,15 @@ struct ConverterPlace {
 enum class LineOutcome {
   kNext,            // go on with the next line
   kRecordComplete,  // the line was the terminator: store the end line and write the record
-  kConverterEnds,   // the sorted file ended inside the handler's own reads: stop, write nothing
+  kConverterEnds,   // the sorted file ended among the handler's own reads: stop, write nothing
 };
 
 // The state of one converter run: the case style read at its start, the record being built, the
 // record count, and the sorted file for the lines that a handler reads on its own.
 class RecordCycle {
  public:
-  RecordCycle(Console& console, const ConverterPlace& place);
+  // With `hand_over`, each record completed also goes to its sinks.
+  RecordCycle(Console& console, const ConverterPlace& place, RecordHandOver* hand_over = nullptr);
 
   const CaseStyle& Style() const { return style_; }
   void Store(std::string_view line) { record_.Store(line); }
@@ -78,11 +82,24 @@ class RecordCycle {
   // Stores the line that the handler is examining as it was read.
   void StoreAsRead() { record_.Store(line_); }
 
-  // Reads the next line of the sorted file with no end test: a read past its end stops the
-  // program with "Input past end of file". The text stays valid until the next such read.
-  const std::string& ReadFurtherLine();
-  // True when the sorted file holds nothing after the last line read.
-  bool SortedFileUsedUp();
+  // Reads the next line of the sorted file for the handler, with the line loop's end test: false
+  // when nothing is left after it (the line is then not examined, and the handler returns
+  // kConverterEnds). The line is FurtherLine() until the next read.
+  bool ReadFurtherLine() { return ReadNextLine(); }
+  std::string_view FurtherLine() const { return line_; }
+
+  // Reads and drops up to `count` lines that the record does not take, so that a recipe shorter
+  // than they are still ends in its own record: a line that `is_terminator` holds for closes the
+  // record there (kRecordComplete), and the end of the sorted file among them ends the converter
+  // (kConverterEnds). No other test is made on them.
+  template <typename TerminatorTest>
+  LineOutcome DropFurtherLines(int count, TerminatorTest&& is_terminator) {
+    for (int dropped = 0; dropped < count; ++dropped) {
+      if (!ReadNextLine()) return LineOutcome::kConverterEnds;
+      if (is_terminator(line_)) return LineOutcome::kRecordComplete;
+    }
+    return LineOutcome::kNext;
+  }
 
   const RecordLines& Record() const { return record_; }
   std::int64_t RecordCount() const { return record_count_; }
@@ -113,6 +130,9 @@ class RecordCycle {
   bool ReadNextLine() {
     ChannelTable& files = console_.Files();
     line_ = files.ReadLineView(kSortedChannel);
+    if (keeper_) [[unlikely]] {
+      keeper_->Keep(line_);
+    }
     return !files.AtEndOfFile(kSortedChannel);
   }
   void Start();
@@ -130,17 +150,20 @@ class RecordCycle {
   // The line read last, as a view into the sorted file's buffer: the end test after the read
   // leaves it valid, a further line read ends it.
   std::string_view line_;
-  std::string further_line_;
+  std::optional<RecordKeeper> keeper_;  // with sinks only
 };
 
 // Runs one converter: the record cycle over its sorted file with its line handler. The files stay
 // open; the caller closes them.
 template <typename LineHandler>
-void RunRecordCycle(Console& console, const ConverterPlace& place, LineHandler&& handler) {
-  RecordCycle cycle(console, place);
+void RunRecordCycle(Console& console, const ConverterPlace& place, RecordHandOver* hand_over,
+                    LineHandler&& handler) {
+  RecordCycle cycle(console, place, hand_over);
   cycle.Run(handler);
-  NoteFileWritten(console.Outcome(), BinOf(place.sorted_file).converted_file, cycle.RecordCount(),
-                  "record");
+  const SortBin& bin = BinOf(place.sorted_file);
+  NoteFileWritten(console.Outcome(),
+                  WrittenFile{std::string(bin.converted_file), cycle.RecordCount(), "record",
+                              bin.kind_name, FileUse::kImport, kPlatteroProgram});
 }
 
 }  // namespace recipesort

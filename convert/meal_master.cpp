@@ -1,7 +1,8 @@
 // The two Meal-Master converters: IMPORT.MMF (the importable form) and then MEALMAST (the
 // extracted form), both appended to MM2PLOUT. They share every rule but their start lines: the
 // start line and the line after it open a record, the title loses everything from its first plus
-// sign, the categories become comma-separated keywords, and 79 or 77 hyphens end the record.
+// sign, the categories become comma-separated keywords, and 79 or 77 hyphens end the record (also
+// right after the start line).
 // Title and categories lines are known by their label after any leading blanks, as real files
 // indent them in more than one way; the line right after the start line is converted too when it
 // is one of them, as several exporters put the title there.
@@ -129,28 +130,34 @@ void StoreTitleOrKeywords(LineKind kind, RecordCycle& cycle, std::string_view li
   }
 }
 
-// The line right after a start line: a title or categories line is converted, any other line
-// (even an end line or another start line) is copied as it is.
-void StoreSecondLine(RecordCycle& cycle, std::string_view second_line) {
+// The line right after a start line: a title or categories line is converted, an end line closes
+// the record, so that a recipe of its start line alone stays one record, and any other line (even
+// another start line) is copied as it is.
+LineOutcome StoreSecondLine(RecordCycle& cycle, std::string_view second_line) {
   const LineKind kind = ClassifyMealMasterBodyLine(second_line);
-  if (kind == LineKind::kTitle || kind == LineKind::kKeywords) {
-    StoreTitleOrKeywords(kind, cycle, second_line);
-  } else {
-    cycle.Store(second_line);
+  switch (kind) {
+    case LineKind::kTitle:
+    case LineKind::kKeywords:
+      StoreTitleOrKeywords(kind, cycle, second_line);
+      return LineOutcome::kNext;
+    case LineKind::kTerminator:
+      return LineOutcome::kRecordComplete;
+    case LineKind::kHeader:
+    case LineKind::kOther:
+      break;
   }
+  cycle.Store(second_line);
+  return LineOutcome::kNext;
 }
 
 // The start line becomes the begin line and takes the line after it along, unless the sorted file
 // ends after that line, which ends the converter.
 LineOutcome HandleRewrittenLine(LineKind kind, RecordCycle& cycle, std::string_view line) {
   switch (kind) {
-    case LineKind::kHeader: {
+    case LineKind::kHeader:
       cycle.Store(kBeginLine);
-      const std::string& second_line = cycle.ReadFurtherLine();
-      if (cycle.SortedFileUsedUp()) return LineOutcome::kConverterEnds;
-      StoreSecondLine(cycle, second_line);
-      return LineOutcome::kNext;
-    }
+      if (!cycle.ReadFurtherLine()) return LineOutcome::kConverterEnds;
+      return StoreSecondLine(cycle, cycle.FurtherLine());
     case LineKind::kTitle:
     case LineKind::kKeywords:
       StoreTitleOrKeywords(kind, cycle, line);
@@ -173,16 +180,18 @@ LineOutcome HandleMealMasterLine(LineKind kind, RecordCycle& cycle, std::string_
 
 }  // namespace
 
-void ConvertMealMasterImportable(Console& console) {
-  RunRecordCycle(console, kImportablePlace, [](RecordCycle& cycle, std::string_view line) {
-    return HandleMealMasterLine(ClassifyImportableMealMasterLine(line), cycle, line);
-  });
+void ConvertMealMasterImportable(Console& console, RecordHandOver* hand_over) {
+  RunRecordCycle(console, kImportablePlace, hand_over,
+                 [](RecordCycle& cycle, std::string_view line) {
+                   return HandleMealMasterLine(ClassifyImportableMealMasterLine(line), cycle, line);
+                 });
 }
 
-void ConvertMealMasterExtracted(Console& console) {
-  RunRecordCycle(console, kExtractedPlace, [](RecordCycle& cycle, std::string_view line) {
-    return HandleMealMasterLine(ClassifyExtractedMealMasterLine(line), cycle, line);
-  });
+void ConvertMealMasterExtracted(Console& console, RecordHandOver* hand_over) {
+  RunRecordCycle(console, kExtractedPlace, hand_over,
+                 [](RecordCycle& cycle, std::string_view line) {
+                   return HandleMealMasterLine(ClassifyExtractedMealMasterLine(line), cycle, line);
+                 });
 }
 
 }  // namespace recipesort

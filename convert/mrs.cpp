@@ -83,11 +83,12 @@ LineOutcome HandleMrsLine(bool& title_converted, RecordCycle& cycle, std::string
 
 }  // namespace
 
-void ConvertMrs(Console& console) {
+void ConvertMrs(Console& console, RecordHandOver* hand_over) {
   bool title_converted = false;
-  RunRecordCycle(console, kMrsPlace, [&title_converted](RecordCycle& cycle, std::string_view line) {
-    return HandleMrsLine(title_converted, cycle, line);
-  });
+  RunRecordCycle(console, kMrsPlace, hand_over,
+                 [&title_converted](RecordCycle& cycle, std::string_view line) {
+                   return HandleMrsLine(title_converted, cycle, line);
+                 });
 }
 
 }  // namespace recipesort

@@ -38,16 +38,20 @@ std::string OtherTitle(std::string_view title_line, const CaseStyle& style) {
 
 namespace {
 
-// The line after "---Start" is read without an end test and used only as the title.
+// The line after "---Start" is used only as the title, once the end tests have passed it: a
+// "---End" there closes the record with an empty title, and the end of the sorted file ends the
+// converter.
 LineOutcome HandleOtherLine(RecordCycle& cycle, std::string_view line) {
   switch (ClassifyOtherLine(line)) {
     case LineKind::kHeader: {
       cycle.Store(kBeginLine);
       cycle.Store(" ");
-      const std::string& title_line = cycle.ReadFurtherLine();
-      cycle.StoreTitle(OtherTitle(title_line, cycle.Style()));
+      if (!cycle.ReadFurtherLine()) return LineOutcome::kConverterEnds;
+      const std::string_view title_line = cycle.FurtherLine();
+      const bool closes = ClassifyOtherLine(title_line) == LineKind::kTerminator;
+      cycle.StoreTitle(closes ? std::string() : OtherTitle(title_line, cycle.Style()));
       cycle.StoreKeywords(DefaultKeyword(CaseRule::kOtherKeyword, cycle.Style()));
-      return LineOutcome::kNext;
+      return closes ? LineOutcome::kRecordComplete : LineOutcome::kNext;
     }
     case LineKind::kTerminator:
       return LineOutcome::kRecordComplete;
@@ -62,8 +66,8 @@ LineOutcome HandleOtherLine(RecordCycle& cycle, std::string_view line) {
 
 }  // namespace
 
-void ConvertOther(Console& console) {
-  RunRecordCycle(console, kOtherPlace, HandleOtherLine);
+void ConvertOther(Console& console, RecordHandOver* hand_over) {
+  RunRecordCycle(console, kOtherPlace, hand_over, HandleOtherLine);
 }
 
 }  // namespace recipesort

@@ -19,6 +19,7 @@ constexpr std::string_view kTitleStart = "%%%%% ";
 // percent signs that close the box.
 constexpr std::size_t kTitleColumn = 6;
 constexpr std::size_t kTitleBack = 5;
+constexpr int kLinesDroppedAfterTitle = 1;  // the bottom of the box
 
 constexpr ConverterPlace kStevensPlace = {
     SortedFile::kStevens,
@@ -45,7 +46,12 @@ std::string StevensTitle(std::string_view title_line, const CaseStyle& style) {
 
 namespace {
 
-// The line after a title line, the bottom of the box, is read without an end test and dropped.
+bool IsStevensTerminator(std::string_view line) {
+  return ClassifyStevensLine(line) == LineKind::kTerminator;
+}
+
+// The line after a title line, the bottom of the box, is dropped untested but for the end tests:
+// a "--- " line there still ends the record.
 LineOutcome HandleStevensLine(RecordCycle& cycle, std::string_view line) {
   switch (ClassifyStevensLine(line)) {
     case LineKind::kHeader:
@@ -55,8 +61,7 @@ LineOutcome HandleStevensLine(RecordCycle& cycle, std::string_view line) {
     case LineKind::kTitle:
       cycle.StoreTitle(StevensTitle(line, cycle.Style()));
       cycle.StoreKeywords(DefaultKeyword(CaseRule::kDefaultKeyword, cycle.Style()));
-      cycle.ReadFurtherLine();
-      return LineOutcome::kNext;
+      return cycle.DropFurtherLines(kLinesDroppedAfterTitle, IsStevensTerminator);
     case LineKind::kTerminator:
       return LineOutcome::kRecordComplete;
     case LineKind::kKeywords:
@@ -69,8 +74,8 @@ LineOutcome HandleStevensLine(RecordCycle& cycle, std::string_view line) {
 
 }  // namespace
 
-void ConvertStevens(Console& console) {
-  RunRecordCycle(console, kStevensPlace, HandleStevensLine);
+void ConvertStevens(Console& console, RecordHandOver* hand_over) {
+  RunRecordCycle(console, kStevensPlace, hand_over, HandleStevensLine);
 }
 
 }  // namespace recipesort

@@ -1,6 +1,6 @@
 // The Vittles converter: VITTLES into VT2PLOUT. The header and the three lines after it become the
 // begin line and an empty line, the recipe name the title line, the key ingredients the keywords
-// line (and an empty line), and a "--- " line ends the record.
+// line (and an empty line), and a "--- " line ends the record, also among those three lines.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -19,6 +19,7 @@ constexpr std::string_view kTitleStart = "    RECIPE NAME: ";
 constexpr std::string_view kKeywordsStart = "KEY INGREDIENTS: ";
 constexpr std::size_t kTextColumn = 18;
 constexpr std::size_t kKeywordsWidth = 69;  // columns 18 to 86
+constexpr int kLinesDroppedAfterHeader = 3;
 
 constexpr ConverterPlace kVittlesPlace = {
     SortedFile::kVittles,
@@ -51,17 +52,18 @@ std::string VittlesKeywords(std::string_view key_ingredients_line, const CaseSty
 
 namespace {
 
-// The three lines after the header are read without an end test and dropped: the first before
-// the empty line is stored, the other two after it.
+bool IsVittlesTerminator(std::string_view line) {
+  return ClassifyVittlesLine(line) == LineKind::kTerminator;
+}
+
+// The header gives the begin line and the empty line; the three lines after it are dropped
+// untested but for the end tests, so that a recipe of fewer lines still ends at its own "--- ".
 LineOutcome HandleVittlesLine(RecordCycle& cycle, std::string_view line) {
   switch (ClassifyVittlesLine(line)) {
     case LineKind::kHeader:
       cycle.Store(kBeginLine);
-      cycle.ReadFurtherLine();
       cycle.Store("");
-      cycle.ReadFurtherLine();
-      cycle.ReadFurtherLine();
-      return LineOutcome::kNext;
+      return cycle.DropFurtherLines(kLinesDroppedAfterHeader, IsVittlesTerminator);
     case LineKind::kTitle:
       cycle.StoreTitle(VittlesTitle(line, cycle.Style()));
       return LineOutcome::kNext;
@@ -80,8 +82,8 @@ LineOutcome HandleVittlesLine(RecordCycle& cycle, std::string_view line) {
 
 }  // namespace
 
-void ConvertVittles(Console& console) {
-  RunRecordCycle(console, kVittlesPlace, HandleVittlesLine);
+void ConvertVittles(Console& console, RecordHandOver* hand_over) {
+  RunRecordCycle(console, kVittlesPlace, hand_over, HandleVittlesLine);
 }
 
 }  // namespace recipesort

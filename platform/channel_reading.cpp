@@ -1,13 +1,14 @@
 // Reading from the channels: the line reader's long way (a line that crosses a refill, holds
-// bytes 0 or is cut after its head), the end test, number items, and the refill of the read
-// buffer, which is scanned once, many bytes at a time, for the bytes that end or change a line
-// (CR, LF, NUL, SUB). Where a line ends is LineEndRule's (line_ends.h); the usual line is read
-// inline (read_window.h).
+// bytes 0 or a SUB, or is cut after its head), the end test, the look-ahead after a capture's
+// SUB, number items, and the refill of the read buffer, which is scanned once, many bytes at a
+// time, for the bytes that end or change a line (CR, LF, NUL, SUB). Where a line and the content
+// end is LineEndRule's (line_ends.h); the usual line is read inline (read_window.h).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +34,9 @@ constexpr char kComma = ',';
 
 // The least read buffer a regular file is given.
 constexpr std::size_t kSmallestReadBuffer = 4096;
+
+// The piece of a regular file that the look-ahead after a SUB reads at a time.
+constexpr std::size_t kLookAheadPiece = 4096;
 
 // The UTF-8 byte order mark that editors of other systems put at the start of a text file.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -161,8 +165,7 @@ void ChannelTable::PassOverRestOfLine(OpenFile& file) {
 }
 
 void ChannelTable::ReadLineInPieces(OpenFile& file, std::string& line, std::size_t head) {
-  char byte = 0;
-  if (!PeekByte(file, byte) || byte == kSub) FailPastEnd(file);
+  if (IsAtEnd(file)) FailPastEnd(file);
   line.clear();
   GatherLine(file, &line, head);
 }
@@ -192,6 +195,13 @@ void ChannelTable::GatherLine(OpenFile& file, std::string* line, std::size_t hea
       case LineBreak::Effect::kEndsContent:  // nothing after it is ever read
         file.exhausted = true;
         return;
+      case LineBreak::Effect::kEndsContentWhenLast:
+        if (SubEndsContent(file, file.begin)) {
+          file.exhausted = true;
+          return;
+        }
+        ++file.subs_passed_over;  // left out, and the line goes on
+        break;
       case LineBreak::Effect::kStaysInLine:
         if (line != nullptr) line->push_back(special);
         if (TakeCompanion(file, line_break) && line != nullptr)
@@ -214,8 +224,69 @@ bool ChannelTable::IsAtEnd(OpenFile& file) {
   char byte = 0;
   if (!PeekByte(file, byte)) return true;
   if (byte != kSub) return false;
+  if (file.line_ends.At(kSub).effect == LineBreak::Effect::kEndsContentWhenLast &&
+      !SubEndsContent(file, file.begin + 1)) {
+    return false;  // the line read next passes over it
+  }
   file.exhausted = true;
   return true;
+}
+
+bool ChannelTable::SubEndsContent(OpenFile& file, std::size_t from) {
+  // Offsets in the file: input[0] lies at the bytes read less those in the buffer, and the
+  // bytes held from a pipe follow the buffer's.
+  const std::uint64_t buffer_offset = file.bytes_read - file.end;
+  if (file.text_ahead_end > buffer_offset + from) return false;
+  const char* const buffer = file.input.get();
+  const char* const text = std::find_if_not(buffer + from, buffer + file.end, FollowsLastSub);
+  if (text != buffer + file.end) {
+    file.text_ahead_end = buffer_offset + static_cast<std::uint64_t>(text - buffer) + 1;
+    return false;
+  }
+  if (!file.regular) return PipeRestFollowsLastSub(file);
+  return FileRestFollowsLastSub(file, file.bytes_read);
+}
+
+// A regular file is read again from `offset` on, a piece at a time, into a piece of its own:
+// the buffer and the file's position stay as they are.
+bool ChannelTable::FileRestFollowsLastSub(OpenFile& file, std::uint64_t offset) {
+  std::array<char, kLookAheadPiece> piece{};
+  for (;;) {
+    NoticeSignal();
+    const ssize_t got =
+        system_.ReadAt(file.descriptor, piece.data(), piece.size(), static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Fail(FailureFromErrno(errno), errno, file.name);
+    if (got == 0) return true;
+    const char* const first = piece.data();
+    const char* const end = first + got;
+    const char* const text = std::find_if_not(first, end, FollowsLastSub);
+    if (text != end) {
+      file.text_ahead_end = offset + static_cast<std::uint64_t>(text - first) + 1;
+      return false;
+    }
+    offset += static_cast<std::uint64_t>(got);
+  }
+}
+
+bool ChannelTable::PipeRestFollowsLastSub(OpenFile& file) {
+  const std::uint64_t held_offset = file.bytes_read;
+  std::size_t looked_at = 0;
+  for (;;) {
+    const auto held_end = file.held.cbegin() + static_cast<std::ptrdiff_t>(file.held.size());
+    const auto text = std::find_if_not(file.held.cbegin() + static_cast<std::ptrdiff_t>(looked_at),
+                                       held_end, FollowsLastSub);
+    if (text != held_end) {
+      file.text_ahead_end = held_offset + static_cast<std::uint64_t>(text - file.held.cbegin()) + 1;
+      return false;
+    }
+    looked_at = file.held.size();
+    if (file.held_end) return true;
+    std::array<char, kLookAheadPiece> piece{};
+    const std::size_t got = ReadFromSystem(file, piece.data(), piece.size());
+    if (got == 0) file.held_end = true;
+    file.held.append(piece.data(), got);
+  }
 }
 
 LineEndBytesMet ChannelTable::LineEndBytesRead(Channel channel) {
@@ -223,8 +294,12 @@ LineEndBytesMet ChannelTable::LineEndBytesRead(Channel channel) {
   return file.line_ends.BytesMet();
 }
 
-bool ChannelTable::ReadsLineFeedEnds(Channel channel) {
-  return ReadingFile(channel).line_ends.LineFeedEndsLines();
+LoneLineFeeds ChannelTable::LoneLineFeedEnds(Channel channel) {
+  return ReadingFile(channel).line_ends.LoneLineFeedEnds();
+}
+
+std::int64_t ChannelTable::SubsPassedOver(Channel channel) {
+  return ReadingFile(channel).subs_passed_over;
 }
 
 std::int16_t ChannelTable::ReadInteger(Channel channel) {
@@ -295,24 +370,34 @@ bool ChannelTable::PeekByte(OpenFile& file, char& byte) {
 // reached its end (before its first writer it has neither): the wait watches for signals too.
 bool ChannelTable::Refill(OpenFile& file) {
   if (file.exhausted) return false;
+  std::size_t got = 0;
+  if (!file.held.empty()) {  // what a look-ahead read of a pipe comes first
+    got = std::min(file.held.size(), file.capacity);
+    std::memcpy(file.input.get(), file.held.data(), got);
+    file.held.erase(0, got);
+  } else if (!file.held_end) {
+    got = ReadFromSystem(file, file.input.get(), file.capacity);
+  }
+  if (got == 0) {
+    file.exhausted = true;
+    return false;
+  }
+  file.begin = 0;
+  file.end = got;
+  file.bytes_read += file.end;
+  // The NUL stops the scan of FindSpecialByte, which reads on to the end of the padding.
+  std::memset(file.input.get() + file.end, 0, kScanPadding);
+  return true;
+}
+
+std::size_t ChannelTable::ReadFromSystem(OpenFile& file, char* bytes, std::size_t size) {
   for (;;) {
     if (file.regular) LookAtKeyboard(keyboard_);
     NoticeSignal();
     if (!file.regular && WaitForFile(file.descriptor, keyboard_) == InputWait::kSignal)
       NoticeSignal();
-    const ssize_t got = system_.Read(file.descriptor, file.input.get(), file.capacity);
-    if (got > 0) {
-      file.begin = 0;
-      file.end = static_cast<std::size_t>(got);
-      file.bytes_read += file.end;
-      // The NUL stops the scan of FindSpecialByte, which reads on to the end of the padding.
-      std::memset(file.input.get() + file.end, 0, kScanPadding);
-      return true;
-    }
-    if (got == 0) {
-      file.exhausted = true;
-      return false;
-    }
+    const ssize_t got = system_.Read(file.descriptor, bytes, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
     // EINTR: a signal, noticed above; EAGAIN: another reader of the FIFO took the bytes.
     if (errno != EINTR && errno != EAGAIN) Fail(FailureFromErrno(errno), errno, file.name);
   }
@@ -332,8 +417,14 @@ bool ChannelTable::TakeByteIf(OpenFile& file, char wanted) {
 }
 
 bool ChannelTable::TakeCompanion(OpenFile& file, const LineBreak& line_break) {
-  return line_break.companion != LineBreak::kNoCompanion &&
-         TakeByteIf(file, static_cast<char>(line_break.companion));
+  char byte = 0;
+  if (line_break.companion == LineBreak::kNoCompanion || !PeekByte(file, byte) ||
+      byte != static_cast<char>(line_break.companion)) {
+    return false;
+  }
+  ++file.begin;
+  file.line_ends.TakeCompanion(byte);
+  return true;
 }
 
 }  // namespace recipesort

@@ -58,14 +58,14 @@ void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
   int descriptor = -1;
   bool in_place = false;
   if (const std::string* new_name = pending_.NewFileOf(name)) {
-    descriptor = OpenOutput(*new_name, O_RDWR, false);  // appended to before in this run
+    descriptor = OpenOutput(*new_name, name, O_RDWR, false);  // appended to before in this run
   } else if (const struct stat info = CheckOutputFile(name); info.st_nlink == 0) {
     descriptor = OpenReplacement(name, O_RDWR, false);
   } else if (info.st_nlink > 1) {
     // Its other names keep the earlier content: the run appends to a copy.
     descriptor = OpenReplacement(name, O_RDWR, true);
   } else {
-    descriptor = OpenOutput(std::string(name), O_RDWR, false);
+    descriptor = OpenOutput(std::string(name), name, O_RDWR, false);
     in_place = true;
   }
   std::unique_ptr<OpenFile> file = Describe(descriptor, false);
@@ -169,14 +169,18 @@ void ChannelTable::FailWriting(Channel channel, int error_number) {
   FailWithErrno(error_number, name);
 }
 
-int ChannelTable::OpenOutput(const std::string& path, int access, bool create) {
+int ChannelTable::OpenOutput(const std::string& path, std::string_view name, int access,
+                             bool create) {
   // O_NOFOLLOW: an output is written where it is named, never through a symbolic link. A new
   // file is made here (O_EXCL), so that no other name of it can exist.
   // O_NONBLOCK: a FIFO put in the name's place since it was checked does not hold the open.
   const int flags =
       access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT | O_EXCL : 0);
   const int descriptor = system_.Open(path, flags, 0666);
-  if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path), errno, path);
+  if (descriptor < 0) {
+    const int error = errno;
+    Fail(FailureFromOpenErrno(error, name), error, name);
+  }
   return descriptor;
 }
 
@@ -208,7 +212,7 @@ int ChannelTable::OpenReplacement(std::string_view name, int access, bool copy) 
   const std::string& new_name = pending_.Replace(name, copy);
   // A new file of that name left by a run that was killed is not this run's to keep.
   if (system_.Unlink(new_name) != 0 && errno != ENOENT) Fail(FailureFromErrno(errno), errno, name);
-  const int descriptor = OpenOutput(new_name, access, true);
+  const int descriptor = OpenOutput(new_name, name, access, true);
   if (copy) CopyInto(name, descriptor);
   return descriptor;
 }

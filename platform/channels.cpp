@@ -14,21 +14,13 @@
 #include <optional>
 #include <vector>
 
+#include "platform/existing_name.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
-#include "platform/names.h"
 #include "platform/open_file.h"
 
 namespace recipesort {
-namespace {
-
-// True when the names are equal once capitals "A" to "Z" and small letters are not told apart.
-bool SameLetters(std::string_view one, std::string_view other) {
-  return std::equal(one.begin(), one.end(), other.begin(), other.end(),
-                    [](char a, char b) { return SmallOf(a) == SmallOf(b); });
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ChannelTable::ChannelTable(Ending& ending, std::size_t read_buffer_size,
                            std::size_t write_buffer_size, FileSystem& system,
@@ -66,7 +58,7 @@ void ChannelTable::CloseAllQuietly() {
 }
 
 void ChannelTable::RemoveWhenCommitted(std::string_view name) {
-  if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault);
+  if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault, 0, name);
   pending_.Remove(name);
 }
 
@@ -221,40 +213,17 @@ void ChannelTable::CheckNotOpenElsewhere(const OpenFile& file) {
     const std::unique_ptr<OpenFile>& other = files_[static_cast<std::size_t>(channel)];
     if (other == nullptr || other->device != file.device || other->inode != file.inode) continue;
     if (file.mode != Mode::kReading || other->mode != Mode::kReading)
-      Fail(Failure::kFileAlreadyOpen);
+      Fail(Failure::kFileAlreadyOpen, 0, other->mode == Mode::kReading ? other->name : file.name);
   }
 }
 
 std::string ChannelTable::ExistingName(std::string_view name) {
   if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault, 0, name);
-  std::string exact(name);
-  struct stat info {};
-  if (system_.Status(exact, info) == 0) return exact;
-  const int error = errno;
-  if (error != ENOENT) Fail(FailureFromOpenErrno(error, exact), error, exact);
-
-  // No such entry: look for the one entry of the same directory that differs only in case.
-  const std::string_view entry_name = EntryPart(name);
-  const std::string_view directory_part = DirectoryPart(name);
-  const std::string directory(directory_part.empty() ? std::string_view(".") : directory_part);
-  if (entry_name.empty()) Fail(FailureFromOpenErrno(ENOENT, exact), ENOENT, exact);
-  const std::optional<std::vector<DirectoryEntry>> entries = system_.Entries(directory);
-  if (!entries) {
-    const int list_error = errno;
-    if (list_error == EMFILE || list_error == ENFILE)
-      Fail(Failure::kTooManyFiles, list_error, exact);
-    Fail(FailureFromOpenErrno(ENOENT, exact), ENOENT, exact);
-  }
-  std::string match;
-  int matches = 0;
-  for (const DirectoryEntry& entry : *entries) {
-    if (SameLetters(entry.name, entry_name)) {
-      ++matches;
-      match = entry.name;
-    }
-  }
-  if (matches != 1) Fail(Failure::kFileNotFound, ENOENT, exact);
-  return std::string(name.substr(0, name.size() - entry_name.size())) + match;
+  FoundName found = FindExistingName(system_, name);
+  if (found.error == 0) return std::move(found.name);
+  if (found.error == EMFILE || found.error == ENFILE)
+    Fail(Failure::kTooManyFiles, found.error, name);
+  Fail(FailureFromOpenErrno(found.error, name), found.error, name);
 }
 
 std::unique_ptr<ChannelTable::OpenFile> ChannelTable::Describe(int descriptor, bool for_reading) {

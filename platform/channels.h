@@ -87,8 +87,12 @@ class ChannelTable {
   // their output written out), and removes those of them that are to be removed.
   void CommitOutputs(std::span<const std::string_view> names);
   // Closes every channel and commits every output: the new files renamed into place, then the
-  // file appended to in place synced and its journal removed.
+  // steps joined to them, then the file appended to in place synced and its journal removed.
   void CommitOutputs();
+  // Joins `step` to the outputs: committed by CommitOutputs() after the new files, abandoned by
+  // AbandonOutputs. A step that goes away first is forgotten.
+  void JoinOutputs(OutputStep& step) { pending_.Add(step); }
+  void ForgetOutputStep(const OutputStep& step) { pending_.Forget(step); }
   // Closes every channel quietly, removes the new files not yet committed and rolls the file
   // appended to in place back: every output not committed is as the run found it. The ending
   // path's way for a run that stops early.
@@ -148,7 +152,8 @@ class ChannelTable {
   // The name the file open on `channel` was opened by; empty when the channel is closed.
   std::string_view FileName(Channel channel) const;
 
-  // True when nothing is left to read (physical end or SUB next); reads nothing away.
+  // True when nothing is left to read (physical end, or next a SUB that ends the content); reads
+  // nothing away.
   bool AtEndOfFile(Channel channel) {
     if (const ReadWindow* window = QuietWindow(channel); window != nullptr && HasByteAhead(*window))
       return false;
@@ -159,10 +164,13 @@ class ChannelTable {
   // lines or ending them (a byte only looked at by AtEndOfFile does not count). The channel must
   // be open for reading.
   LineEndBytesMet LineEndBytesRead(Channel channel);
-  // True when the file on `channel` was opened with LineEnds::kFirstLineEndDecides and its
-  // first line-end byte read was an LF, so that its lines end at LF. The channel must be open
-  // for reading.
-  bool ReadsLineFeedEnds(Channel channel);
+  // For a file opened with LineEnds::kCapture: whether none, some or every one of the line ends
+  // read so far was an LF alone (kNone for every other file). The channel must be open for
+  // reading.
+  LoneLineFeeds LoneLineFeedEnds(Channel channel);
+  // For a file opened with LineEnds::kCapture: the SUB bytes passed over so far because more
+  // than blanks and line ends came after them. The channel must be open for reading.
+  std::int64_t SubsPassedOver(Channel channel);
 
   // The next number item: blanks skipped, then the bytes up to a comma, blank, CR, LF or the end
   // of the content (a comma or line end after the item's blanks is taken along). Its number is
@@ -224,9 +232,10 @@ class ChannelTable {
   [[noreturn]] void FailPastEnd(const OpenFile& file);
   // Closes the file on `channel` without writing more, then fails as `error_number` says.
   [[noreturn]] void FailWriting(Channel channel, int error_number);
-  // Opens an output file (`access`: O_WRONLY or O_RDWR): a new file of the run (`create`), made
-  // here, or an existing one; a descriptor.
-  int OpenOutput(const std::string& path, int access, bool create);
+  // Opens `path`, the file written for the output `name` (`access`: O_WRONLY or O_RDWR): a new
+  // file of the run (`create`), made here, or an existing one; a descriptor. A failure names
+  // `name`, not the hidden new file.
+  int OpenOutput(const std::string& path, std::string_view name, int access, bool create);
   // Stops when the output `name` exists and is not a regular file, or is the file open on a
   // channel; its lstat (st_nlink 0 when there is no such file).
   struct stat CheckOutputFile(std::string_view name);
@@ -283,6 +292,16 @@ class ChannelTable {
   // the read buffer from the system (false at the physical end).
   bool PeekByte(OpenFile& file, char& byte);
   bool Refill(OpenFile& file);
+  // Reads up to `size` bytes of `file` from the system into `bytes`, waiting for a pipe's bytes
+  // while signals and the keyboard are watched; 0 at the physical end.
+  std::size_t ReadFromSystem(OpenFile& file, char* bytes, std::size_t size);
+  // For a capture's SUB whose next byte is input[from]: true when only bytes that may follow a
+  // SUB that ends the content (FollowsLastSub) come from there to the end of the file. Looks
+  // ahead without taking anything and with no memory of its length, but for a pipe, which cannot
+  // be read twice and keeps in `held` what the look-ahead read of it.
+  bool SubEndsContent(OpenFile& file, std::size_t from);
+  bool FileRestFollowsLastSub(OpenFile& file, std::uint64_t offset);
+  bool PipeRestFollowsLastSub(OpenFile& file);
   void SkipBlanks(OpenFile& file);
   bool TakeByteIf(OpenFile& file, char wanted);
   // Takes the companion of a byte just taken (line_ends.h) when it comes next; true when it did.

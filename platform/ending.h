@@ -10,6 +10,9 @@ namespace recipesort {
 // Exit statuses of the program.
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitRecipeError = 1;
+// The person left the question for the capture's name (Escape): the run did not do its work,
+// and nothing was changed.
+inline constexpr int kExitLeftTheQuestion = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitFatal = 255;
 

@@ -51,7 +51,7 @@ class MarkedLineCount {
         const bool taken = byte == companion_;
         companion_ = LineBreak::kNoCompanion;
         if (taken) {
-          rule_.Take(byte);
+          rule_.TakeCompanion(byte);
           if (companion_in_line_) TakeLineByte(byte);
           ++at;
           continue;

@@ -1,7 +1,7 @@
-// Where a line ends: the one rule that the line reader's usual and piecewise paths and the line
-// counter all follow. A reader finds the next CR, LF, NUL or SUB (line_scan::FindSpecialByte),
-// asks LineEndRule::At what that byte does, takes it and, when it comes right after, its
-// companion, and tells the rule each byte it took.
+// Where a line ends, and where a file's content ends: the one rule that the line reader's usual
+// and piecewise paths and the line counter all follow. A reader finds the next CR, LF, NUL or SUB
+// (line_scan::FindSpecialByte), asks LineEndRule::At what that byte does, takes it and, when it
+// comes right after, its companion, and tells the rule each byte it took.
 #pragma once
 
 #include "platform/line_scan.h"
@@ -10,11 +10,14 @@ namespace recipesort {
 
 // How a file open for reading ends its lines.
 enum class LineEnds {
-  // A CR ends a line, with an LF right after it; any other LF is part of the line.
+  // A CR ends a line, with an LF right after it; any other LF is part of the line. The first SUB
+  // ends the content. DELP.CFG, the sorted files and MM2PLOUT are read so.
   kCarriageReturn,
-  // As kCarriageReturn when the file's first CR or LF is a CR. When it is an LF, every LF that
-  // follows no CR ends a line as CR LF would: text files of Linux end their lines so.
-  kFirstLineEndDecides,
+  // A capture's: as kCarriageReturn, but every LF that follows no CR ends a line as CR LF does,
+  // so that LF, CR LF, CR and mixed files (joined ones) all read line by line; and a SUB ends the
+  // content only when nothing but SUB, CR, LF, blank and NUL follows it up to the end of the
+  // file: any other SUB, such as the end mark of a file joined to another, is passed over.
+  kCapture,
 };
 
 // Which line-end bytes have been read from a file so far.
@@ -23,6 +26,9 @@ struct LineEndBytesMet {
   bool line_feed = false;
 };
 
+// How many of the line ends read from a capture so far were an LF alone.
+enum class LoneLineFeeds { kNone, kSome, kEvery };
+
 // What one of the bytes that stop the copying of a line (CR, LF, NUL, SUB) does to the line.
 struct LineBreak {
   enum class Effect {
@@ -30,6 +36,9 @@ struct LineBreak {
     kStaysInLine,  // the byte is part of the line
     kDropped,      // the byte is taken and kept nowhere (NUL)
     kEndsContent,  // the line ends and nothing after this byte is ever read (SUB)
+    // As kEndsContent when only bytes for which FollowsLastSub holds come after it up to the
+    // end of the file; otherwise as kDropped (a capture's SUB). The reader looks ahead.
+    kEndsContentWhenLast,
   };
   static constexpr int kNoCompanion = 0x100;  // no byte equals it
 
@@ -39,11 +48,17 @@ struct LineBreak {
   int companion = kNoCompanion;
 };
 
+// True for the bytes that may follow a capture's SUB that still ends the content.
+inline bool FollowsLastSub(char byte) {
+  return byte == line_scan::kSub || byte == line_scan::kCr || byte == line_scan::kLf ||
+         byte == ' ' || byte == line_scan::kNul;
+}
+
 // The line-end rule of one file, with what it has to remember of the bytes taken so far.
 class LineEndRule {
  public:
   explicit LineEndRule(LineEnds line_ends = LineEnds::kCarriageReturn)
-      : line_feed_may_end_(line_ends == LineEnds::kFirstLineEndDecides) {}
+      : capture_(line_ends == LineEnds::kCapture) {}
 
   // What `special` (a CR, LF, NUL or SUB) met now does to the line under way. Changes nothing:
   // a reader that cannot take the byte yet may ask again.
@@ -52,38 +67,46 @@ class LineEndRule {
       case line_scan::kCr:
         return {LineBreak::Effect::kEndsLine, line_scan::kLf};
       case line_scan::kLf:
-        if (LineFeedEnds()) return {LineBreak::Effect::kEndsLine};
+        if (capture_) return {LineBreak::Effect::kEndsLine};
         return {LineBreak::Effect::kStaysInLine, line_scan::kCr};
       case line_scan::kSub:
-        return {LineBreak::Effect::kEndsContent};
+        return {capture_ ? LineBreak::Effect::kEndsContentWhenLast
+                         : LineBreak::Effect::kEndsContent};
       default:
         return {LineBreak::Effect::kDropped};
     }
   }
 
-  // Notes a byte taken from the file: a byte At was asked about, its companion, or a byte of a
-  // number item. The first LF taken before any CR makes LF a line end when the first line end
-  // decides.
+  // Notes a byte taken from the file that At was asked about, or a byte of a number item. In a
+  // capture every CR taken so ends a line, and every LF is a line end of its own.
   void Take(char byte) {
-    if (byte == line_scan::kLf) {
-      line_feed_ends_ = LineFeedEnds();
+    if (byte == line_scan::kCr) {
+      met_cr_ = true;
+    } else if (byte == line_scan::kLf) {
+      met_lf_ = true;
+      lone_line_feed_ = lone_line_feed_ || capture_;
+    }
+  }
+  // Notes the companion (a CR or an LF) taken right after the byte At was asked about: the LF
+  // of a CR LF is no line end of its own.
+  void TakeCompanion(char byte) {
+    if (byte == line_scan::kCr) {
+      met_cr_ = true;
+    } else {
       met_lf_ = true;
     }
-    met_cr_ = met_cr_ || byte == line_scan::kCr;
   }
 
   LineEndBytesMet BytesMet() const { return {met_cr_, met_lf_}; }
-  // True once an LF that follows no CR ends a line.
-  bool LineFeedEndsLines() const { return line_feed_ends_; }
-
- private:
-  // Whether an LF that follows no CR, met now, ends the line.
-  bool LineFeedEnds() const {
-    return line_feed_ends_ || (line_feed_may_end_ && !met_cr_ && !met_lf_);
+  // In a capture: whether no line end read so far was an LF alone, some were, or every one was.
+  LoneLineFeeds LoneLineFeedEnds() const {
+    if (!lone_line_feed_) return LoneLineFeeds::kNone;
+    return met_cr_ ? LoneLineFeeds::kSome : LoneLineFeeds::kEvery;
   }
 
-  bool line_feed_may_end_;
-  bool line_feed_ends_ = false;
+ private:
+  bool capture_;
+  bool lone_line_feed_ = false;
   bool met_cr_ = false;
   bool met_lf_ = false;
 };

@@ -1,5 +1,5 @@
-// The run's outputs until their pass ends: new files renamed into place, names removed, and the
-// journal of the file appended to in place, committed or abandoned together.
+// The run's outputs until their pass ends: new files renamed into place, names removed, further
+// steps, and the journal of the file appended to in place, committed or abandoned together.
 #include "platform/pending_outputs.h"
 
 #include <fcntl.h>
@@ -55,6 +55,14 @@ AppendJournal& PendingOutputs::JournalFor(std::string_view name) {
   return *journals_.emplace_back(std::make_unique<AppendJournal>(system_, std::string(name)));
 }
 
+void PendingOutputs::Add(OutputStep& step) {
+  if (std::find(steps_.begin(), steps_.end(), &step) == steps_.end()) steps_.push_back(&step);
+}
+
+void PendingOutputs::Forget(const OutputStep& step) {
+  std::erase(steps_, &step);
+}
+
 std::optional<CommitFailure> PendingOutputs::CommitOne(const Output& output) {
   if (output.new_name.empty()) {
     if (system_.Unlink(output.name) != 0 && errno != ENOENT)
@@ -93,6 +101,10 @@ std::optional<CommitFailure> PendingOutputs::CommitAll() {
     if (std::optional<CommitFailure> failure = CommitOne(outputs_.front())) return failure;
     outputs_.erase(outputs_.begin());
   }
+  while (!steps_.empty()) {
+    if (std::optional<CommitFailure> failure = steps_.front()->Commit()) return failure;
+    steps_.erase(steps_.begin());
+  }
   for (const std::unique_ptr<AppendJournal>& journal : journals_) {
     if (const int error = journal->Commit(); error != 0)
       return CommitFailure{error, journal->FileName()};
@@ -106,6 +118,8 @@ void PendingOutputs::Abandon() {
     if (!output.new_name.empty()) system_.Unlink(output.new_name);
   }
   outputs_.clear();
+  for (OutputStep* const step : steps_) step->Abandon();
+  steps_.clear();
   for (const std::unique_ptr<AppendJournal>& journal : journals_) journal->RollBackNow();
   journals_.clear();
 }

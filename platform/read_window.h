@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/line_ends.h"
@@ -37,10 +39,20 @@ struct ReadWindow {
   std::size_t capacity = 0;  // bytes a read may put in `input`
   std::size_t begin = 0;
   std::size_t end = 0;
-  // Set at the physical end or at the first SUB; from then on nothing more is read.
+  // Set at the physical end or at the SUB that ends the content; from then on nothing more is
+  // read.
   bool exhausted = false;
   // Where the file's lines end, and the line-end bytes taken so far.
   LineEndRule line_ends;
+  // The SUB bytes of a capture passed over because more than blanks and line ends follow them.
+  std::int64_t subs_passed_over = 0;
+  // Where in the file a look-ahead after a SUB found a byte that no SUB that ends the content
+  // has after it, plus 1; 0 for none yet. A SUB before it is passed over without looking again.
+  std::uint64_t text_ahead_end = 0;
+  // A pipe cannot be read twice: the bytes that the look-ahead after a SUB read from it wait here
+  // for the buffer, and `held_end` says whether the pipe's end came after them.
+  std::string held;
+  bool held_end = false;
 };
 
 // True when a byte that is not SUB waits in the buffer, so that AtEndOfFile is false.
@@ -65,7 +77,7 @@ inline LineOrEnd TakeUsualLine(ReadWindow* window) {
   const char* const next_line = stop + (companion_follows ? 2 : 1);
   if (next_line >= end) return {};
   window->line_ends.Take(*stop);
-  if (companion_follows) window->line_ends.Take(stop[1]);
+  if (companion_follows) window->line_ends.TakeCompanion(stop[1]);
   window->begin = static_cast<std::size_t>(next_line - buffer);
   return std::string_view(first, static_cast<std::size_t>(stop - first));
 }

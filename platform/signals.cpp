@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <string>
 
 namespace recipesort {
 
@@ -20,6 +21,21 @@ volatile std::sig_atomic_t pending_signal = 0;
 }  // namespace signal_flags
 
 namespace {
+
+// The signals that end the program by default and can be caught, in the order of their numbers
+// on Linux. SIGQUIT and SIGXCPU would also dump core; they are caught like the rest, so that the
+// terminal is given back and the files are left as any other ending leaves them.
+constexpr TerminationSignal kTerminationSignals[] = {
+    {SIGHUP, "SIGHUP"},       {SIGINT, "SIGINT"},       {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"},
+    {SIGUSR2, "SIGUSR2"},     {SIGALRM, "SIGALRM"},     {SIGTERM, "SIGTERM"},
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, "SIGSTKFLT"},
+#endif
+    {SIGXCPU, "SIGXCPU"},     {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"}, {SIGIO, "SIGIO"},
+#ifdef SIGPWR
+    {SIGPWR, "SIGPWR"},
+#endif
+};
 
 // The state a signal handler may touch: only lock-free flags (signal_flags::pending_signal and
 // this one) and the pipe's descriptors.
@@ -79,16 +95,31 @@ void Handle(int signal_number) {
 
 }  // namespace
 
+std::span<const TerminationSignal> TerminationSignals() {
+  return kTerminationSignals;
+}
+
+std::string SignalName(int signal_number) {
+  for (const TerminationSignal& known : kTerminationSignals) {
+    if (known.number == signal_number) return std::string(known.name);
+  }
+  if (signal_number == SIGPIPE) return "SIGPIPE";
+  if (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX) {
+    return signal_number == SIGRTMIN ? "SIGRTMIN"
+                                     : "SIGRTMIN+" + std::to_string(signal_number - SIGRTMIN);
+  }
+  return "signal " + std::to_string(signal_number);
+}
+
 void InstallSignalHandlers() {
   if (g_wake_read < 0) MakeWakePipe();
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH}) {
-    Handle(signal_number);
-  }
+  for (const TerminationSignal& each : kTerminationSignals) Handle(each.number);
+  for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) Handle(real_time);
+  Handle(SIGWINCH);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
-  // Past a file-size limit a write then fails with EFBIG, which the file layer reports.
   sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
@@ -161,14 +192,18 @@ void LookAtKeyboard(KeyboardWatch* keyboard) {
   if (keyboard == nullptr) return;
   pollfd wait{keyboard->Descriptor(), POLLIN, 0};
   if (poll(&wait, 1, 0) == 1) keyboard->TakeKeys();
+  keyboard->KeepScreenCurrent(false);
 }
 
 namespace {
 
 // Waits for `events` on `descriptor` (none when negative), the wake-up pipe and `keyboard`, up
 // to `timeout_ms` (-1: no limit); a window change or keys without a Ctrl-C go on waiting. True
-// when the descriptor is ready, false at a termination signal or when the time is up.
-bool WaitWatchingKeyboard(int descriptor, short events, int timeout_ms, KeyboardWatch* keyboard) {
+// when the descriptor is ready, false at a termination signal or when the time is up. With
+// `keep_screen_current`, the keyboard's console is drawn before a wait that blocks and after
+// every wake-up.
+bool WaitWatchingKeyboard(int descriptor, short events, int timeout_ms, KeyboardWatch* keyboard,
+                          bool keep_screen_current = false) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   bool watch_keyboard = keyboard != nullptr;
   for (;;) {
@@ -184,7 +219,11 @@ bool WaitWatchingKeyboard(int descriptor, short events, int timeout_ms, Keyboard
     waits[0] = {descriptor, events, 0};
     waits[1] = {g_wake_read, POLLIN, 0};
     waits[2] = {watch_keyboard ? keyboard->Descriptor() : -1, POLLIN, 0};
-    const int ready = poll(waits.data(), waits.size(), wait_ms);
+    int ready = poll(waits.data(), waits.size(), 0);
+    if (ready == 0) {
+      if (keep_screen_current && keyboard != nullptr) keyboard->KeepScreenCurrent(true);
+      ready = poll(waits.data(), waits.size(), wait_ms);
+    }
     if (ready < 0 && errno != EINTR) return true;  // the read that follows reports the fault
     if (ready <= 0) continue;
     if (waits[1].revents != 0) DrainWakePipe();
@@ -197,8 +236,8 @@ bool WaitWatchingKeyboard(int descriptor, short events, int timeout_ms, Keyboard
 }  // namespace
 
 InputWait WaitForFile(int descriptor, KeyboardWatch* keyboard) {
-  return WaitWatchingKeyboard(descriptor, POLLIN, -1, keyboard) ? InputWait::kReadable
-                                                                : InputWait::kSignal;
+  return WaitWatchingKeyboard(descriptor, POLLIN, -1, keyboard, true) ? InputWait::kReadable
+                                                                      : InputWait::kSignal;
 }
 
 InputWait WaitForOutput(int descriptor, KeyboardWatch* keyboard) {

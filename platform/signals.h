@@ -3,17 +3,35 @@
 #pragma once
 
 #include <csignal>
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace recipesort {
+
+// A catchable signal whose default action ends the program, and the name messages give it.
+struct TerminationSignal {
+  int number;
+  std::string_view name;
+};
+
+// Every such signal but the real-time ones (SIGRTMIN to SIGRTMAX, which end the program too) and
+// SIGPIPE (ignored: a write to a closed pipe fails with EPIPE instead, which the writer reports).
+std::span<const TerminationSignal> TerminationSignals();
+
+// "SIGUSR1", "SIGRTMIN+3"; "signal N" for a number that is neither.
+std::string SignalName(int signal_number);
 
 namespace signal_flags {
 // Set by the handler to the first termination signal; read through PendingSignal.
 extern volatile std::sig_atomic_t pending_signal;
 }  // namespace signal_flags
 
-// Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT (without SA_RESTART, so a blocked
-// read returns) and for SIGWINCH, and ignores SIGPIPE (a closed transcript reader must not cost
-// the files their output) and SIGXFSZ (a file-size limit must not either).
+// Installs handlers for every termination signal and the real-time signals (without SA_RESTART,
+// so a blocked read returns) and for SIGWINCH, and ignores SIGPIPE (a write to a closed pipe then
+// fails with EPIPE: a sorted file that is a FIFO fails as a file, a closed transcript ends the run
+// as SIGPIPE would) and SIGXFSZ (past a file-size limit a write fails with EFBIG, which the
+// failure table reports).
 void InstallSignalHandlers();
 
 // Installs handlers for SIGTSTP and SIGCONT, for a program that owns a terminal: a stop request
@@ -37,13 +55,14 @@ inline int PendingSignal() {
 // Records a signal as if it had arrived (Ctrl-C typed in raw mode takes this path).
 void RecordSignal(int signal_number);
 
-// Forgets a recorded termination signal (for tests that record one on purpose).
+// Forgets a recorded termination signal: a Ctrl-C that answered the last key wait, when nothing
+// was left to stop, and one that a test recorded on purpose.
 void ClearPendingSignal();
 
 // True once after every SIGWINCH: the terminal should draw the whole screen again.
 bool TakeWindowChange();
 
-// Exit status for a termination signal: 128 + its number (130, 143, 129, 131).
+// Exit status for a termination signal: 128 + its number (130, 143, 129, 131, 138 ...).
 int StatusForSignal(int signal_number);
 
 // What waiting for input on a descriptor ended with.
@@ -67,6 +86,11 @@ class KeyboardWatch {
   // Takes the keys typed so far without waiting, and records SIGINT for a Ctrl-C among them.
   // False when it takes no more for now (its type-ahead is full, or the input has closed).
   virtual bool TakeKeys() = 0;
+  // The file layer is about to read a file, which a slow disk can make take long (`waiting`
+  // false), or to wait for one that has nothing to read yet, a FIFO whose writer pauses (true;
+  // again after every wake-up while it waits, a window change say): the moment to bring what
+  // the person sees up to date, when a frame is due or, while waiting, at once.
+  virtual void KeepScreenCurrent(bool waiting) = 0;
 
  protected:
   KeyboardWatch() = default;
@@ -77,12 +101,13 @@ class KeyboardWatch {
 
 // In the waits below, `keyboard` is the keyboard to watch meanwhile, or none (nullptr).
 
-// Hands `keyboard` what was typed, without waiting.
+// Hands `keyboard` what was typed, without waiting, and lets it keep the screen current before a
+// file is read.
 void LookAtKeyboard(KeyboardWatch* keyboard);
 
 // Waits, without a time limit, until `descriptor` can be read (or has reached its end) or a
 // termination signal is recorded, also by a Ctrl-C on `keyboard`. A window change does not end
-// the wait; it stays recorded for the next present.
+// the wait: `keyboard` keeps the screen current meanwhile.
 InputWait WaitForFile(int descriptor, KeyboardWatch* keyboard);
 
 // Waits until a write to `descriptor` can take bytes (kReadable) or a termination signal arrives

@@ -1,3 +1,4 @@
+// The line editor: one typed line on the screen model, edited key by key.
 #include "screen/line_editor.h"
 
 #include <algorithm>
@@ -62,6 +63,11 @@ bool LineEditor::Apply(const Key& key) {
       position_ = text_.size();
       break;
     case KeyName::kEscape:
+      if (text_.empty()) {
+        text_ = kLeaveLine;  // not shown: the question is left
+        position_ = text_.size();
+        return true;
+      }
       text_.clear();
       position_ = 0;
       break;

@@ -18,13 +18,17 @@ namespace recipesort {
 class LineEditor {
  public:
   static constexpr std::size_t kLongestLine = 255;
+  // The line that Escape on an empty line gives: the person leaves the question. A device that
+  // reads lines gives it for a line holding the Escape byte alone.
+  static constexpr std::string_view kLeaveLine = "\x1b";
 
   explicit LineEditor(Screen& screen);
 
   // Applies one key: characters are inserted at the editing position (up to kLongestLine bytes);
   // Backspace, Delete, Left, Right, Home and End (also Ctrl-A and Ctrl-E) edit and move; Ctrl-U
   // and Ctrl-K delete to the start and to the end, Ctrl-W the word before the position; Escape
-  // empties the line. Returns true for Enter, which leaves the cursor after the text.
+  // empties the line, and on an empty line ends it as kLeaveLine. Returns true for Enter, which
+  // leaves the cursor after the text, and for that Escape.
   bool Apply(const Key& key);
 
   // Inserts a whole typed line's bytes at the editing position, as far as kLongestLine allows

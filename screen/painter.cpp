@@ -57,6 +57,13 @@ void AppendNumber(std::string& out, int number) {
   out += std::to_string(number);
 }
 
+bool RowIsBlank(const Screen& screen, int row) {
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    if (screen.At(row, column).glyph != ' ') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string_view TakeOverSequence() {
@@ -93,6 +100,14 @@ bool IsBlockCursor(const CursorShape& shape) {
   return shape.last_line - shape.first_line >= 3;
 }
 
+int RowLeftOut(const Screen& screen, int rows) {
+  if (rows >= kScreenRows) return 0;
+  for (int row = kScreenRows; row >= 1; --row) {
+    if (RowIsBlank(screen, row)) return row;
+  }
+  return kScreenRows;
+}
+
 std::string TerminalPainter::Paint(const Screen& screen, int rows, int columns) {
   std::string out;
   const bool full = !shown_valid_;
@@ -102,27 +117,37 @@ std::string TerminalPainter::Paint(const Screen& screen, int rows, int columns) 
     cursor_column_ = 1;
     colours_known_ = false;
   }
-  const int visible_rows = std::min(rows, kScreenRows);
+  const int left_out = RowLeftOut(screen, rows);
   const int visible_columns = std::min(columns, kScreenColumns);
-  for (int row = 1; row <= visible_rows; ++row) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (row == left_out) continue;
+    // What the terminal shows is kept by the terminal's row.
+    const int terminal_row = TerminalRowOf(row, left_out);
+    if (terminal_row > rows) break;
     for (int column = 1; column <= visible_columns; ++column) {
       const Cell& cell = screen.At(row, column);
-      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
+      Cell& shown =
+          shown_[static_cast<std::size_t>((terminal_row - 1) * kScreenColumns + column - 1)];
       if (!full && cell == shown) continue;
-      PaintCell(out, cell, row, column, columns);
+      PaintCell(out, cell, terminal_row, column, columns);
       shown = cell;
     }
   }
   // Cells outside a small terminal keep their old entries: a terminal that grows sends SIGWINCH,
   // and the paint after it is a full one.
   shown_valid_ = true;
-  PaintCursor(out, screen, rows, columns);
+  PaintCursor(out, screen, TerminalRowOf(screen.CursorRow(), left_out), rows, columns);
   return out;
 }
 
-std::string TerminalPainter::PaintNotice(std::string_view notice) {
+std::string TerminalPainter::PaintNotice(std::span<const std::string> lines, int columns) {
   std::string out(kClearWholeScreen);
-  out += notice;
+  cursor_row_ = 0;  // every line is placed
+  int row = 1;
+  for (const std::string& line : lines) {
+    MoveTo(out, row++, 1);
+    out.append(line, 0, static_cast<std::size_t>(std::max(columns, 0)));
+  }
   Invalidate();
   return out;
 }
@@ -161,7 +186,8 @@ void TerminalPainter::PaintCell(std::string& out, const Cell& cell, int row, int
   }
 }
 
-void TerminalPainter::PaintCursor(std::string& out, const Screen& screen, int rows, int columns) {
+void TerminalPainter::PaintCursor(std::string& out, const Screen& screen, int terminal_row,
+                                  int rows, int columns) {
   const CursorShape& shape = screen.Shape();
   if (!shape_known_ || IsBlockCursor(shape) != IsBlockCursor(shape_)) {
     out += IsBlockCursor(shape) ? kBlockCursorStyle : kUnderlineCursorStyle;
@@ -172,7 +198,7 @@ void TerminalPainter::PaintCursor(std::string& out, const Screen& screen, int ro
   shape_ = shape;
   shape_known_ = true;
   // The pending column is shown in column 80; a cursor outside a small terminal at its edge.
-  const int row = std::min(screen.CursorRow(), rows);
+  const int row = std::min(terminal_row, rows);
   const int column = std::min({screen.CursorColumn(), kScreenColumns, columns});
   MoveTo(out, row, column);
 }

@@ -2,7 +2,14 @@
 // the input, the faults, and the closing that writes and marks a recipe.
 #include "sorter/capture_cycle.h"
 
+#include "common/text.h"
+
 namespace recipesort {
+namespace {
+
+constexpr std::string_view kBlankLine = " ";
+
+}  // namespace
 
 void RecipeBuffer::WriteTo(ChannelTable& files, Channel channel) {
   files.WriteLines(channel, lines_.Text());
@@ -10,8 +17,8 @@ void RecipeBuffer::WriteTo(ChannelTable& files, Channel channel) {
 }
 
 CaptureCycle::CaptureCycle(Console& console, InputLines& input, SortingProgress& progress,
-                           bool keep_going)
-    : console_(console), input_(input), progress_(progress), keep_going_(keep_going) {}
+                           bool keep_going, SortedRecipeLog* log)
+    : console_(console), input_(input), progress_(progress), keep_going_(keep_going), log_(log) {}
 
 void CaptureCycle::BeginWith(const HeaderMatch& match, std::string_view line) {
   const bool begins_with_line = BeginsWithTestedLine(match, line);
@@ -48,11 +55,24 @@ LineVerdict CaptureCycle::SetAsideAtLine(FaultCause cause) {
   return LineVerdict::kFault;
 }
 
-void CaptureCycle::Close(const CaptureKind& kind, std::string_view terminator) {
+// The line above the terminator is one blank. A blank line there (empty, or blanks alone)
+// becomes it; a line with text, or the header when the terminator follows it at once, is kept
+// and the blank line is put after it, so that no text of the recipe and no begin line is lost.
+void CaptureCycle::PutBlankAboveTerminator() {
+  const bool header_last = recipe_.Count() == 1;
+  if (!header_last && TrimLeadingBlanks(recipe_.LastLine()).empty()) {
+    recipe_.ReplaceLast(kBlankLine);
+  } else {
+    recipe_.Store(kBlankLine);
+  }
+}
+
+void CaptureCycle::Close(const CaptureKind& kind, std::string_view terminator,
+                         std::int64_t header_line_no) {
   if (kind.colour_time == ColourTime::kAtClose) SetColour(kind.colour);
   switch (kind.end) {
     case RecipeEnd::kBlankAboveTerminator:
-      recipe_.ReplaceLast(" ");
+      PutBlankAboveTerminator();
       recipe_.Store(terminator);
       if (kind.empty_line_after) recipe_.Store("");
       break;
@@ -61,6 +81,7 @@ void CaptureCycle::Close(const CaptureKind& kind, std::string_view terminator) {
       recipe_.Store(line_);
       break;
   }
+  if (log_ != nullptr) log_->NoteSorted(kind.sorted_file, header_line_no, recipe_.Count());
   recipe_.WriteTo(console_.Files(), BinOf(kind.sorted_file).channel);
   progress_.MarkRecipeSorted(kind.kind, kind.sorted_file);
 }

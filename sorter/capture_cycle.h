@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/finished_record.h"
 #include "common/line_block.h"
 #include "common/recipe_files.h"
 #include "console/console.h"
@@ -22,9 +23,10 @@
 
 namespace recipesort {
 
-// A recipe holds at most 200 lines before its terminator; closing adds up to two more.
+// A recipe holds at most 200 lines before its terminator; closing adds up to three more (a blank
+// line kept apart from the text above it, the terminator and CompuChef's empty line).
 inline constexpr std::size_t kMostRecipeLines = 200;
-inline constexpr std::size_t kUsualBufferSlots = kMostRecipeLines + 2;
+inline constexpr std::size_t kUsualBufferSlots = kMostRecipeLines + 3;
 // Room set aside for a recipe's text at the start: the usual slots of a usual line's length.
 inline constexpr std::size_t kUsualBufferBytes = kUsualBufferSlots * 64;
 
@@ -41,6 +43,8 @@ class RecipeBuffer {
   void Store(std::string_view line) { lines_.Store(line); }
   // Replaces the line stored last.
   void ReplaceLast(std::string_view text) { lines_.ReplaceLast(text); }
+  // The line stored last; there must be one.
+  std::string_view LastLine() const { return lines_.LastLine(); }
 
   // Writes slots 1 to Count, in order, as WriteLine would, and empties the buffer.
   void WriteTo(ChannelTable& files, Channel channel);
@@ -62,7 +66,8 @@ enum class LineVerdict {
 
 // How a kind's recipe is closed at its terminator.
 enum class RecipeEnd {
-  kBlankAboveTerminator,  // the line stored last becomes " ", the terminator follows as read
+  kBlankAboveTerminator,  // a blank line above the terminator becomes " ", the terminator follows
+                          // as read (see CaptureCycle::PutBlankAboveTerminator)
   kHyphensForTerminator,  // a line of hyphens takes the terminator's place
 };
 
@@ -83,7 +88,9 @@ struct CaptureKind {
 
 class CaptureCycle {
  public:
-  CaptureCycle(Console& console, InputLines& input, SortingProgress& progress, bool keep_going);
+  // Every recipe written is noted in `log`, when there is one.
+  CaptureCycle(Console& console, InputLines& input, SortingProgress& progress, bool keep_going,
+               SortedRecipeLog* log = nullptr);
 
   // Starts a recipe with the first line that `match` gives for `line`, the line just read (read
   // whole first when the capture begins with it).
@@ -120,13 +127,15 @@ class CaptureCycle {
  private:
   std::optional<RecipeFault> TooLong(std::int64_t header_line_no);
   std::optional<RecipeFault> EndOfInput();
-  void Close(const CaptureKind& kind, std::string_view terminator);
+  void PutBlankAboveTerminator();
+  void Close(const CaptureKind& kind, std::string_view terminator, std::int64_t header_line_no);
   void SetColour(int colour) { console_.SetColours(colour, kSortingBackground); }
 
   Console& console_;
   InputLines& input_;
   SortingProgress& progress_;
   bool keep_going_;
+  SortedRecipeLog* log_;
   RecipeKind kind_ = RecipeKind::kOther;  // the kind being gathered
   RecipeBuffer recipe_;
   std::string line_;     // the first line of a recipe, or a line repaired
@@ -165,7 +174,7 @@ std::optional<RecipeFault> CaptureCycle::Run(const CaptureKind& kind, LineRule&&
       case LineVerdict::kEmptyLineFirst:
         break;
       case LineVerdict::kTerminator:
-        Close(kind, line);
+        Close(kind, line, header_line_no);
         return std::nullopt;
       case LineVerdict::kDrop:
         recipe_.Clear();

@@ -19,6 +19,12 @@ constexpr std::string_view kInYour = " in your";
 constexpr int kErrorForeground = 14;
 constexpr int kErrorBackground = 1;
 
+// At a terminal the screen stays until a key is pressed. Row 24 is empty on every screen (the
+// lowest box ends on row 23), and row 25 stays empty, so that a window of 24 rows shows it all.
+constexpr std::string_view kLeavePrompt = "Press any key to leave";
+constexpr int kLeavePromptRow = 24;
+constexpr int kLeavePromptColumn = (kScreenColumns - static_cast<int>(kLeavePrompt.size())) / 2 + 1;
+
 constexpr std::array<ErrorScreenLine, 10> kCompuChefErrorLines = {{
     {5, "We have a problem with a CompChef Recipe."},
     {6, "-----------------------------------------"},
@@ -275,14 +281,25 @@ void DrawRecipeError(Console& console, const ErrorScreen& screen, std::int64_t l
   if (!number_drawn) DrawNumberLine(console, screen, line_number);
 }
 
+// The screen is drawn before the alert sounds, so that it is seen meanwhile; a terminal then
+// keeps it until a key is pressed. A signal on the way still leaves the plain-text message, and
+// the sorted files as the error screen left them.
 void ShowRecipeError(Console& console, const ErrorScreen& screen, std::int64_t line_number) {
-  console.Outcome().error =
+  RunOutcome& outcome = console.Outcome();
+  outcome.error =
       RecipeErrorText(console.Files().FileName(kInputChannel), line_number, screen.problem);
+  outcome.error_ends_run = true;
+  console.ClearScreen();
+  DrawRecipeError(console, screen, line_number);
   // The error screen ends the sorting pass: the sorted files take their places before its tone
   // and its key wait, so that a run stopped there leaves them as the error screen does.
   console.Files().CommitOutputs(kSortedFiles);
   SoundAlert(console);
-  DrawRecipeError(console, screen, line_number);
+  if (console.Output().IsInteractive()) {
+    console.MoveCursor(kLeavePromptRow, kLeavePromptColumn);
+    console.PrintText(kLeavePrompt);
+    console.WaitForKey();
+  }
   console.EndProgram(kExitRecipeError);
 }
 

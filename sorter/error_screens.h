@@ -40,8 +40,9 @@ extern const ErrorScreen kPlatteroError;
 extern const ErrorScreen kStevensError;
 extern const ErrorScreen kVittlesError;
 
-// Sounds the alert, draws `screen` in yellow on blue with `line_number` in its line-number line,
-// and ends the program with the status of a recipe error. Waits for no key.
+// Draws `screen` in yellow on blue with `line_number` in its line-number line, sounds the alert,
+// waits for a key at a terminal (none in a transcript), and ends the program with the status of
+// a recipe error.
 [[noreturn]] void ShowRecipeError(Console& console, const ErrorScreen& screen,
                                   std::int64_t line_number);
 

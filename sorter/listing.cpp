@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/run_lock.h"
+
 namespace recipesort {
 
 namespace {
@@ -19,10 +21,6 @@ constexpr std::size_t kCellWidth = 18;
 constexpr std::string_view kDirectoryMark = "<DIR> ";
 constexpr std::string_view kFileMark = "      ";
 constexpr std::string_view kBytesFree = "Bytes free";
-
-std::string CurrentDirectory(FileSystem& system) {
-  return system.CurrentDirectory().value_or(".");
-}
 
 std::int64_t FreeBytes(FileSystem& system) {
   struct statvfs space {};
@@ -44,6 +42,21 @@ void PadTo(std::string& text, std::size_t width) {
 
 }  // namespace
 
+std::string CurrentDirectory(FileSystem& system, bool& removed) {
+  std::optional<std::string> path = system.CurrentDirectory();
+  if (path) return std::move(*path);
+  removed = errno == ENOENT;
+  return ".";
+}
+
+std::string NameFromListing(std::string_view shown) {
+  const std::size_t dot = shown.find('.');
+  if (dot == std::string_view::npos) return std::string(shown);
+  std::size_t name_end = dot;
+  while (name_end > 0 && shown[name_end - 1] == ' ') --name_end;
+  return std::string(shown.substr(0, name_end)).append(shown.substr(dot));
+}
+
 std::string ListingCell(const DirectoryEntry& entry) {
   const std::size_t dot = entry.name.find('.');
   std::string cell = entry.name.substr(0, dot);
@@ -58,7 +71,8 @@ std::string ListingCell(const DirectoryEntry& entry) {
 }
 
 void ListDirectory(Console& console) {
-  console.PrintText(CurrentDirectory(console.Files().System()), true);
+  bool removed = false;
+  console.PrintText(CurrentDirectory(console.Files().System(), removed), true);
   std::optional<std::vector<DirectoryEntry>> listed = console.Files().System().Entries(".");
   if (!listed) {
     const int error_number = errno;
@@ -66,11 +80,14 @@ void ListDirectory(Console& console) {
     console.FatalStop(FailureFromErrno(error_number));
   }
   std::vector<DirectoryEntry> entries = std::move(*listed);
-  std::erase_if(
-      entries, [](const DirectoryEntry& entry) { return entry.name == "." || entry.name == ".."; });
+  // The run's own lock file is no file of the user's.
+  std::erase_if(entries, [](const DirectoryEntry& entry) {
+    return entry.name == "." || entry.name == ".." || entry.name == kRunLockName;
+  });
   // The order the file system gives means nothing to a person: the entries go by name, bytewise.
+  // A removed directory lists nothing either; the message tells the two apart.
   if (entries.empty()) {
-    console.Files().NoteFailureCause(FailureCause{ENOENT, "."});
+    console.Files().NoteFailureCause(FailureCause{removed ? ENOENT : 0, "."});
     console.FatalStop(Failure::kFileNotFound);
   }
   std::sort(entries.begin(), entries.end(),

@@ -18,6 +18,10 @@ constexpr std::size_t kRuleLength = 74;
 
 constexpr std::size_t kExtractedTerminatorColumn = 26;
 
+// Two end lines of the later form; many recipes of the old form end with the five hyphens too.
+constexpr std::string_view kFiveHyphens = "-----";
+constexpr std::string_view kEndMark = "MMMMM";
+
 constexpr std::size_t kRepairedHyphens = 13;
 constexpr std::size_t kRepairedLength = 79;  // thirteen hyphens and 66 characters
 
@@ -26,13 +30,26 @@ constexpr std::size_t kSectionLength = 77;  // seven hyphens and 70 characters
 constexpr std::size_t kFirstSectionSlot = 7;
 // The title, categories and servings lines of an importable recipe.
 constexpr std::size_t kFirstHeadSlot = 3;
+constexpr std::size_t kTitleAfterHeaderSlot = 2;
 constexpr std::size_t kServingsSlot = 5;
 
 constexpr std::string_view kServings = "  Servings: ";
+// The label of a title line, after any blanks; the converter knows the title line by it too.
+constexpr std::string_view kTitleLabel = "Title: ";
 constexpr std::string_view kFiveBlanks = "     ";
 
 void EraseLeadingBlanks(std::string& line) {
   line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+}
+
+// True when the line is `mark` with nothing after it but blanks, which mail software and editors
+// add. A tab is no blank here, as in every other line test. Asked of every line of both captures:
+// testing the first byte before the rest keeps it inline and free of a memcmp call, which
+// otherwise costs 8.6% more instructions of a run on 10 MB of the bench archive (callgrind).
+inline bool IsMarkLine(std::string_view line, std::string_view mark) {
+  if (line.empty() || line.front() != mark.front()) return false;
+  return BeginsWith(line, mark) &&
+         LeadingBlanks(line.substr(mark.size())) == line.size() - mark.size();
 }
 
 // The sign that a rule line of the extracted form is repaired with; 0 for every other line.
@@ -54,11 +71,13 @@ bool IsImportableRuleLine(std::string_view line) {
 }
 
 // Whether RepairImportableLine may change the line that takes slot `slot`. A rule line is kept as
-// read, and so is a terminator in slots 3 to 5, so that a short recipe still ends there. Asked of
-// every line of the importable capture: kept inline there, it saves 0.7% of a run's instructions
-// on the 50 MB archive (callgrind).
-inline bool MayRepairImportableLine(std::string_view line, std::size_t slot) {
+// read, and so is a terminator in slots 3 to 5, so that a short recipe still ends there; with the
+// title right after the header, slot 5 holds no servings line and is kept too. Asked of every
+// line of the importable capture: kept inline there, it saves 0.7% of a run's instructions on the
+// 50 MB archive (callgrind).
+inline bool MayRepairImportableLine(std::string_view line, std::size_t slot, ImportableHead head) {
   if (slot >= kFirstHeadSlot && slot <= kServingsSlot) {
+    if (slot == kServingsSlot && head == ImportableHead::kTitleAfterHeader) return false;
     return !IsImportableRuleLine(line) && !IsImportableTerminator(line);
   }
   return slot >= kFirstSectionSlot && slot <= kMostRecipeLines && IsSectionLine(line);
@@ -86,7 +105,7 @@ void RepairExtractedRuleLine(std::string& line) {
 
 bool IsExtractedTerminator(std::string_view line) {
   return HasAt(line, kExtractedTerminatorColumn, "+-+-+-+-+-+-+") ||
-         HasAt(line, kExtractedTerminatorColumn, "-------------");
+         HasAt(line, kExtractedTerminatorColumn, "-------------") || IsMarkLine(line, kFiveHyphens);
 }
 
 ColumnCheck CheckExtractedColumns(std::string_view line) {
@@ -103,8 +122,14 @@ void RepairExtractedColumns(std::string& line) {
   std::fill_n(line.begin(), kRepairedHyphens, '-');
 }
 
-void RepairImportableLine(std::string& line, std::size_t slot, std::string& scratch) {
-  if (!MayRepairImportableLine(line, slot)) return;
+ImportableHead ImportableHeadOf(std::string_view second_line) {
+  return BeginsWith(TrimLeadingBlanks(second_line), kTitleLabel) ? ImportableHead::kTitleAfterHeader
+                                                                 : ImportableHead::kUsual;
+}
+
+void RepairImportableLine(std::string& line, std::size_t slot, ImportableHead head,
+                          std::string& scratch) {
+  if (!MayRepairImportableLine(line, slot, head)) return;
   if (slot == kFirstHeadSlot) {
     const std::string_view text = TrimLeadingBlanks(line);
     scratch.assign(kFiveBlanks).append(text);
@@ -122,8 +147,8 @@ void RepairImportableLine(std::string& line, std::size_t slot, std::string& scra
 
 bool IsImportableTerminator(std::string_view line) {
   if (BeginsWith(line, "-------") && !HasAt(line, 35, "----------")) return false;
-  const bool ends = BeginsWith(line, "-----") || BeginsWith(line, kTearLine) ||
-                    HasAt(line, 30, "--------------------") || line == "MMMMM";
+  const bool ends = BeginsWith(line, kFiveHyphens) || BeginsWith(line, kTearLine) ||
+                    HasAt(line, 30, "--------------------") || IsMarkLine(line, kEndMark);
   return ends && !IsImportableRuleLine(line);
 }
 
@@ -168,11 +193,13 @@ std::optional<RecipeFault> CaptureImportableMealMaster(CaptureCycle& cycle) {
                             RecipeEnd::kHyphensForTerminator,
                             false,
                             kImportableEndLineLength};
-  return cycle.Run(capture, [&cycle](std::string_view& line) {
+  ImportableHead head = ImportableHead::kUsual;
+  return cycle.Run(capture, [&cycle, &head](std::string_view& line) {
     const std::size_t slot = cycle.NextSlot();
-    if (MayRepairImportableLine(line, slot)) {
-      cycle.Repair(line, [&cycle, slot](std::string& copy) {
-        RepairImportableLine(copy, slot, cycle.Scratch());
+    if (slot == kTitleAfterHeaderSlot) head = ImportableHeadOf(line);
+    if (MayRepairImportableLine(line, slot, head)) {
+      cycle.Repair(line, [&cycle, slot, head](std::string& copy) {
+        RepairImportableLine(copy, slot, head, cycle.Scratch());
       });
     }
     return IsImportableTerminator(line) ? LineVerdict::kTerminator : LineVerdict::kStore;

@@ -8,22 +8,12 @@
 #include <string_view>
 
 #include "common/recipe_files.h"
+#include "common/recipe_kind.h"
 #include "platform/channels.h"
 
 namespace recipesort {
 
 struct ErrorScreen;
-
-// In the order of their rows on the sorting screen, which is also the order of the summary.
-enum class RecipeKind { kOther, kPlattero, kCompChef, kMealMast, kMrsMast, kStevens, kVittles };
-inline constexpr std::size_t kRecipeKindCount = 7;
-inline constexpr std::array<RecipeKind, kRecipeKindCount> kAllRecipeKinds = {
-    RecipeKind::kOther,   RecipeKind::kPlattero, RecipeKind::kCompChef, RecipeKind::kMealMast,
-    RecipeKind::kMrsMast, RecipeKind::kStevens,  RecipeKind::kVittles};
-
-inline constexpr std::size_t IndexOf(RecipeKind kind) {
-  return static_cast<std::size_t>(kind);
-}
 
 // Colours of the sorting screen (foregrounds on the blue background).
 inline constexpr int kSortingBackground = 1;

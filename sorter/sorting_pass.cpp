@@ -11,7 +11,9 @@
 #include "common/recipe_files.h"
 #include "common/settings.h"
 #include "common/text.h"
+#include "screen/line_editor.h"
 #include "sorter/capture_cycle.h"
+#include "sorter/capture_name.h"
 #include "sorter/error_screens.h"
 #include "sorter/header_recognition.h"
 #include "sorter/input_lines.h"
@@ -28,11 +30,19 @@ namespace {
 constexpr std::string_view kInputFilePrompt = "What is the name of the Input File? =*---> ";
 constexpr std::string_view kEndOfInputText = "  E.O.F. at Line ";
 constexpr std::string_view kPressAnyKey = "Press ANY key to begin conversion to Plattero";
-constexpr std::string_view kLineFeedNote =
+constexpr std::string_view kEveryLineFeedNote =
     "Note: this file's lines end in LF alone, and were read that way.";
+constexpr std::string_view kSomeLineFeedNote =
+    "Note: some of this file's lines end in LF alone, and were read that way.";
 constexpr int kLineFeedNoteRow = 24;
 constexpr std::string_view kSetAsideText = "Recipes set aside in REJECTS, to mend and run again:";
 constexpr int kSetAsideRow = 25;
+// Both notes share row 24, so that rows 24 and 25 are never both taken: a window of 24 rows
+// leaves a blank row out and shows the rest.
+constexpr std::string_view kEveryLineFeedAndSetAsideText =
+    "Note: lines end in LF alone and were read so; set aside in REJECTS:";
+constexpr std::string_view kSomeLineFeedAndSetAsideText =
+    "Note: some lines end in LF alone, read so; set aside in REJECTS:";
 constexpr int kLabelColumn = 6;
 constexpr std::string_view kClosingLine = "\r";
 
@@ -43,14 +53,53 @@ void StartScreen(Console& console) {
   console.ClearScreen();
 }
 
-// The capture's name: the one given on the command line, or else the one typed after the
-// listing.
-std::string AskForInputFile(Console& console, const std::optional<std::string>& given_name) {
-  if (!given_name) ListDirectory(console);
-  console.SetCursorShape(true, 7, 7);
-  std::string name = given_name ? *given_name : console.ReadTextItem(kInputFilePrompt);
+// The question asked again after a name that found no file: the listing anew (a file copied in
+// meanwhile shows), the question on the row after it, and why on the row below. A listing that
+// reaches row 24 moves up one more row to make room.
+void AskAgain(Console& console, const CaptureLookup& lookup) {
   console.ClearScreen();
-  return name;
+  ListDirectory(console);
+  if (console.ScreenModel().CursorRow() == kScreenRows - 1) {
+    console.PrintText("", true);
+    console.MoveCursor(kScreenRows - 2, 1);
+  }
+  const int question_row = console.ScreenModel().CursorRow();
+  console.MoveCursor(question_row + 1, 1);
+  console.PrintText(NotFoundRow(lookup), false);
+  console.MoveCursor(question_row, 1);
+}
+
+// The person left the question with Escape: nothing has been opened, so nothing is changed.
+[[noreturn]] void LeaveAtTheQuestion(Console& console) {
+  console.Outcome().error = LeftTheQuestionText();
+  console.EndProgram(kExitLeftTheQuestion);
+}
+
+// The capture's name: the one given on the command line, or else the one typed after the
+// listing. At a terminal a name that finds no file (or none typed) is asked for again until one
+// does, or the person leaves with Escape or Ctrl-C; unattended, or once nothing more can be
+// typed, it is opened as typed and fails as the open does, so that a run never loops.
+std::string AskForInputFile(Console& console, const std::optional<std::string>& given_name) {
+  if (given_name) {
+    console.SetCursorShape(true, 7, 7);
+    console.ClearScreen();
+    return *given_name;
+  }
+  ListDirectory(console);
+  for (;;) {
+    console.SetCursorShape(true, 7, 7);
+    std::string typed = console.ReadTextItem(kInputFilePrompt);
+    if (typed == LineEditor::kLeaveLine) LeaveAtTheQuestion(console);
+    CaptureLookup lookup = FindCapture(console.Files().System(), typed);
+    if (!lookup.failure || !console.Output().IsInteractive() || console.TypingEnded()) {
+      console.ClearScreen();
+      // Unattended, a name that finds no file goes to the open as typed, which stops with its
+      // failure.
+      if (lookup.failure) return typed;
+      return std::move(lookup.name);
+    }
+    AskAgain(console, lookup);
+  }
 }
 
 // Opens the input and the sorted files. Every file that either pass writes is checked first:
@@ -60,7 +109,7 @@ std::string AskForInputFile(Console& console, const std::optional<std::string>& 
 // leaves one.
 void OpenFiles(Console& console, std::string_view input_name, bool keep_going) {
   ChannelTable& files = console.Files();
-  files.OpenForReading(kInputChannel, input_name, LineEnds::kFirstLineEndDecides);
+  files.OpenForReading(kInputChannel, input_name, LineEnds::kCapture);
   const std::span<const std::string_view> outputs(kRunOutputs);
   files.CheckOutputs(kInputChannel, keep_going ? outputs : outputs.first(outputs.size() - 1));
   if (keep_going) files.RemoveWhenCommitted(kRejectsFile);
@@ -78,13 +127,14 @@ void ShowLabels(Console& console) {
 // The parts of the pass while it reads the input: the read step, the progress counts, the
 // capture cycle and REJECTS, with the options and the case style that they share.
 struct SortingParts {
-  SortingParts(Console& pass_console, bool keep_going_on, const CaseStyle& style)
+  SortingParts(Console& pass_console, bool keep_going_on, const CaseStyle& style,
+               SortedRecipeLog* log)
       : console(pass_console),
         keep_going(keep_going_on),
         case_style(style),
         input(console, keep_going),
         progress(console),
-        cycle(console, input, progress, keep_going),
+        cycle(console, input, progress, keep_going, log),
         rejects(console) {}
 
   Console& console;
@@ -154,20 +204,28 @@ struct SortingFigures {
   std::int64_t recipes_set_aside;
 };
 
-// A capture whose lines end in LF alone was read with LF line ends: say so below the key
-// prompt, so that nobody converts it first. No line end after it: one on row 24 would scroll.
-void ShowLineFeedNote(Console& console) {
-  if (!console.Files().ReadsLineFeedEnds(kInputChannel)) return;
-  console.MoveCursor(kLineFeedNoteRow, 1);
-  console.PrintText(kLineFeedNote, false);
-}
-
-// The one row that nothing else uses: how many recipes went to REJECTS.
-void ShowRecipesSetAside(Console& console, std::int64_t recipes_set_aside) {
-  if (recipes_set_aside == 0) return;
-  console.MoveCursor(kSetAsideRow, 1);
-  console.PrintText(kSetAsideText, false);
-  console.PrintInteger(recipes_set_aside, false);
+// Below the key prompt, with no line end (one on row 24 would scroll): a capture with lines that
+// end in LF alone was read with those LFs as line ends, so that nobody converts it first (row
+// 24); how many recipes went to REJECTS (row 25, which nothing else uses). When both are said,
+// they share row 24.
+void ShowNotes(Console& console, std::int64_t recipes_set_aside) {
+  const LoneLineFeeds lone = console.Files().LoneLineFeedEnds(kInputChannel);
+  const bool every = lone == LoneLineFeeds::kEvery;
+  if (lone != LoneLineFeeds::kNone && recipes_set_aside > 0) {
+    console.MoveCursor(kLineFeedNoteRow, 1);
+    console.PrintText(every ? kEveryLineFeedAndSetAsideText : kSomeLineFeedAndSetAsideText, false);
+    console.PrintInteger(recipes_set_aside, false);
+    return;
+  }
+  if (lone != LoneLineFeeds::kNone) {
+    console.MoveCursor(kLineFeedNoteRow, 1);
+    console.PrintText(every ? kEveryLineFeedNote : kSomeLineFeedNote, false);
+  }
+  if (recipes_set_aside > 0) {
+    console.MoveCursor(kSetAsideRow, 1);
+    console.PrintText(kSetAsideText, false);
+    console.PrintInteger(recipes_set_aside, false);
+  }
 }
 
 // A count too wide for the columns before its label moves the label to its right, in the
@@ -199,16 +257,27 @@ void ShowSummary(Console& console, const SortingFigures& pass) {
   // stopped at the summary leaves them whole.
   console.Files().CommitOutputs(kSortedFiles);
   for (const SortBin& bin : kSortBins) {
-    NoteFileWritten(console.Outcome(), bin.name, pass.progress.RecipesIn(bin.file), "recipe");
+    // PLATTERO holds export records, to import as they are; IMPORT.MMF imports into Meal-Master.
+    const bool imported = !bin.imported_by.empty();
+    NoteFileWritten(
+        console.Outcome(),
+        WrittenFile{std::string(bin.name), pass.progress.RecipesIn(bin.file),
+                    bin.file == SortedFile::kPlattero ? "record" : "recipe", bin.kind_name,
+                    imported ? FileUse::kImport : FileUse::kSortedOnTheWay, bin.imported_by});
   }
+  console.Outcome().subs_passed_over = console.Files().SubsPassedOver(kInputChannel);
   if (pass.recipes_set_aside > 0) {
-    NoteFileWritten(console.Outcome(), kRejectsFile, pass.recipes_set_aside, "recipe");
+    NoteFileWritten(console.Outcome(), WrittenFile{std::string(kRejectsFile),
+                                                   pass.recipes_set_aside,
+                                                   "recipe",
+                                                   {},
+                                                   FileUse::kSetAside,
+                                                   {}});
     console.Outcome().error = SetAsideText(pass.recipes_set_aside, kRejectsFile);
   }
   console.MoveCursor(23, 17);
   console.PrintText(kPressAnyKey, true);
-  ShowLineFeedNote(console);
-  ShowRecipesSetAside(console, pass.recipes_set_aside);
+  ShowNotes(console, pass.recipes_set_aside);
   console.WaitForKey();
 }
 
@@ -220,16 +289,17 @@ int SummaryLabelColumn(std::int64_t count) {
   return std::max(kLabelColumn, 1 + count_width);
 }
 
-SortingOutcome RunSortingPass(Console& console, const SortingOptions& options) {
+SortingOutcome RunSortingPass(Console& console, const SortingOptions& options,
+                              SortedRecipeLog* log) {
   StartScreen(console);
   const std::string input_name = AskForInputFile(console, options.capture_name);
   OpenFiles(console, input_name, options.keep_going);
   ShowLabels(console);
-  SortingParts parts(console, options.keep_going, ReadSettings(console.Files()));
+  SortingParts parts(console, options.keep_going, ReadSettings(console.Files()), log);
   SortInput(parts);
   const std::int64_t recipes_set_aside = parts.rejects.RecipesSetAside();
   ShowSummary(console, {parts.input.LineNo(), parts.progress, recipes_set_aside});
-  return SortingOutcome{recipes_set_aside};
+  return SortingOutcome{recipes_set_aside, input_name};
 }
 
 }  // namespace recipesort

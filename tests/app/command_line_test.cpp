@@ -21,6 +21,8 @@ struct CommandLineCase {
   bool keep_going;
   std::optional<std::string> capture_name;
   std::string error;
+  std::optional<std::string> json_directory{};
+  std::optional<std::string> charset{};
 };
 
 void PrintTo(const CommandLineCase& each, std::ostream* out) {
@@ -94,6 +96,28 @@ const CommandLineCase kCases[] = {
      false,
      std::nullopt,
      "recipesort: invalid option -- 'x'"},
+    {"--json with its directory", {"--json", "OUT", "A.TXT"}, kRun, false, "A.TXT", "", "OUT"},
+    {"--json=DIR after the name", {"A.TXT", "--json=OUT"}, kRun, false, "A.TXT", "", "OUT"},
+    {"--charset",
+     {"--charset", "latin1", "--json", "OUT"},
+     kRun,
+     false,
+     std::nullopt,
+     "",
+     "OUT",
+     "latin1"},
+    {"--json without its directory",
+     {"--json"},
+     kError,
+     false,
+     std::nullopt,
+     "recipesort: option '--json' requires an argument"},
+    {"--charset without its name",
+     {"A.TXT", "--charset"},
+     kError,
+     false,
+     std::nullopt,
+     "recipesort: option '--charset' requires an argument"},
     {"a second name",
      {"A.TXT", "-k", "B.TXT"},
      kError,
@@ -112,6 +136,8 @@ TEST_P(CommandLineTest, ReadsTheArgumentsAsGetoptLongWould) {
   if (expected.action == kRun) {
     EXPECT_EQ(line.options.keep_going, expected.keep_going);
     EXPECT_EQ(line.options.capture_name, expected.capture_name);
+    EXPECT_EQ(line.export_options.directory, expected.json_directory);
+    EXPECT_EQ(line.export_options.charset, expected.charset);
   }
 }
 

@@ -101,16 +101,18 @@ TEST(AlertTones, FallFrom2000To1000HzInStepsOf10) {
   EXPECT_NEAR(total, 1.15, 0.02);
 }
 
-TEST(SoundAlert, ClearsTheScreenInTheColoursInForceAndPlaysTheTones) {
+// The screen drawn before the alert is the one in view while it sounds; the alert changes nothing
+// on it.
+TEST(SoundAlert, PlaysTheTonesWithTheScreenAsItStandsInView) {
   FakeDevice device;
   Console console(device);
-  console.PrintText("old text", false);
   console.SetColours(14, 1);
+  console.ClearScreen();
+  console.PrintText("the error screen", false);
+  const std::string drawn = console.ScreenModel().Snapshot();
   SoundAlert(console);
-  const Screen& screen = console.ScreenModel();
-  EXPECT_EQ(screen.RowText(1), "");
-  EXPECT_EQ(screen.At(1, 1), (Cell{' ', 14, 1, false}));
-  EXPECT_EQ(screen.CursorRow(), 1);
+  EXPECT_EQ(device.screen_at_tones, drawn);
+  EXPECT_EQ(console.ScreenModel().Snapshot(), drawn);
   ASSERT_EQ(device.tones.size(), 101U);
   EXPECT_EQ(device.tones.front().frequency_hz, 2000);
   EXPECT_EQ(device.tones.back().frequency_hz, 1000);

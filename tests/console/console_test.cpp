@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -156,12 +157,17 @@ TEST_F(ConsoleTest, FatalStopWritesItsLineAtTheCursorInTheColoursInForce) {
   console.SetColours(14, 1);
   console.MoveCursor(3, 1);
   console.PrintText("Working", false);
+  console.Files().NoteFailureCause({ENOENT, "DELP.CFG"});
   EXPECT_EQ(EndStatusOf([&] { console.FatalStop(Failure::kFileNotFound); }), kExitFatal);
   const Screen& screen = console.ScreenModel();
   EXPECT_EQ(screen.RowText(3), "Working");
   EXPECT_EQ(screen.RowText(4), FatalLine(Failure::kFileNotFound));
   EXPECT_EQ(screen.At(4, 1), (Cell{'F', 14, 1, false}));
-  EXPECT_EQ(screen.CursorRow(), 5);
+  // The row below names the file and says what to do, as standard error does afterwards.
+  EXPECT_EQ(screen.RowText(5),
+            FailureAdvice(Failure::kFileNotFound, {ENOENT, "DELP.CFG"}).substr(0, 80));
+  EXPECT_NE(screen.RowText(5).find("DELP.CFG here"), std::string::npos) << screen.RowText(5);
+  EXPECT_EQ(screen.CursorRow(), 6);
   EXPECT_EQ(screen.CursorColumn(), 1);
   // Not interactive: the message is presented at once, and no key is waited for.
   EXPECT_EQ(device.urgent_presents, 1);
@@ -172,10 +178,15 @@ TEST_F(ConsoleTest, FatalStopWritesItsLineAtTheCursorInTheColoursInForce) {
 
 TEST_F(ConsoleTest, FatalStopOnAnInteractiveConsoleWaitsForAKey) {
   device.interactive = true;
-  console.MoveCursor(20, 1);
+  console.MoveCursor(18, 1);
+  console.Files().NoteFailureCause({EFBIG, "MEALMAST"});
   EXPECT_EQ(EndStatusOf([&] { console.FatalStop(Failure::kDiskFull); }), kExitFatal);
   const Screen& screen = console.ScreenModel();
-  EXPECT_EQ(screen.RowText(21), FatalLine(Failure::kDiskFull));
+  // The advice broken between words over as many rows as it needs, then the blank row.
+  EXPECT_EQ(screen.RowText(19), FatalLine(Failure::kDiskFull));
+  EXPECT_EQ(screen.RowText(20),
+            "MEALMAST reached the largest file size allowed (ulimit -f); raise the limit and");
+  EXPECT_EQ(screen.RowText(21), "run again");
   EXPECT_EQ(screen.RowText(22), "");
   EXPECT_EQ(screen.RowText(23), "Hit any key to return to system");
   EXPECT_EQ(screen.CursorRow(), 24);
@@ -189,10 +200,14 @@ TEST_F(ConsoleTest, FatalStopOnRow24ScrollsLikeAnyOutput) {
   console.PrintText("bottom", false);
   console.MoveCursor(24, 1);
   console.PrintText("last", false);
+  console.Files().NoteFailureCause({ENOENT, "NOPE.TXT"});
   EndStatusOf([&] { console.FatalStop(Failure::kFileNotFound); });
   const Screen& screen = console.ScreenModel();
-  EXPECT_EQ(screen.RowText(22), "last");
-  EXPECT_EQ(screen.RowText(23), FatalLine(Failure::kFileNotFound));
+  // The message, then the advice over two rows, scrolled up with everything above them.
+  EXPECT_EQ(screen.RowText(20), "last");
+  EXPECT_EQ(screen.RowText(21), FatalLine(Failure::kFileNotFound));
+  EXPECT_EQ(screen.RowText(22).rfind("there is no NOPE.TXT here;", 0), 0U) << screen.RowText(22);
+  EXPECT_EQ(screen.RowText(23), "recipesort lists the files here)");
   EXPECT_EQ(screen.RowText(25), "bottom");
 }
 

@@ -316,8 +316,8 @@ TEST_F(PseudoTerminalTest, RawModeWhileRunningAndEverythingPutBackAtTheEnd) {
   EXPECT_EQ(out.find("\x1b[?1049l"), out.size() - 8);       // left once, at the very end
 }
 
-// A window smaller than 80x25 shows one notice with both sizes; once it is large enough again,
-// the whole screen is drawn.
+// A window smaller than 80x24 shows one notice with both sizes and what it waits for; once it is
+// large enough again, the whole screen is drawn.
 TEST_F(PseudoTerminalTest, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
   winsize small{};
   small.ws_row = 20;
@@ -326,7 +326,9 @@ TEST_F(PseudoTerminalTest, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
   raise(SIGWINCH);  // the pseudo-terminal is no controlling terminal here: the test tells
   screen.PrintText("Input File Line # 1", false);
   device->Present(screen, false);
-  ASSERT_TRUE(OutputEndsWith("recipesort needs 80x25; this window is 60x20"));
+  ASSERT_TRUE(
+      OutputEndsWith("recipesort needs 80x24; this window is 60x20\x1b[2;1Hmake the window at "
+                     "least 80x24 to go on"));
   const std::size_t notice_end = Output().size();
   screen.PrintText("more", false);
   device->Present(screen, true);  // the pass goes on; the notice stays as it is
@@ -341,6 +343,50 @@ TEST_F(PseudoTerminalTest, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
   const std::string redraw = Output().substr(notice_end);
   EXPECT_NE(redraw.find("\x1b[H\x1b[2J"), std::string::npos);
   EXPECT_NE(redraw.find("Input File Line # 1more"), std::string::npos);
+}
+
+void Resize(int controller, int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ASSERT_EQ(ioctl(controller, TIOCSWINSZ, &size), 0);
+  raise(SIGWINCH);  // the pseudo-terminal is no controlling terminal here: the test tells
+}
+
+// 80x24 is large enough: the screen is drawn, with the blank row 25 left out.
+TEST_F(PseudoTerminalTest, TwentyFourRowsShowTheScreen) {
+  Resize(controller, 24, 80);
+  screen.MoveCursor(24, 1);
+  screen.PrintText("the last row", false);
+  device->Present(screen, true);
+  ASSERT_TRUE(OutputEndsWith("\x1b[24;13H"));
+  EXPECT_NE(Output().find("the last row"), std::string::npos);
+  EXPECT_EQ(Output().find("recipesort needs"), std::string::npos);
+}
+
+// Keys typed while the notice stands in for the screen answer nothing: a typed line takes only
+// what is typed once the screen is in view again (typed ahead with the screen in view, keys are
+// kept for a typed line).
+TEST_F(PseudoTerminalTest, KeysTypedWhileTheNoticeShowsAreDropped) {
+  Resize(controller, 25, 79);
+  screen.PrintText("Name? ", false);
+  Type("ab");
+  ASSERT_TRUE(TypedBytesArrived());  // there before the notice: taken under it, or as it goes
+  std::thread typist([this] {
+    WaitForOutput([](const std::string& now) { return now.ends_with("to go on"); });
+    const std::size_t before_growing = Output().size();
+    Resize(controller, 25, 80);
+    // The screen again: a full paint that ends with the cursor after the prompt.
+    WaitForOutput([before_growing](const std::string& now) {
+      return now.size() > before_growing && now.ends_with("\x1b[1;7H");
+    });
+    Type("c\r");
+  });
+  std::string line;
+  ASSERT_TRUE(device->ReadTypedLine(screen, line));
+  typist.join();
+  EXPECT_EQ(line, "c");
+  EXPECT_EQ(PendingSignal(), 0);
 }
 
 TEST_F(PseudoTerminalTest, CtrlCTypedWhileAPassDrawsIsTheInterrupt) {

@@ -12,6 +12,7 @@
 
 #include "console/device.h"
 #include "convert/converters.h"
+#include "platform/signals.h"
 #include "screen/screen.h"
 #include "tests/convert/converter_fixture.h"
 #include "tests/convert/sample_recipes.h"
@@ -33,7 +34,9 @@ class KeyWaitDevice final : public Device {
   bool ReadTypedLine(Screen& screen, std::string& line) override {
     return fake_.ReadTypedLine(screen, line);
   }
-  void PlayTones(std::span<const Tone> tones) override { fake_.PlayTones(tones); }
+  void PlayTones(const Screen& screen, std::span<const Tone> tones) override {
+    fake_.PlayTones(screen, tones);
+  }
   bool IsInteractive() const override { return interactive; }
   void Restore(const Screen& screen) override { fake_.Restore(screen); }
 
@@ -119,6 +122,31 @@ TEST_F(ConversionPass, ShowsTheFramedScreenConvertsEverythingAndEndsNormally) {
   EXPECT_EQ(final_screen.CursorColumn(), 1);
   EXPECT_TRUE(final_screen.Shape().visible);
   for (const Channel channel : {1, 2, 10}) EXPECT_FALSE(console.Files().IsOpen(channel));
+}
+
+// Everything is converted at the last key: a Ctrl-C there ends the run normally, with its report;
+// another termination signal ends it as that signal.
+TEST_F(ConversionPass, ACtrlCAtTheLastKeyEndsNormally) {
+  struct SignalCase {
+    int signal_number;
+    int status;
+    bool finished;
+  };
+  for (const SignalCase& test :
+       {SignalCase{SIGINT, kExitNormal, true}, SignalCase{SIGTERM, 128 + SIGTERM, false}}) {
+    SCOPED_TRACE(test.signal_number);
+    WriteSettings(0, 0, 0);
+    WriteSortedFiles("run");
+    FakeDevice device;
+    device.signal_at_key_wait = 1;
+    device.signal_during_key_wait = test.signal_number;
+    Console console(device);
+    EXPECT_EQ(RunPass(console), test.status);
+    ClearPendingSignal();
+    EXPECT_EQ(device.key_waits, 1);
+    EXPECT_EQ(console.Outcome().finished, test.finished);
+    EXPECT_EQ(console.Outcome().error.empty(), test.finished);
+  }
 }
 
 TEST_F(ConversionPass, Mm2ploutKeepsTheRecordsOfEarlierRuns) {

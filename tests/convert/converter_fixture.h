@@ -76,9 +76,11 @@ class ConverterFixture : public ::testing::Test {
 
   // Runs one converter as the driver does, then closes its files. Returns the exit status when
   // the converter ended the program, nothing when it returned.
-  std::optional<int> RunConverter(void (*convert)(Console&)) {
+  // With `hand_over`, its records go to the sinks there.
+  std::optional<int> RunConverter(void (*convert)(Console&, RecordHandOver*),
+                                  RecordHandOver* hand_over = nullptr) {
     try {
-      convert(*console_);
+      convert(*console_, hand_over);
       console_->Files().CommitOutputs();
     } catch (const ProgramEnd& end) {
       return end.status;

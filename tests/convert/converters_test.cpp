@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -157,45 +158,59 @@ INSTANTIATE_TEST_SUITE_P(Converters, StartOrder,
                            return std::string(AllConverters()[test.param.converter].name);
                          });
 
-// Lines that a converter reads on its own after a recognised line are read without an end test: a
-// sorted file that ends among them stops the program, at that read or at the next one. The
-// sorting pass never writes such a file.
-struct ReadPastEndCase {
+// The lines that a converter reads on its own after a recognised line have the line loop's end
+// test: a sorted file that ends among them (no closing line) ends the converter, and the recipe
+// cut there is not written. The sorting pass never writes such a file.
+const ConverterCase& ConverterNamed(std::string_view name) {
+  for (const ConverterCase& converter : AllConverters()) {
+    if (converter.name == name) return converter;
+  }
+  ADD_FAILURE() << "no converter " << name;
+  return AllConverters().front();
+}
+
+struct EndAmongOwnReadsCase {
   const char* name;
-  void (*convert)(Console&);
-  std::string sorted_file;
-  std::vector<std::string> lines;  // no closing line
+  const char* converter;
+  std::vector<std::string> cut_recipe;  // the file's last lines, after a whole recipe
 };
 
-void PrintTo(const ReadPastEndCase& each, std::ostream* out) {
+void PrintTo(const EndAmongOwnReadsCase& each, std::ostream* out) {
   *out << each.name;
 }
 
-class ReadPastEnd : public ConverterFixture,
-                    public ::testing::WithParamInterface<ReadPastEndCase> {};
+class EndAmongOwnReads : public ConverterFixture,
+                         public ::testing::WithParamInterface<EndAmongOwnReadsCase> {};
 
-TEST_P(ReadPastEnd, StopsWithInputPastEndOfFile) {
+TEST_P(EndAmongOwnReads, EndsTheConverterWithoutTheCutRecipe) {
+  const ConverterCase& converter = ConverterNamed(GetParam().converter);
   WriteSettings(0, 0, 0);
-  WriteFile(GetParam().sorted_file, CrLf(GetParam().lines));
+  WriteFile(converter.sorted_file,
+            CrLf(Join(RecipeOf(converter, {"whole"}), GetParam().cut_recipe)));
 
-  EXPECT_EQ(RunConverter(GetParam().convert), kExitFatal);
-  EXPECT_NE(TheDevice().last_snapshot.find("Input past end of file"), std::string::npos);
+  EXPECT_EQ(RunConverter(converter.convert), std::nullopt);
+
+  EXPECT_EQ(ReadFile(converter.converted_file), CrLf(RecordOf(converter, {"whole"})));
+  EXPECT_EQ(CellsAt(TheScreen(), converter.row, 22, 4), "   1");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Converters, ReadPastEnd,
-    ::testing::Values(
-        ReadPastEndCase{"CompuChefTitle",
-                        ConvertCompuChef,
-                        std::string(kCompuChefFile),
-                        {"    *****  PIE  *****", "    " + Repeat('*', 61)}},
-        ReadPastEndCase{"OtherStart", ConvertOther, std::string(kOtherFile), {"---Start", "x"}},
-        ReadPastEndCase{
-            "StevensTitle", ConvertStevens, std::string(kStevensFile), {"%%%%%  Pie  %%%%%", "x"}},
-        ReadPastEndCase{"VittlesHeader",
-                        ConvertVittles,
-                        std::string(kVittlesFile),
-                        {"=====< RECIPE EXT", "a"}}),
+    Converters, EndAmongOwnReads,
+    ::testing::Values(EndAmongOwnReadsCase{"CompuChefTitle",
+                                           "CompuChef",
+                                           {"    " + Repeat('*', 61), "    *****  PIE  *****",
+                                            "    " + Repeat('*', 61)}},
+                      EndAmongOwnReadsCase{"CompuChefTitleThenTwoLines",
+                                           "CompuChef",
+                                           {"    *****  PIE  *****", "    " + Repeat('*', 61), ""}},
+                      EndAmongOwnReadsCase{"OtherStart", "Other", {"---Start", "x"}},
+                      EndAmongOwnReadsCase{"StevensTitle", "Stevens", {"%%%%%  Pie  %%%%%", "x"}},
+                      EndAmongOwnReadsCase{"VittlesHeader", "Vittles", {"=====< RECIPE EXT", "a"}},
+                      EndAmongOwnReadsCase{
+                          "VittlesHeaderThenTwoLines", "Vittles", {"=====< RECIPE EXT", "a", "b"}},
+                      EndAmongOwnReadsCase{"VittlesHeaderThenThreeLines",
+                                           "Vittles",
+                                           {"=====< RECIPE EXT", "a", "b", "c"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The one keyword of OTHER (rule D1) and Stevens (rule D2) records for every triple of 0 and 1.
@@ -305,16 +320,14 @@ TEST_F(CompuChefConversion, StarLineWhileARecordIsOpenIsDropped) {
 
 TEST_F(CompuChefConversion, TwoLinesAfterTheTitleAreDroppedUntested) {
   WriteSettings(0, 0, 0);
-  // The title stands two lines above the end line, which is dropped with the blank line: the
-  // record stays open, the next star line is dropped, and both recipes make one record.
-  WriteFile("COMPCHEF", SortedFile({kStarLine, "    *****  ONE  *****", " ", kCompuChefEnd, "",
-                                    kStarLine, "    *****  TWO  *****", kStarLine, "",
-                                    "    Categories: Pies", "", "body", " ", kCompuChefEnd, ""}));
+  // A categories line and a title line there are neither converted nor stored; only the end line
+  // would have counted (see ShortRecipe).
+  WriteFile("COMPCHEF", SortedFile({kStarLine, "    *****  ONE  *****", "    Categories: Pies",
+                                    "    *****  TWO  *****", "body", " ", kCompuChefEnd, ""}));
 
   EXPECT_EQ(RunConverter(ConvertCompuChef), std::nullopt);
 
-  EXPECT_EQ(ReadFile("CC2PLOUT"), CrLf({kBegin, " ", "Title: One", "", "Title: Two",
-                                        "Keywords: pies", "", "body", " ", kEnd}));
+  EXPECT_EQ(ReadFile("CC2PLOUT"), CrLf({kBegin, " ", "Title: One", "body", " ", kEnd}));
   EXPECT_EQ(CellsAt(TheScreen(), 5, 22, 4), "   1");
 }
 
@@ -429,7 +442,7 @@ TEST_F(MealMasterConversion, BothExtractedHeadersStartARecordAndEitherEndLineEnd
 // label after any blanks, in both forms.
 struct LabelBlanksCase {
   const char* name;
-  void (*convert)(Console&);
+  void (*convert)(Console&, RecordHandOver*);
   std::string sorted_file;
   std::string header;
   std::size_t title_blanks;
@@ -490,12 +503,13 @@ TEST_F(MealMasterConversion, StrayLinesAndNearMissesAreCopied) {
 }
 
 // Several exporters put the title (or the categories) on the line right after the start line,
-// with no blank line between. That line is converted as any later one; any other line there is
-// copied as it is, even an end line or a start line. Every layout runs in both converters and
-// under each start line, followed by a usual recipe that must come out unchanged.
+// with no blank line between. That line is converted as any later one; an end line there closes
+// the record (see ShortRecipe); any other line there is copied as it is, even a start line. Every
+// layout runs in both converters and under each start line, followed by a usual recipe that must
+// come out unchanged.
 struct MealMasterForm {
   const char* name;
-  void (*convert)(Console&);
+  void (*convert)(Console&, RecordHandOver*);
   std::string sorted_file;
   std::string header;
 };
@@ -547,12 +561,6 @@ const std::vector<SecondLineCase> kSecondLineCases = {
     {"TitleWithoutItsBlankIsCopied", {"     Title:Soup"}, {"     Title:Soup"}},
     {"CategoriesWithoutItsBlankIsCopied", {"Categories:"}, {"Categories:"}},
     {"SmallLettersAreCopied", {"     title: Soup"}, {"     title: Soup"}},
-    {"EndLineIsCopiedAndTheRecordGoesOn",
-     {Repeat('-', 79), "     Title: Soup"},
-     {Repeat('-', 79), "Title: Soup"}},
-    {"ShortEndLineIsCopied",
-     {Repeat('-', 77), "Categories: Soups"},
-     {Repeat('-', 77), "Keywords: soups"}},
 };
 
 class MealMasterSecondLine
@@ -697,11 +705,13 @@ TEST_F(OtherConversion, SecondStartInsideARecordAddsItsLines) {
 
 using StevensConversion = ConverterFixture;
 
-TEST_F(StevensConversion, LineAfterTheTitleIsDroppedWhateverItHolds) {
+TEST_F(StevensConversion, LineAfterTheTitleIsDroppedUntested) {
   WriteSettings(0, 0, 0);
+  // A second title line there is dropped, not converted; only a "--- " line would have counted
+  // (see ShortRecipe).
   WriteFile("STEVENS",
             SortedFile({Repeat('%', 30), "%%%%%  hot POTATO salad  %%%%%",
-                        "--- dropped, not a tear line here", "4 potatoes", "---", " ", "--- "}));
+                        "%%%%%  dropped title  %%%%%", "4 potatoes", "---", " ", "--- "}));
 
   EXPECT_EQ(RunConverter(ConvertStevens), std::nullopt);
 
@@ -729,8 +739,8 @@ TEST_F(VittlesConversion, HeaderBlockGivesBeginLineAndEmptyLine) {
   WriteSettings(0, 0, 0);
   WriteFile(
       "VITTLES",
-      SortedFile({"=====< RECIPE EXTRACTED FROM VITTLES >=====", "--- dropped first",
-                  "dropped second", "    RECIPE NAME: dropped third",
+      SortedFile({"=====< RECIPE EXTRACTED FROM VITTLES >=====", "=====< RECIPE EXT dropped first",
+                  "KEY INGREDIENTS: dropped second", "    RECIPE NAME: dropped third",
                   "    RECIPE NAME: chicken POT pie", "KEY INGREDIENTS: Chicken Peas (frozen)",
                   "  1 cup peas", " ", "--- Vittles"}));
 
@@ -752,6 +762,140 @@ TEST_F(VittlesConversion, OtherRecipeHeaderIsTestedAsUsual) {
   EXPECT_EQ(ReadFile("VT2PLOUT"), CrLf({"=====< RECIPE FILE >=====", "Title: Pot Pie",
                                         "Keywords: Misc", "", "Keywords: Beef-", "", " ", kEnd}));
 }
+
+// ---- Short recipes, every converter ----
+
+// A recipe with nothing or little after its header still ends at its own terminator, also where
+// that stands among the lines a converter reads on its own after a recognised line (the lines
+// dropped after a Vittles header, a CompuChef or Stevens title; the OTHER title line; the second
+// Meal-Master line). Each recipe is laid out as the sorting pass writes it (the line above a
+// terminator of a kind other than Meal-Master is one blank), except those named "...RightAfter...",
+// which the sorting pass no longer writes. It is followed by the kind's usual recipe and then
+// stands once more as the file's last recipe: three records, the usual one unchanged.
+struct ShortRecipeCase {
+  const char* converter;
+  const char* layout;
+  std::vector<std::string> recipe;  // as the sorted file holds it, terminator (and after) included
+  std::vector<std::string> record;
+};
+
+void PrintTo(const ShortRecipeCase& each, std::ostream* out) {
+  *out << each.converter << each.layout;
+}
+
+std::vector<ShortRecipeCase> ShortRecipeCases() {
+  const std::string compuchef_title = "    *****  ONE  *****";
+  const std::string box = Repeat('%', 30);
+  const std::string stevens_title = "%%%%%  pie  %%%%%";
+  const std::string vittles_header = "=====< RECIPE EXTRACTED FROM VITTLES >=====";
+  const std::string mrs_header = "MRS: MASTER RECIPE SYSTEM 3.0";
+  const std::string long_end = Repeat('-', 79);
+  const std::string short_end = Repeat('-', 77);
+  // OTHER and Stevens records open alike: a blank line, the title, the one keyword.
+  const std::vector<std::string> pie_head = {kBegin, " ", "Title: Pie", "Keywords: misc"};
+  return {
+      {"CompuChef", "HeaderAlone", {kStarLine, " ", kCompuChefEnd, ""}, {kBegin, " ", " ", kEnd}},
+      {"CompuChef",
+       "HeaderAndTitle",
+       {kStarLine, compuchef_title, " ", kCompuChefEnd, ""},
+       {kBegin, " ", "Title: One", kEnd}},
+      {"CompuChef",
+       "HeaderTitleAndStarLine",
+       {kStarLine, compuchef_title, kStarLine, " ", kCompuChefEnd, ""},
+       {kBegin, " ", "Title: One", kEnd}},
+      {"CompuChef",
+       "EndLineRightAfterTitle",
+       {kStarLine, compuchef_title, kCompuChefEnd, ""},
+       {kBegin, " ", "Title: One", kEnd}},
+
+      {"MealMasterImportable", "HeaderAlone", {kImportableHeader, long_end}, {kBegin, kEnd}},
+      {"MealMasterImportable",
+       "HeaderAloneShortEndLine",
+       {kImportableHeader, short_end},
+       {kBegin, kEnd}},
+      {"MealMasterImportable",
+       "HeaderAndOne",
+       {kImportableHeader, "", long_end},
+       {kBegin, "", kEnd}},
+      {"MealMasterImportable",
+       "HeaderAndTwo",
+       {kImportableHeader, "", "     Title: Soup", long_end},
+       {kBegin, "", "Title: Soup", kEnd}},
+      {"MealMasterExtracted", "HeaderAlone", {kV614Header, short_end}, {kBegin, kEnd}},
+      {"MealMasterExtracted", "HeaderAloneLongEndLine", {kV615Header, long_end}, {kBegin, kEnd}},
+      {"MealMasterExtracted", "HeaderAndOne", {kV614Header, "", short_end}, {kBegin, "", kEnd}},
+      {"MealMasterExtracted",
+       "HeaderAndTwo",
+       {kV615Header, "", "     Title: Soup", short_end},
+       {kBegin, "", "Title: Soup", kEnd}},
+
+      {"Mrs", "HeaderAlone", {mrs_header, " ", "--- "}, {kBegin, " ", kEnd}},
+      {"Mrs",
+       "HeaderAndOne",
+       {mrs_header, "TITLE:     pie", " ", "--- "},
+       {kBegin, "Title: Pie", " ", kEnd}},
+      {"Mrs",
+       "HeaderAndTwo",
+       {mrs_header, "", "TITLE:     pie", " ", " --- "},
+       {kBegin, "", "Title: Pie", " ", kEnd}},
+
+      {"Other",
+       "HeaderAlone",
+       {"---Start", " ", "---End"},
+       {kBegin, " ", "Title: ", "Keywords: misc", kEnd}},
+      {"Other", "HeaderAndOne", {"---Start", "pie", " ", "---End"}, Join(pie_head, {" ", kEnd})},
+      {"Other",
+       "HeaderAndTwo",
+       {"---Start", "pie", "1 cup flour", " ", "---End"},
+       Join(pie_head, {"1 cup flour", " ", kEnd})},
+      {"Other",
+       "EndLineRightAfterHeader",
+       {"---Start", "---End"},
+       {kBegin, " ", "Title: ", "Keywords: misc", kEnd}},
+
+      {"Stevens", "HeaderAlone", {box, " ", "--- "}, {kBegin, " ", " ", kEnd}},
+      {"Stevens", "HeaderAndTitle", {box, stevens_title, " ", "--- "}, Join(pie_head, {kEnd})},
+      {"Stevens",
+       "HeaderTitleAndBox",
+       {box, stevens_title, box, " ", "--- "},
+       Join(pie_head, {" ", kEnd})},
+      {"Stevens", "TearLineRightAfterTitle", {box, stevens_title, "--- "}, Join(pie_head, {kEnd})},
+
+      {"Vittles", "HeaderAlone", {vittles_header, " ", "--- "}, {kBegin, "", kEnd}},
+      {"Vittles", "HeaderAndOne", {vittles_header, "  Serves 4", " ", "--- "}, {kBegin, "", kEnd}},
+      {"Vittles",
+       "HeaderAndTwo",
+       {vittles_header, "", "  Serves 4", " ", "--- "},
+       {kBegin, "", kEnd}},
+      {"Vittles", "TearLineRightAfterHeader", {vittles_header, "--- "}, {kBegin, "", kEnd}},
+  };
+}
+
+class ShortRecipe : public ConverterFixture,
+                    public ::testing::WithParamInterface<ShortRecipeCase> {};
+
+TEST_P(ShortRecipe, GivesOneRecordOfItsOwn) {
+  const ShortRecipeCase& layout = GetParam();
+  const ConverterCase& converter = ConverterNamed(layout.converter);
+  WriteSettings(0, 0, 0);
+  const std::vector<std::string> usual = RecipeOf(converter, {"next"});
+  WriteFile(converter.sorted_file, SortedFile(Join(Join(layout.recipe, usual), layout.recipe)));
+
+  EXPECT_EQ(RunConverter(converter.convert), std::nullopt);
+
+  // CompuChef's empty line after an end line leads the record after it.
+  const std::vector<std::string> usual_record =
+      Join(converter.carried, RecordOf(converter, {"next"}));
+  const std::vector<std::string> last_record = Join(converter.carried, layout.record);
+  EXPECT_EQ(ReadFile(converter.converted_file),
+            CrLf(Join(Join(layout.record, usual_record), last_record)));
+  EXPECT_EQ(CellsAt(TheScreen(), converter.row, 22, 4), "   3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Converters, ShortRecipe, ::testing::ValuesIn(ShortRecipeCases()),
+                         [](const ::testing::TestParamInfo<ShortRecipeCase>& param) {
+                           return std::string(param.param.converter) + param.param.layout;
+                         });
 
 }  // namespace
 }  // namespace recipesort::testing

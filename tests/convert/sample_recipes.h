@@ -14,7 +14,7 @@ namespace recipesort::testing {
 
 struct ConverterCase {
   const char* name;
-  void (*convert)(Console&);
+  void (*convert)(Console&, RecordHandOver*);
   std::string sorted_file;
   std::string converted_file;
   bool appends;

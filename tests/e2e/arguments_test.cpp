@@ -70,7 +70,11 @@ const std::string kTryHelp = "Try 'recipesort --help' for more information.\n";
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, ArgumentsTest,
     ::testing::Values(
-        ArgumentCase{{"--help"}, 0, "Usage: recipesort [-k|--keep-going] [CAPTURE]\n", ""},
+        ArgumentCase{
+            {"--help"},
+            0,
+            "Usage: recipesort [-k|--keep-going] [--json DIR] [--charset NAME] [CAPTURE]\n",
+            ""},
         ArgumentCase{{"--version"}, 0, "recipesort " RECIPESORT_VERSION "\n", ""},
         ArgumentCase{{"CAPTURE.TXT", "--help"}, 0, "Usage: recipesort", ""},
         ArgumentCase{
@@ -80,10 +84,51 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "",
                      "recipesort: extra operand 'OTHER.TXT'\n" + kTryHelp},
+        ArgumentCase{
+            {"--json"}, 2, "", "recipesort: option '--json' requires an argument\n" + kTryHelp},
+        ArgumentCase{{"--json", "OUT", "--charset", "no-such-charset", "CAPTURE.TXT"},
+                     2,
+                     "",
+                     "recipesort: unknown charset 'no-such-charset' (iconv --list names those "
+                     "known)\n" +
+                         kTryHelp},
+        // The current directory holds the capture: it is no place for an export.
+        ArgumentCase{
+            {"--json", ".", "CAPTURE.TXT"},
+            2,
+            "",
+            "recipesort: '.' is not an empty directory; name a new or empty one\n" + kTryHelp},
+        ArgumentCase{{"--json", "DELP.CFG", "CAPTURE.TXT"},
+                     2,
+                     "",
+                     "recipesort: 'DELP.CFG' is not an empty directory; name a new or empty "
+                     "one\n" +
+                         kTryHelp},
         ArgumentCase{{"--keep-going=no"},
                      2,
                      "",
-                     "recipesort: option '--keep-going' doesn't allow an argument\n" + kTryHelp}),
+                     "recipesort: option '--keep-going' doesn't allow an argument\n" + kTryHelp},
+        // A capture's name that finds no file is refused before the terminal or a file is
+        // touched.
+        ArgumentCase{{"MISSING.TXT"},
+                     2,
+                     "",
+                     "recipesort: MISSING.TXT: No such file or directory (File not found)\n"
+                     "recipesort: there is no MISSING.TXT here; check the spelling and run again "
+                     "(without a name, recipesort lists the files here)\n"},
+        ArgumentCase{{"-k", "NOWHERE/CAPTURE.TXT"},
+                     2,
+                     "",
+                     "recipesort: NOWHERE/CAPTURE.TXT: No such file or directory (Path not "
+                     "found)\n"
+                     "recipesort: the directory of NOWHERE/CAPTURE.TXT does not exist; check the "
+                     "path and run again\n"},
+        ArgumentCase{{""},
+                     2,
+                     "",
+                     "recipesort: Bad file name or number\n"
+                     "recipesort: no capture was named; type its name at the question, or give it "
+                     "on the command line (recipesort CAPTURE.TXT)\n"}),
     CaseName);
 
 TEST(HelpTest, EveryLineFitsIn80Columns) {
@@ -129,12 +174,40 @@ TEST(CaptureNameTest, TheNameIsNotParsedAsATypedItem) {
   const ProgramRun run =
       RunBuiltProgram(RECIPESORT_BINARY, dir.Path(), "", kDefaultRunTimeLimit, {"A,B"});
   EXPECT_EQ(run.exit_status, 0) << run.standard_output;
-  EXPECT_EQ(dir.ReadFile("OTHER"), CrLfLines({"---Start", " ", "---End", "\r"}));
+  EXPECT_EQ(dir.ReadFile("OTHER"), CrLfLines({"---Start", "Soup", " ", "---End", "\r"}));
 
   const ProgramRun missing =
       RunBuiltProgram(RECIPESORT_BINARY, dir.Path(), "", kDefaultRunTimeLimit, {"\"A,B\""});
-  EXPECT_EQ(missing.exit_status, 255);
-  EXPECT_NE(missing.standard_output.find("File not found"), std::string::npos);
+  EXPECT_EQ(missing.exit_status, 2);
+  EXPECT_EQ(missing.standard_output, "");
+  EXPECT_EQ(missing.standard_error.rfind("recipesort: \"A,B\": No such file or directory", 0), 0U)
+      << missing.standard_error;
+}
+
+// The name as the listing shows it, with the blanks that pad the part before the dot, and in
+// small letters: each finds the file, on the command line and at the question alike.
+TEST(CaptureNameTest, TheListingsFormOfTheNameFindsTheFile) {
+  struct ListedCase {
+    std::vector<std::string> arguments;
+    std::string typed;
+  };
+  const ListedCase cases[] = {
+      {{"SOUP    .TXT"}, ""},
+      {{"soup    .txt"}, ""},
+      {{}, "SOUP    .TXT\n\n\n"},
+      {{}, "  soup    .txt  \n\n\n"},
+  };
+  for (const ListedCase& each : cases) {
+    SCOPED_TRACE(each.arguments.empty() ? each.typed : each.arguments.front());
+    ScratchDirectory dir;
+    dir.WriteFile("DELP.CFG", CrLfLines({"0", "0", "0"}));
+    dir.WriteFile("SOUP.TXT", CrLfLines({"---Start", "Soup", "---End", "chatter"}));
+    const ProgramRun run = RunBuiltProgram(RECIPESORT_BINARY, dir.Path(), each.typed,
+                                           kDefaultRunTimeLimit, each.arguments);
+    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_EQ(run.standard_error, "");
+    EXPECT_EQ(dir.ReadFile("OTHER"), CrLfLines({"---Start", "Soup", " ", "---End", "\r"}));
+  }
 }
 
 // Standard output becomes /dev/full: every write to it fails with ENOSPC.

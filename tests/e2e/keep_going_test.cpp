@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ const std::vector<std::string> kConvertedFiles = {"CC2PLOUT", "MM2PLOUT", "MR2PL
 
 // A recipe of the OTHER kind, and how it stands in OTHER.
 const Lines kInnerRecipe = {"---Start", "  Soup", "---End"};
-const std::string kInnerSorted = CrLfLines({"---Start", " ", "---End"});
+const std::string kInnerSorted = CrLfLines({"---Start", "  Soup", " ", "---End"});
 
 // `start` followed by lines that no capture ends at or objects to, up to `length` lines in all,
 // with the recipe of the OTHER kind from line 11.
@@ -102,7 +103,7 @@ const FaultCase kFaultCases[] = {
 // The OTHER recipe among the faulty recipe's lines is left out of REJECTS and sorted, and so is
 // the Vittles recipe after it.
 const Lines kVittlesAfter = {"=====< RECIPE TEA", "  Tea", "--- ", "bye"};
-const std::string kVittlesSorted = CrLfLines({"=====< RECIPE TEA", " ", "--- "});
+const std::string kVittlesSorted = CrLfLines({"=====< RECIPE TEA", "  Tea", " ", "--- "});
 
 class KeepGoingFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
@@ -188,7 +189,7 @@ TEST(KeepGoingTest, RecipesThatTheEndCutsOffAreSetAside) {
 // CompuChef header among the lines set aside starts nothing and stays with them.
 TEST(KeepGoingTest, AMealMasterRecipeIsSetAsideWhereTheNextOneBegins) {
   const std::string end_line(77, '-');
-  const Lines first = {kExtractedHeader, "  1 c  flour", "     *********  a row of stars", "-----"};
+  const Lines first = {kExtractedHeader, "  1 c  flour", "     *********  a row of stars", "----"};
   const Lines second = {kExtractedHeader, "  2 c  rice", end_line};
   const Lines capture = Joined(Joined({"chatter"}, first), Joined(second, {"bye"}));
 
@@ -267,6 +268,10 @@ TEST(KeepGoingTest, RejectsMendedIsACaptureAgain) {
       RunBuiltProgram(RECIPESORT_BINARY, dir.Path(), "", kDefaultRunTimeLimit, {"-k", "REJECTS"});
   EXPECT_EQ(same.exit_status, 255);
   EXPECT_NE(same.standard_output.find("File already open"), std::string::npos);
+  EXPECT_EQ(same.standard_error,
+            "recipesort: REJECTS: File already open\n"
+            "recipesort: the capture REJECTS is also a file that this run writes; copy it to "
+            "another name and run that\n");
   EXPECT_EQ(dir.ReadFile("REJECTS"), before);
 
   rejects.replace(rejects.find("--\r\n"), 4, "--- \r\n");
@@ -274,8 +279,22 @@ TEST(KeepGoingTest, RejectsMendedIsACaptureAgain) {
   const ProgramRun mended = RunBuiltProgram(RECIPESORT_BINARY, dir.Path(), "", kDefaultRunTimeLimit,
                                             {"-k", "MENDED.TXT"});
   EXPECT_EQ(mended.exit_status, 0) << mended.standard_output;
-  EXPECT_EQ(dir.ReadFile("VITTLES"), CrLfLines({"=====< RECIPE ONE", " ", "--- "}) + kClosingLine);
+  EXPECT_EQ(dir.ReadFile("VITTLES"),
+            CrLfLines({"=====< RECIPE ONE", "  a", " ", "--- "}) + kClosingLine);
   EXPECT_FALSE(dir.Exists("REJECTS"));
+}
+
+// A directory where REJECTS would be written is refused by name, before anything is sorted.
+TEST(KeepGoingTest, ADirectoryCalledRejectsIsNamed) {
+  ScratchDirectory dir;
+  std::filesystem::create_directory(std::filesystem::path(dir.Path()) / "REJECTS");
+  const ProgramRun run = RunOn(dir, {"chatter", "---Start", "Soup", "---End", "bye"}, true);
+  EXPECT_EQ(run.exit_status, 255);
+  EXPECT_EQ(run.standard_error,
+            "recipesort: REJECTS: not a regular file\n"
+            "recipesort: the sorted and converted files are written only over plain files; move "
+            "REJECTS away and run again (nothing was changed)\n");
+  EXPECT_FALSE(dir.Exists("OTHER"));
 }
 
 }  // namespace

@@ -3,6 +3,11 @@
 // the conversion screen, the screen left behind and the exit status; and MM2PLOUT over two runs.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -161,14 +166,15 @@ const std::vector<std::string> kMrsRecords = {kBegin,
                                               " ",
                                               "  1 c  flour",
                                               "  1 ea egg",
+                                              "Mix and fry.",
                                               " ",
                                               kEnd};
 const std::vector<std::string> kOtherRecords = {
-    kBegin, " ", "Title: Simple Soup", "Keywords: Misc", "1 qt water", " ", kEnd};
+    kBegin, " ", "Title: Simple Soup", "Keywords: Misc", "1 qt water", "Boil.", " ", kEnd};
 const std::vector<std::string> kStevensRecords = {
-    kBegin, " ", "Title: Baked Beans", "Keywords: Misc", "2 cans beans", " ", kEnd};
+    kBegin, " ", "Title: Baked Beans", "Keywords: Misc", "2 cans beans", "Bake 1 hour.", " ", kEnd};
 const std::vector<std::string> kVittlesRecords = {
-    kBegin, "", "Title: Iced Tea", "Keywords: Tea Lemon", "", "  4 bags tea", " ", kEnd};
+    kBegin, "", "Title: Iced Tea", "Keywords: Tea Lemon", "", "  4 bags tea", "Steep.", " ", kEnd};
 
 struct ConverterRow {
   int row;
@@ -280,8 +286,21 @@ TEST(ProgramRun, CaptureWithoutRecipesLeavesEmptyConvertedFiles) {
   }
 }
 
+// The advice on the screen: the rows after the stop's message, joined, up to the blank row.
+std::string ScreenAdvice(const Snapshot& screen, std::string_view message) {
+  std::string advice;
+  for (int row = 1; row < 25; ++row) {
+    if (screen.Row(row).rfind(message, 0) != 0) continue;
+    for (int next = row + 1; next <= 25 && !screen.Row(next).empty(); ++next) {
+      advice += (advice.empty() ? "" : " ") + screen.Row(next);
+    }
+  }
+  return advice;
+}
+
 // A failure says on standard error which file it concerns, the system's reason, the program's
-// own message and what to do; the transcript on standard output stays as it was.
+// own message and what to do; the screen keeps the stop's message and names the file below it,
+// with what to do. Unattended, a name that finds no file ends the run: it is never asked again.
 TEST(ProgramRun, AFailureIsExplainedOnStandardError) {
   struct FailureCase {
     const char* what;
@@ -292,10 +311,21 @@ TEST(ProgramRun, AFailureIsExplainedOnStandardError) {
   };
   const std::string good_settings = CrLfLines({"0", "0", "0"});
   const FailureCase cases[] = {
-      {"a missing capture", good_settings, "MISSING.TXT\n",
+      {"a missing capture", good_settings, "MISSING.TXT\nCAPTURE.TXT\n\n\n",
        "recipesort: MISSING.TXT: No such file or directory (File not found)\n"
-       "recipesort: MISSING.TXT must be in the current directory; see recipesort(1)\n",
+       "recipesort: there is no MISSING.TXT here; check the spelling and run again (without a "
+       "name, recipesort lists the files here)\n",
        "File not found"},
+      {"Enter on an empty name", good_settings, "\nCAPTURE.TXT\n\n\n",
+       "recipesort: Bad file name or number\n"
+       "recipesort: no capture was named; type its name at the question, or give it on the "
+       "command line (recipesort CAPTURE.TXT)\n",
+       "Bad file name or number"},
+      {"the end of the input at the question", good_settings, "",
+       "recipesort: Bad file name or number\n"
+       "recipesort: no capture was named; type its name at the question, or give it on the "
+       "command line (recipesort CAPTURE.TXT)\n",
+       "Bad file name or number"},
       {"an empty capture", good_settings, "EMPTY.TXT\n\n\n",
        "recipesort: EMPTY.TXT: Input past end of file\n"
        "recipesort: EMPTY.TXT is empty; name the file that holds the captured recipes\n",
@@ -317,9 +347,14 @@ TEST(ProgramRun, AFailureIsExplainedOnStandardError) {
        "Input past end of file"},
       {"a converted file as the capture", good_settings, "CC2PLOUT\n",
        "recipesort: CC2PLOUT: File already open\n"
-       "recipesort: the capture must not be one of the sorted or converted files; copy it to "
-       "another name\n",
+       "recipesort: the capture CC2PLOUT is also a file that this run writes; copy it to another "
+       "name and run that\n",
        "File already open"},
+      {"a directory as the capture", good_settings, "FOLDER\n",
+       "recipesort: FOLDER: Is a directory (Path/File access error)\n"
+       "recipesort: FOLDER is a directory, where a file must be; move the directory away, or "
+       "name a file, and run again\n",
+       "Path/File access error"},
   };
   for (const FailureCase& test : cases) {
     SCOPED_TRACE(test.what);
@@ -328,14 +363,56 @@ TEST(ProgramRun, AFailureIsExplainedOnStandardError) {
     directory.WriteFile("CAPTURE.TXT", CrLfLines({"chatter", "more"}));
     directory.WriteFile("EMPTY.TXT", "");
     directory.WriteFile("CC2PLOUT", "");
+    std::filesystem::create_directory(std::filesystem::path(directory.Path()) / "FOLDER");
     const ProgramRun run = RunRecipesort(directory, test.typed);
     EXPECT_EQ(run.exit_status, 255);
     EXPECT_EQ(run.standard_error, test.error);
     EXPECT_EQ(run.standard_output.find("recipesort: "), std::string::npos);
-    EXPECT_NE(run.standard_output.find(std::string(test.screen_message) +
-                                       " in module recipesort at address "),
-              std::string::npos)
+    const std::string message =
+        std::string(test.screen_message) + " in module recipesort at address ";
+    EXPECT_NE(run.standard_output.find(message), std::string::npos)
         << "the screen keeps its message";
+    const std::vector<Snapshot> screens = SplitSnapshots(run.standard_output);
+    ASSERT_FALSE(screens.empty());
+    const std::string advice = test.error.substr(test.error.rfind("recipesort: ") + 12);
+    EXPECT_EQ(ScreenAdvice(screens.back(), message) + "\n", advice) << screens.back().Text();
+  }
+}
+
+// The directory that the child removes once it stands in it, just before the program starts:
+// set by the test before the run (the child may only make async-signal-safe calls).
+std::array<char, 4096> removed_directory{};
+void RemoveTheCurrentDirectory() {
+  ::rmdir(removed_directory.data());
+}
+
+// Started in a directory that has been removed, the run says so, whether it lists the directory
+// or is given a name: the file is not what is missing.
+TEST(ProgramRun, ARemovedCurrentDirectoryIsNamedAsSuch) {
+  const std::string removed_advice =
+      "recipesort: the current directory has been removed; change to an existing directory and "
+      "run again\n";
+  struct RemovedCase {
+    std::vector<std::string> arguments;
+    int exit_status;
+  };
+  const RemovedCase cases[] = {{{}, 255}, {{"CAPTURE.TXT"}, 2}};
+  for (const RemovedCase& each : cases) {
+    SCOPED_TRACE(each.exit_status);
+    ScratchDirectory parent;
+    const std::filesystem::path gone = std::filesystem::path(parent.Path()) / "gone";
+    std::filesystem::create_directory(gone);
+    const std::string path = gone.string();
+    ASSERT_LT(path.size(), removed_directory.size());
+    std::copy(path.begin(), path.end(), removed_directory.begin());
+    removed_directory[path.size()] = '\0';
+    const ProgramRun run =
+        RunBuiltProgram(RECIPESORT_BINARY, path, "CAPTURE.TXT\n\n\n", kDefaultRunTimeLimit,
+                        each.arguments, RemoveTheCurrentDirectory);
+    ASSERT_FALSE(std::filesystem::exists(gone));
+    EXPECT_EQ(run.exit_status, each.exit_status);
+    EXPECT_EQ(run.standard_error,
+              "recipesort: .: No such file or directory (File not found)\n" + removed_advice);
   }
 }
 
@@ -367,6 +444,17 @@ TEST(ProgramRun, TitleRightAfterTheHeaderGivesATitleLineInEitherForm) {
         "MMMMM", "chatter"},
        {kBegin, "Title: Lentil Soup", "Keywords: soups, vegetarian", "Yield: 4 servings", "",
         "      1 c  dried lentils", kEnd}},
+      // Slot 5 then holds the first ingredient (or a blank line), which is stored as read, not as a
+      // servings line.
+      {"later MMMMM form, servings and no categories",
+       {"MMMMM----- Recipe via Meal-Master (tm) v8.05", "Title: Lentil Soup", "Servings: 4", "",
+        "1 c  lentils", "MMMMM", "chatter"},
+       {kBegin, "Title: Lentil Soup", "     Servings: 4", "", "1 c  lentils", kEnd}},
+      {"later MMMMM form, categories and the first ingredient in slot 5",
+       {"MMMMM----- Recipe via Meal-Master (tm) v8.05", "      Title: Lentil Soup",
+        " Categories: Soups", "   Servings: 4", "      1 c  dried lentils", "MMMMM", "chatter"},
+       {kBegin, "Title: Lentil Soup", "Keywords: soups", "Servings: 4", "      1 c  dried lentils",
+        kEnd}},
       {"later dashed form, without categories",
        {"---------- Recipe via Meal-Master (tm) v7.04", "      Title: Onion Soup", "", "-----",
         "chatter"},
@@ -386,6 +474,61 @@ TEST(ProgramRun, TitleRightAfterTheHeaderGivesATitleLineInEitherForm) {
   }
 }
 
+// Many old-form recipes end with the later form's end line of five hyphens. Such a recipe ends
+// there, and the sorted file gets the form's usual end line in its place: MEALMAST and MM2PLOUT
+// are those of the same capture with that end line, with LF line ends as with CR LF.
+TEST(ProgramRun, AnOldFormRecipeEndingInFiveHyphensConvertsAsWithItsUsualEndLine) {
+  const std::string header =
+      "------------- Recipe Extracted from Meal-Master (tm) Database --------------";
+  auto capture = [&header](const std::string& end_line) {
+    return std::vector<std::string>{header,
+                                    "",
+                                    "     Title: Bean Soup",
+                                    "Categories: Soups",
+                                    "  Servings:  4",
+                                    "",
+                                    "      1 lb beans",
+                                    "",
+                                    "  Soak the beans overnight.",
+                                    "",
+                                    end_line,
+                                    header,
+                                    "",
+                                    "     Title: Rice",
+                                    "Categories: Sides",
+                                    "  Servings:  2",
+                                    "",
+                                    "      1 c  rice",
+                                    "",
+                                    Repeat('-', 77),
+                                    "chatter"};
+  };
+  auto run_on = [](const ScratchDirectory& directory, const std::string& text) {
+    directory.WriteFile("DELP.CFG", CrLfLines({"0", "0", "0"}));
+    directory.WriteFile("CAPTURE.TXT", text);
+    const ProgramRun run = RunRecipesort(directory, kKeyboard);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_status, 0) << run.standard_output;
+  };
+  ScratchDirectory usual;
+  run_on(usual, CrLfLines(capture(Repeat('-', 77))));
+  const std::string records = usual.ReadFile("MM2PLOUT");
+  EXPECT_EQ(records.find(kBegin), 0U);
+  EXPECT_NE(records.find(kBegin, 1), std::string::npos) << "two records";
+  EXPECT_NE(records.find("Title: Rice"), std::string::npos);
+  for (const std::string end_line : {"-----", "-----  "}) {
+    for (const bool line_feeds : {false, true}) {
+      SCOPED_TRACE(end_line + (line_feeds ? ", LF" : ", CR LF"));
+      std::string text = CrLfLines(capture(end_line));
+      if (line_feeds) std::erase(text, '\r');
+      ScratchDirectory directory;
+      run_on(directory, text);
+      EXPECT_EQ(directory.ReadFile("MEALMAST"), usual.ReadFile("MEALMAST"));
+      EXPECT_EQ(directory.ReadFile("MM2PLOUT"), records);
+    }
+  }
+}
+
 // A settings file as an editor of another system saves it, with a byte order mark and an empty
 // last line, is read as its three numbers: (1, 0, 1) gives titles in capitals and "Misc".
 TEST(ProgramRun, ASettingsFileWithAByteOrderMarkAndAnEmptyLastLineIsRead) {
@@ -398,8 +541,9 @@ TEST(ProgramRun, ASettingsFileWithAByteOrderMarkAndAnEmptyLastLineIsRead) {
 
   EXPECT_EQ(run.exit_status, 0) << run.standard_error;
   EXPECT_EQ(run.standard_error, "");
-  EXPECT_EQ(directory.ReadFile("OT2PLOUT"), CrLfLines({kBegin, " ", "Title: SIMPLE SOUP",
-                                                       "Keywords: Misc", "1 qt water", " ", kEnd}));
+  EXPECT_EQ(directory.ReadFile("OT2PLOUT"),
+            CrLfLines({kBegin, " ", "Title: SIMPLE SOUP", "Keywords: Misc", "1 qt water", "Boil.",
+                       " ", kEnd}));
 }
 
 // A count of six digits on the summary and on the conversion screen: each count starts where a
@@ -429,7 +573,8 @@ TEST(ProgramRun, HundredThousandRecipesOfOneKindKeepCountsAndLabelsReadable) {
   EXPECT_EQ(conversion.At(13, 61, 1), conversion.At(12, 61, 1));  // the frame's border stays
   EXPECT_EQ(conversion.At(5, 22, 33), "      CompuChef recipes converted");
 
-  const std::string record = CrLfLines({kBegin, " ", "Title: Soup", "Keywords: misc", " ", kEnd});
+  const std::string record =
+      CrLfLines({kBegin, " ", "Title: Soup", "Keywords: misc", "x", " ", kEnd});
   std::string records;
   for (int recipe = 0; recipe < kRecipes; ++recipe) records += record;
   EXPECT_EQ(directory.ReadFile("OT2PLOUT"), records);

@@ -124,12 +124,12 @@ TEST(SortingHeaderTest, QuotationsStartNothing) {
       {"> in column 10 is no quotation",
        {"---Start >", "Soup", "---End"},
        "OTHER",
-       {"---Start >", " ", "---End"}},
+       {"---Start >", "Soup", " ", "---End"}},
       {":: in columns 9 and 10", {"---Start::", "Soup", "---End"}, "", {}},
       {":: in columns 10 and 11 is no quotation",
        {"---Start ::", "Soup", "---End"},
        "OTHER",
-       {"---Start ::", " ", "---End"}},
+       {"---Start ::", "Soup", " ", "---End"}},
   });
 }
 
@@ -220,57 +220,52 @@ TEST(SortingHeaderTest, OtherKindsAndTheirLookAlikes) {
       {"MRS: MASTER and a blank",
        {"MRS: MASTER RECIPE SYSTEM", "Chili", "x", "--- Tear"},
        "MRS-MAST",
-       {"MRS: MASTER RECIPE SYSTEM", "Chili", " ", "--- Tear"}},
+       {"MRS: MASTER RECIPE SYSTEM", "Chili", "x", " ", "--- Tear"}},
       {"MRS: MASTER without the blank", {"MRS: MASTER", "Chili", "x", "--- Tear"}, "", {}},
       {"Vittles",
        {"=====< RECIPE 12 >=====", "Chili", "x", "--- "},
        "VITTLES",
-       {"=====< RECIPE 12 >=====", "Chili", " ", "--- "}},
+       {"=====< RECIPE 12 >=====", "Chili", "x", " ", "--- "}},
       {"OTHER",
        {"---Start", "Chili", "x", "---End"},
        "OTHER",
-       {"---Start", "Chili", " ", "---End"}},
+       {"---Start", "Chili", "x", " ", "---End"}},
       {"twelve percent signs",
        {"%%%%%%%%%%%%", "%%%%%  CHILI  %%%%%", "x", "--- "},
        "STEVENS",
-       {"%%%%%%%%%%%%", "%%%%%  CHILI  %%%%%", " ", "--- "}},
+       {"%%%%%%%%%%%%", "%%%%%  CHILI  %%%%%", "x", " ", "--- "}},
       {"eleven percent signs", {"%%%%%%%%%%%", "%%%%%  CHILI  %%%%%", "x", "--- "}, "", {}},
   });
 }
 
 TEST(SortingCaptureTest, TerminatorsAndClosing) {
   RunCases({
-      {"terminator right after the header", {"---Start", "---End"}, "OTHER", {" ", "---End"}},
-      {"CompuChef terminator right after the header",
-       {"    **********", "    *** Recipe "},
-       "COMPCHEF",
-       {" ", "    *** Recipe ", ""}},
-      {"whatever stands above the terminator becomes one blank",
-       {"---Start", "a", "    *** not me ***", "---End of it"},
+      {"an OTHER terminator with text after ---End",
+       {"---Start", "a", "", "---End of it"},
        "OTHER",
        {"---Start", "a", " ", "---End of it"}},
       {"blank and tear line ends MRS",
-       {"MRS: MASTER R", "a", "b", " --- x"},
+       {"MRS: MASTER R", "a", "", " --- x"},
        "MRS-MAST",
        {"MRS: MASTER R", "a", " ", " --- x"}},
       {"blank and tear line does not end Vittles",
-       {"=====< RECIPE 1", "a", " --- x", "b", "--- "},
+       {"=====< RECIPE 1", "a", " --- x", "", "--- "},
        "VITTLES",
        {"=====< RECIPE 1", "a", " --- x", " ", "--- "}},
       {"blank and tear line does not end Stevens",
-       {"%%%%%%%%%%%%", "%%%%%  a", " --- x", "b", "--- "},
+       {"%%%%%%%%%%%%", "%%%%%  a", " --- x", "", "--- "},
        "STEVENS",
        {"%%%%%%%%%%%%", "%%%%%  a", " --- x", " ", "--- "}},
       {"three hyphens alone end nothing",
-       {"MRS: MASTER R", "a", "---", "b", "--- "},
+       {"MRS: MASTER R", "a", "---", "", "--- "},
        "MRS-MAST",
        {"MRS: MASTER R", "a", "---", " ", "--- "}},
       {"a header of another kind inside a recipe is an ordinary line",
-       {"=====< RECIPE 1", "---Start", "a", "--- "},
+       {"=====< RECIPE 1", "---Start", "", "--- "},
        "VITTLES",
        {"=====< RECIPE 1", "---Start", " ", "--- "}},
       {"a quoted line inside a recipe is an ordinary line",
-       {"---Start", "> quoted", "a", "---End"},
+       {"---Start", "> quoted", "", "---End"},
        "OTHER",
        {"---Start", "> quoted", " ", "---End"}},
       {"Stevens without its second line drops the recipe unexamined",
@@ -280,9 +275,97 @@ TEST(SortingCaptureTest, TerminatorsAndClosing) {
       {"after a dropped Stevens recipe the next line is examined",
        {"%%%%%%%%%%%%", "x", "---Start", "a", "---End"},
        "OTHER",
-       {"---Start", " ", "---End"}},
+       {"---Start", "a", " ", "---End"}},
       {"Stevens second line needs two blanks", {"%%%%%%%%%%%%", "%%%%% a", "b", "--- "}, "", {}},
   });
+}
+
+// The line above the terminator of the kinds that close with a blank line: a blank line there
+// (empty or blanks alone) becomes " "; a line with text, or the header when the terminator
+// follows it at once, is kept and " " comes after it.
+struct ClosingKind {
+  const char* name;
+  Lines opening;  // the header and the lines that must follow it
+  Lines sorted_opening;
+  std::string terminator;
+  std::string file;
+  bool empty_line_after;  // CompuChef
+  bool needs_opening;     // Stevens: a recipe without its second line is dropped
+};
+
+const std::vector<ClosingKind> kClosingKinds = {
+    {"CompuChef",
+     {"    **********"},
+     {"    **********"},
+     "    *** Recipe Via",
+     "COMPCHEF",
+     true,
+     false},
+    {"MRS", {"MRS: MASTER R"}, {"MRS: MASTER R"}, "--- tear", "MRS-MAST", false, false},
+    {"MRS, indented tear line",
+     {"MRS: MASTER R"},
+     {"MRS: MASTER R"},
+     " --- tear",
+     "MRS-MAST",
+     false,
+     false},
+    {"Vittles", {"=====< RECIPE 1"}, {"=====< RECIPE 1"}, "--- ", "VITTLES", false, false},
+    {"OTHER", {"---Start"}, {"---Start"}, "---End", "OTHER", false, false},
+    {"Stevens",
+     {"%%%%%%%%%%%%", "%%%%%  PIE  %%%%%"},
+     {"%%%%%%%%%%%%", "%%%%%  PIE  %%%%%"},
+     "--- ",
+     "STEVENS",
+     false,
+     true},
+    {"Plattero",
+     {"-Begin Recipe Export-", "", "Title: pie"},
+     {"-Begin Recipe Export-", "", "Title: Pie"},
+     "-End Recipe Export-",
+     "PLATTERO",
+     false,
+     false},
+};
+
+TEST(SortingCaptureTest, TheLineAboveTheTerminatorOfEachKind) {
+  struct Shape {
+    const char* what;
+    std::string line;  // right above the terminator
+    Lines sorted;      // what stands between the opening and the terminator
+  };
+  const Shape shapes[] = {
+      {"a line with text", "  Serve hot.", {"  Serve hot.", " "}},
+      {"an empty line", "", {" "}},
+      {"blanks alone", "    ", {" "}},
+      {"one blank", " ", {" "}},
+  };
+  std::vector<SortCase> cases;
+  std::deque<std::string> names;  // what each case is; a deque keeps them in place as it grows
+  for (const ClosingKind& kind : kClosingKinds) {
+    for (const Shape& shape : shapes) {
+      Lines input = kind.opening;
+      input.push_back(shape.line);
+      input.push_back(kind.terminator);
+      input.emplace_back("chatter");
+      Lines sorted = kind.sorted_opening;
+      sorted.insert(sorted.end(), shape.sorted.begin(), shape.sorted.end());
+      sorted.push_back(kind.terminator);
+      if (kind.empty_line_after) sorted.emplace_back();
+      names.push_back(std::string(kind.name) + ": " + shape.what);
+      cases.push_back({names.back().c_str(), input, kind.file, sorted});
+    }
+    // The header right before the terminator.
+    const Lines header_only = {kind.opening.front(), kind.terminator, "chatter"};
+    Lines sorted = {kind.sorted_opening.front(), " ", kind.terminator};
+    if (kind.empty_line_after) sorted.emplace_back();
+    names.push_back(std::string(kind.name) + ": the header");
+    if (kind.needs_opening) {
+      cases.push_back({names.back().c_str(), header_only, "", {}});
+    } else {
+      cases.push_back({names.back().c_str(), header_only, kind.file, sorted});
+    }
+  }
+  RunCases(cases);
 }
 
 TEST(SortingMealMasterTest, ExtractedRepairs) {
@@ -305,16 +388,65 @@ TEST(SortingMealMasterTest, ExtractedRepairs) {
   });
 }
 
+// An old-form recipe that ends with the later form's end line, five hyphens, ends there, and its
+// sorted file gets the form's usual end line; the recipe after it is sorted on its own. A section
+// heading of hyphens and a shorter or longer row of hyphens are lines of the recipe.
+TEST(SortingMealMasterTest, ExtractedRecipeEndsAtFiveHyphens) {
+  const std::string v620Header =
+      "------------- Recipe Extracted from Meal-Master (tm) v6.20 --------------------";
+  const Lines next = {kV614Header, "  1 c  rice", Hyphens(77)};
+  const Lines sorted_next = {kV614Header, "  1 c  rice", Hyphens(77)};
+  auto then_next = [&next](Lines lines) {
+    lines.insert(lines.end(), next.begin(), next.end());
+    lines.emplace_back("chatter");
+    return lines;
+  };
+  auto with_next = [&sorted_next](Lines lines) {
+    lines.insert(lines.end(), sorted_next.begin(), sorted_next.end());
+    return lines;
+  };
+  RunCases({
+      {"five hyphens end a v6.14 recipe with 77 hyphens",
+       then_next({kV614Header, "  1 c  flour", "", "-----"}), "MEALMAST",
+       with_next({kV614Header, "  1 c  flour", "", Hyphens(77)})},
+      {"five hyphens and blanks end a v6.15 recipe with 79 hyphens",
+       then_next({kV615Header, "  1 c  flour", "", "-----   "}), "MEALMAST",
+       with_next({kV615Header, "  1 c  flour", "", Hyphens(79)})},
+      {"a section heading, four and six hyphens are lines of the recipe",
+       then_next({kV614Header, "-----SAUCE-----", "  1 c  flour", "----", "------", "-----"}),
+       "MEALMAST",
+       with_next({kV614Header, "-----SAUCE-----", "  1 c  flour", "----", "------", Hyphens(77)})},
+      {"five hyphens end a v6.20 recipe in the importable file",
+       {v620Header, "  1 c  flour", "-----", "chatter"},
+       "IMPORT.MMF",
+       {kImportableHeader, "  1 c  flour", Hyphens(79)}},
+  });
+}
+
 TEST(SortingMealMasterTest, ImportableRepairsAndTerminators) {
   const std::string header = "MMMMM----- Recipe via Meal-Master (tm) v8.05";
   RunCases({
-      {"slot repairs; forty hyphens and MMMMM with a blank end nothing",
+      {"slot repairs with the title right after the header, which leave slot 5 as read; forty "
+       "hyphens and MMMMM with a tab end nothing",
        {header, "      Title: Chili", " Categories: Main dish", "     Yield: 4 servings",
-        "     Yield: 6", "", "MMMMM--------SAUCE-------", "  1 c  water", Hyphens(40), "MMMMM ",
+        "     Yield: 6", "", "MMMMM--------SAUCE-------", "  1 c  water", Hyphens(40), "MMMMM\t",
         "MMMMM"},
        "IMPORT.MMF",
        {kImportableHeader, "      Title: Chili", "     Categories: Main dish", "Yield: 4 servings",
-        "Yield: 6", "", "-------------SAUCE-------", "  1 c  water", Hyphens(40), "MMMMM ",
+        "     Yield: 6", "", "-------------SAUCE-------", "  1 c  water", Hyphens(40), "MMMMM\t",
+        Hyphens(79)}},
+      {"MMMMM with blanks after it ends the recipe, and the next one is sorted on its own",
+       {header, "", "      Title: Chili", " Categories: Chili", "      Yield: 4", "",
+        "  1 c  beans", "MMMMM   ", "", header, "", "      Title: Stew", " Categories: Stews",
+        "      Yield: 2", "", "  1 c  water", "MMMMM", "chatter"},
+       "IMPORT.MMF",
+       {kImportableHeader, "", "     Title: Chili", "Categories: Chili", "Yield: 4", "",
+        "  1 c  beans", Hyphens(79), kImportableHeader, "", "     Title: Stew", "Categories: Stews",
+        "Yield: 2", "", "  1 c  water", Hyphens(79)}},
+      {"with the title right after the header, the fifth line is stored as read",
+       {header, "Title: Lentil Soup", "Servings: 4", "", "1 c  lentils", "MMMMM"},
+       "IMPORT.MMF",
+       {kImportableHeader, "Title: Lentil Soup", "     Servings: 4", "", "1 c  lentils",
         Hyphens(79)}},
       {"an empty fifth line stays empty",
        {header, "", "      Title: Chili", " Categories: Soups", "", "  1 c  water", "MMMMM"},
@@ -407,33 +539,34 @@ TEST(SortingPlatteroTest, NormalisationInTheCaseStyle) {
        {header, "title:  chicken soup ", "keywords: soups, CHICKEN", "1 c water", "x",
         "-end recipe"},
        "PLATTERO",
-       {header, "", "Title: CHICKEN SOUP", "Keywords: Soups, Chicken", "1 c water", " ",
+       {header, "", "Title: CHICKEN SOUP", "Keywords: Soups, Chicken", "1 c water", "x", " ",
         "-End Recipe Export-"},
        Settings("1", "0", "1")},
       {"0,0,0: title with word capitals, empty keywords become misc",
        {header, "", "Title: LOW-FAT (easy) soup", "Keywords:", "x", " -End of it"},
        "PLATTERO",
-       {header, "", "Title: Low-Fat (Easy) Soup", "Keywords: misc", " ", "-End Recipe Export-"},
+       {header, "", "Title: Low-Fat (Easy) Soup", "Keywords: misc", "x", " ",
+        "-End Recipe Export-"},
        Settings("0", "0", "0")},
       {"1,1,0: both in capitals; a one-blank second line stays",
        {header, " ", "Title: soup", "Keywords: main dish", "x", "-End"},
        "PLATTERO",
-       {header, " ", "Title: SOUP", "Keywords: MAIN DISH", " ", "-End"},
+       {header, " ", "Title: SOUP", "Keywords: MAIN DISH", "x", " ", "-End"},
        Settings("1", "1", "0")},
       {"1,1,1: keywords small; a keywords line right after the header moves down",
        {header, "Keywords: Main Dish", "x", "-End Recipe Export-"},
        "PLATTERO",
-       {header, "", "Keywords: main dish", " ", "-End Recipe Export-"},
+       {header, "", "Keywords: main dish", "x", " ", "-End Recipe Export-"},
        Settings("1", "1", "1")},
       {"0,1,0: empty keywords become Misc",
        {header, "", "keywords:", "x", "-End Recipe Export-"},
        "PLATTERO",
-       {header, "", "Keywords: Misc", " ", "-End Recipe Export-"},
+       {header, "", "Keywords: Misc", "x", " ", "-End Recipe Export-"},
        Settings("0", "1", "0")},
       {"end line right after the header",
        {header, "-End Recipe Export-"},
        "PLATTERO",
-       {" ", "-End Recipe Export-"}},
+       {header, " ", "-End Recipe Export-"}},
   });
 }
 
@@ -443,7 +576,7 @@ TEST(SortingPassTest, TerminatorOnTheLastLineIsWritten) {
     ScratchDirectory dir;
     const SortingRun sorting = Sort(dir, capture);
     ASSERT_NE(sorting.Summary(), nullptr);
-    ExpectSortedFiles(dir, "OTHER", {"---Start", " ", "---End"});
+    ExpectSortedFiles(dir, "OTHER", {"---Start", "a", " ", "---End"});
     EXPECT_EQ(sorting.Summary()->At(2, 25, 20), "  E.O.F. at Line  3 ");
     EXPECT_EQ(sorting.Summary()->At(3, 1, 3), " 1 ");
   }
@@ -453,7 +586,7 @@ TEST(SortingPassTest, EndOfInputInsideARecipeDropsIt) {
   ScratchDirectory dir;
   const SortingRun sorting = Sort(dir, CrLfLines({"---Start", "a", "---End", "---Start", "b"}));
   ASSERT_NE(sorting.Summary(), nullptr);
-  ExpectSortedFiles(dir, "OTHER", {"---Start", " ", "---End"});
+  ExpectSortedFiles(dir, "OTHER", {"---Start", "a", " ", "---End"});
   EXPECT_EQ(sorting.Summary()->At(2, 25, 20), "  E.O.F. at Line  5 ");
   EXPECT_EQ(sorting.Summary()->At(3, 1, 3), " 1 ");
 }
@@ -562,7 +695,7 @@ TEST(SortingStartTest, SortedFilesOfAnEarlierRunAreReplaced) {
   for (const std::string& name : kSortedFiles) dir.WriteFile(name, "old recipe\r\n");
   const SortingRun sorting = Sort(dir, CrLfLines({"---Start", "---End"}));
   ASSERT_NE(sorting.Summary(), nullptr);
-  ExpectSortedFiles(dir, "OTHER", {" ", "---End"});
+  ExpectSortedFiles(dir, "OTHER", {"---Start", " ", "---End"});
 }
 
 TEST(SortingPassTest, SummaryScreen) {
@@ -835,13 +968,15 @@ TEST(SortingLimitTest, RecipeThatFillsTheBufferIsWritten) {
     const std::size_t body = c.lines_before_terminator - c.opening.size();
     for (std::size_t i = 0; i < body; ++i) sorted.push_back(c.filler);
     if (c.end_line.empty()) {
-      sorted.back() = " ";
+      sorted.emplace_back(" ");
       sorted.push_back(c.terminator);
     } else {
       sorted.push_back(c.end_line);
     }
     if (c.empty_line_after) sorted.emplace_back();
-    ASSERT_EQ(sorted.size(), c.empty_line_after ? 202U : 201U);
+    // The 200th line is text: the blank line is put after it, and the recipe is written with
+    // three lines more (CompuChef) or two, or with the end line in place of its terminator.
+    ASSERT_EQ(sorted.size(), c.empty_line_after ? 203U : c.end_line.empty() ? 202U : 201U);
     ScratchDirectory dir;
     const SortingRun sorting = Sort(dir, CrLfLines(LimitRecipe(c, c.lines_before_terminator)));
     ASSERT_NE(sorting.Summary(), nullptr) << sorting.Last().Text();
@@ -864,7 +999,7 @@ TEST(SortingLimitTest, OneLineMoreStopsWithTheKindsScreen) {
     const Snapshot& screen = sorting.Last();
     ExpectTextAt(screen, c.heading_row, c.heading_column, c.heading);
     ExpectTextAt(screen, c.number_row, c.message_column, "This recipe starts on line 6  in your");
-    ExpectFilesAfterError(dir, "OTHER", {"---Start", " ", "---End"});
+    ExpectFilesAfterError(dir, "OTHER", {"---Start", "a", " ", "---End"});
   }
 }
 
@@ -880,7 +1015,7 @@ TEST(SortingErrorTest, ShiftedCompuChefHeaderNamesItsLine) {
   ExpectTextAt(screen, 5, 16, "We have a problem with a CompChef Recipe.");
   ExpectTextAt(screen, 18, 16, "This recipe starts on line 4  in your");
   ExpectTextAt(screen, 19, 16, "INPUT text file.  Use your text editor to fix");
-  ExpectFilesAfterError(dir, "OTHER", {"---Start", " ", "---End"});
+  ExpectFilesAfterError(dir, "OTHER", {"---Start", "a", " ", "---End"});
 }
 
 TEST(SortingErrorTest, TearLineInsideCompuChefNamesThatLine) {
@@ -943,11 +1078,13 @@ TEST(SortingLargeCaptureTest, SummaryCountsEveryLineOfALongCapture) {
   EXPECT_EQ(summary->At(3, 1, 3), " 1 ");
 }
 
-// A capture whose first line-end byte is an LF is read with LF line ends, and its summary says so
-// on row 24; a capture whose first line end is a CR keeps the CR rule and gets no note. Apart
+// Every LF of a capture that follows no CR ends a line, and the summary says so on row 24: that
+// every line end was such an LF, or that some were; a capture without one gets no note. Apart
 // from row 24 the summary is the one of the same capture with CR LF line ends.
 TEST(SortingLineEndTest, NoteOnlyWhenTheLinesWereReadWithLineFeedEnds) {
-  const std::string note = "Note: this file's lines end in LF alone, and were read that way.";
+  const std::string every = "Note: this file's lines end in LF alone, and were read that way.";
+  const std::string some =
+      "Note: some of this file's lines end in LF alone, and were read that way.";
   ScratchDirectory crlf_dir;
   const SortingRun crlf = Sort(crlf_dir, CrLfLines({"---Start", "Soup", "---End", "bye"}));
   const Snapshot* crlf_summary = crlf.Summary();
@@ -957,19 +1094,20 @@ TEST(SortingLineEndTest, NoteOnlyWhenTheLinesWereReadWithLineFeedEnds) {
   struct Case {
     const char* name;
     std::string capture;
-    bool note;
+    const std::string* note;  // none for no note
     int lines;
     int other_recipes;
   };
   const Case cases[] = {
-      {"line feeds alone", "---Start\nSoup\n---End\nbye\n", true, 4, 1},
-      {"line feeds alone, none after the last line", "---Start\nSoup\n---End\nbye", true, 4, 1},
-      {"one carriage return among line feeds", "---Start\nSoup\r---End\r\nbye\r", true, 4, 1},
-      {"carriage return and line feed", CrLfLines({"---Start", "Soup", "---End", "bye"}), false, 4,
-       1},
-      {"carriage returns alone", "---Start\rSoup\r---End\rbye\r", false, 4, 1},
-      {"a first carriage return keeps line feeds inside lines", "---Start\r\nSoup\n---End\nbye\n",
-       false, 2, 0},
+      {"line feeds alone", "---Start\nSoup\n---End\nbye\n", &every, 4, 1},
+      {"line feeds alone, none after the last line", "---Start\nSoup\n---End\nbye", &every, 4, 1},
+      {"one carriage return among line feeds", "---Start\nSoup\r---End\r\nbye\r", &some, 4, 1},
+      {"carriage return and line feed", CrLfLines({"---Start", "Soup", "---End", "bye"}), nullptr,
+       4, 1},
+      {"carriage returns alone", "---Start\rSoup\r---End\rbye\r", nullptr, 4, 1},
+      {"line feeds after a first carriage return end lines", "---Start\r\nSoup\n---End\nbye\n",
+       &some, 4, 1},
+      {"a CR LF file joined to an LF file", "---Start\r\nSoup\r\n---End\nbye\n", &some, 4, 1},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -978,7 +1116,7 @@ TEST(SortingLineEndTest, NoteOnlyWhenTheLinesWereReadWithLineFeedEnds) {
     EXPECT_EQ(sorting.run.exit_status, 0);
     const Snapshot* summary = sorting.Summary();
     ASSERT_NE(summary, nullptr) << sorting.Last().Text();
-    EXPECT_EQ(summary->Row(24), test.note ? note : "") << summary->Text();
+    EXPECT_EQ(summary->Row(24), test.note != nullptr ? *test.note : "") << summary->Text();
     EXPECT_EQ(summary->Row(25), "");
     EXPECT_EQ(summary->At(2, 25, 20), "  E.O.F. at Line  " + std::to_string(test.lines) + " ");
     EXPECT_EQ(summary->At(3, 1, 3), " " + std::to_string(test.other_recipes) + " ");
@@ -987,11 +1125,54 @@ TEST(SortingLineEndTest, NoteOnlyWhenTheLinesWereReadWithLineFeedEnds) {
         EXPECT_EQ(summary->Row(row), crlf_summary->Row(row)) << row;
       }
     }
-    const std::string other = test.other_recipes == 0 ? std::string(kClosingLine)
-                                                      : CrLfLines({"---Start", " ", "---End"}) +
-                                                            std::string(kClosingLine);
+    const std::string other =
+        test.other_recipes == 0
+            ? std::string(kClosingLine)
+            : CrLfLines({"---Start", "Soup", " ", "---End"}) + std::string(kClosingLine);
     EXPECT_EQ(dir.ReadFile("OTHER"), other);
   }
+}
+
+// An LF inside what a CR LF capture holds as one line ends a line there: each piece is a line of
+// the recipe, sorted with CR LF.
+TEST(SortingLineEndTest, AnLfInsideACrLfCaptureEndsALine) {
+  struct Case {
+    const char* what;
+    std::string held;  // between the header's CR LF and an empty line before the terminator
+    Lines lines;       // as sorted, before the empty line made " "
+  };
+  const Case cases[] = {
+      {"LF between three pieces", "A\nB\nC\r\n", {"A", "B", "C"}},
+      {"LF CR, then a CR LF", "A\n\rB\r\n", {"A", "", "B"}},
+      {"CR LF LF", "A\r\n\nB\r\n", {"A", "", "B"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    ScratchDirectory dir;
+    const SortingRun sorting =
+        Sort(dir, "chatter\r\n---Start\r\n" + test.held + CrLfLines({"", "---End", "bye"}));
+    EXPECT_EQ(sorting.run.exit_status, 0) << sorting.Last().Text();
+    Lines sorted = {"---Start"};
+    sorted.insert(sorted.end(), test.lines.begin(), test.lines.end());
+    sorted.insert(sorted.end(), {" ", "---End"});
+    EXPECT_EQ(dir.ReadFile("OTHER"), CrLfLines(sorted) + std::string(kClosingLine));
+  }
+}
+
+// The SUB that ends each file of a joined capture is passed over, the one at its very end ends
+// it; the files are sorted as one capture of CR LF lines would be.
+TEST(SortingLineEndTest, TheSubOfEachJoinedFileIsPassedOver) {
+  const std::string first = CrLfLines({"---Start", "Soup", "---End"});
+  const std::string second = CrLfLines({"---Start", "Stew", "---End"});
+  ScratchDirectory joined_dir;
+  const SortingRun joined = Sort(joined_dir, first + "\x1a" + second + "\x1a" + "\x1a  \r\n\x1a");
+  ScratchDirectory plain_dir;
+  const SortingRun plain = Sort(plain_dir, first + second);
+  EXPECT_EQ(joined.run.exit_status, 0) << joined.Last().Text();
+  EXPECT_EQ(joined_dir.ReadFile("OTHER"), plain_dir.ReadFile("OTHER"));
+  ASSERT_NE(joined.Summary(), nullptr);
+  ASSERT_NE(plain.Summary(), nullptr);
+  EXPECT_EQ(joined.Summary()->Text(), plain.Summary()->Text());
 }
 
 }  // namespace

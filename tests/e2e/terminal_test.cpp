@@ -2,7 +2,9 @@
 // prompt in its colours, typing with the editing keys, the fatal stop's key wait, the alternate
 // screen and the user's screen given back after every way out with the outcome in plain text,
 // Ctrl-Z and fg, a small window, and the bytes sent under NO_COLOR, LC_ALL=C and TERM=dumb.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,8 +143,8 @@ class TmuxPane {
     return Output("tmux -u -f /dev/null -S " + Quote(socket_.string()) + " " + arguments +
                   " 2>/dev/null");
   }
-  void Start(const std::string& command) const {
-    Tmux("new-session -d -x 80 -y 25 -s pane " + Quote(command));
+  void Start(const std::string& command, int rows) const {
+    Tmux("new-session -d -x 80 -y " + std::to_string(rows) + " -s pane " + Quote(command));
   }
   void Keys(std::initializer_list<std::string_view> keys) const {
     std::string arguments = "send-keys -t pane";
@@ -201,6 +203,7 @@ constexpr std::string_view kBeforeRun = "BEFORE-RUN";
 
 class TerminalTest : public ::testing::Test {
  protected:
+  explicit TerminalTest(int rows = 25) : rows_(rows) {}
   void SetUp() override {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
     if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "bash is missing";
@@ -219,7 +222,8 @@ class TerminalTest : public ::testing::Test {
     pane_ = std::make_unique<TmuxPane>(directory_ / "tmux.socket");
     // A shell of its own with job control, for Ctrl-Z and fg.
     pane_->Start("env INPUTRC=" + Quote((directory_ / "inputrc").string()) +
-                 " PS1='$ ' bash --norc --noprofile -i");
+                     " PS1='$ ' bash --norc --noprofile -i",
+                 rows_);
     ASSERT_TRUE(pane_->WaitForText("$")) << pane_->Screen();
     pane_->Tmux("pipe-pane -t pane -o " + Quote("cat >> " + Quote(RawPath().string())));
   }
@@ -232,9 +236,11 @@ class TerminalTest : public ::testing::Test {
 
   // Clears the pane, writes kBeforeRun, then runs the program with `environment` and prints its
   // status when it ends. The subshell makes one job of the run, which Ctrl-Z stops as a whole.
-  void StartProgram(const std::string& environment = "TERM=screen LC_ALL=C.UTF-8") {
+  void StartProgram(const std::string& environment = "TERM=screen LC_ALL=C.UTF-8",
+                    const std::string& arguments = "") {
     pane_->Type("clear; printf 'BEFORE%sRUN\\n' -; (cd " + Quote(run_directory_.string()) + " && " +
-                environment + " " + Quote(RECIPESORT_BINARY) + "; printf 'status=%s\\n' $?)");
+                environment + " " + Quote(RECIPESORT_BINARY) + arguments +
+                "; printf 'status=%s\\n' $?)");
     pane_->Keys({"Enter"});
   }
   void StartAndWaitForPrompt(const std::string& environment = "TERM=screen LC_ALL=C.UTF-8") {
@@ -288,6 +294,16 @@ class TerminalTest : public ::testing::Test {
     EXPECT_EQ(pane_->Format("#{cursor_flag}"), "1");  // the cursor is visible again
   }
 
+  // Presses a key until the program has left the alternate screen: keys typed before a key wait
+  // is shown are dropped, so one press may come too early.
+  void PressUntilTheProgramLeaves() {
+    for (int press = 0; press < 100 && pane_->Format("#{alternate_on}") == "1"; ++press) {
+      pane_->Type("x");
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+  int rows_;
   std::unique_ptr<recipesort::testing::ScratchDirectory> scratch_;  // made once tmux is there
   fs::path directory_;
   fs::path run_directory_;
@@ -329,10 +345,21 @@ TEST_F(TerminalTest, ListingPromptColoursEditingAndFatalStop) {
   EXPECT_EQ(pane_->Format("#{cursor_x},#{cursor_y}"),
             std::to_string(kPrompt.size() + 11) + "," + std::to_string(row));
 
+  // A name that finds no file is asked for again, with the listing drawn anew: a directory made
+  // meanwhile shows in it.
+  fs::create_directory(run_directory_ / "FOLDER");
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("No file MISSING.TXT here")) << pane_->Screen();
+  ASSERT_TRUE(pane_->WaitForText("FOLDER  ")) << pane_->Screen();
+
+  // A directory is no capture: the stop's message, the file and what to do, then the key wait.
+  pane_->Type("FOLDER");
   pane_->Keys({"Enter"});
   ASSERT_TRUE(pane_->WaitForText("Hit any key to return to system")) << pane_->Screen();
   const std::string screen = pane_->Screen();
-  EXPECT_NE(screen.find("File not found in module recipesort at address "), std::string::npos)
+  EXPECT_NE(screen.find("Path/File access error in module recipesort at address "
+                        "1C5A\nFOLDER is a directory, where a file must be;"),
+            std::string::npos)
       << screen;
   EXPECT_EQ(screen.find("status="), std::string::npos);  // still waiting for the key
   // Keys typed ahead are dropped: press until the wait is over.
@@ -341,12 +368,55 @@ TEST_F(TerminalTest, ListingPromptColoursEditingAndFatalStop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ExpectEndedWithTerminalRestored(255);
-  EXPECT_NE(
-      pane_->JoinedScreen().find("recipesort: MISSING.TXT: No such file or directory (File not "
-                                 "found)\nrecipesort: MISSING.TXT must be in the current "
-                                 "directory; see recipesort(1)\n"),
-      std::string::npos)
+  EXPECT_NE(pane_->JoinedScreen().find("recipesort: FOLDER: Is a directory (Path/File access "
+                                       "error)\nrecipesort: FOLDER is a directory, where a file "
+                                       "must be; move the directory away, or name a file, and run "
+                                       "again\n"),
+            std::string::npos)
       << pane_->Screen();
+}
+
+// Enter on an empty name, or a name that finds no file, asks again and says why on the row
+// below the question; the name typed as the listing shows it, with its blanks before the dot,
+// finds the file.
+TEST_F(TerminalTest, ANameThatFindsNoFileIsAskedForAgain) {
+  StartAndWaitForPrompt();
+  const std::string question(kPrompt.substr(0, kPrompt.size() - 1));
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText(question +
+                                 "\nNo name was typed; type the capture's name, or Escape to "
+                                 "leave.\n"))
+      << pane_->Screen();
+  pane_->Type("CAPTUER.TXT");
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText(
+      question + "\nNo file CAPTUER.TXT here; type another name, or Escape to leave.\n"))
+      << pane_->Screen();
+  EXPECT_EQ(pane_->Screen().find("No name was typed"), std::string::npos) << pane_->Screen();
+  EXPECT_EQ(RowText(pane_->Capture()[1]).find("CAPTURE .TXT"), 0U) << pane_->Screen();
+  pane_->Type("CAPTURE .TXT");
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("Press ANY key to begin conversion")) << pane_->Screen();
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("Press any key to Exit")) << pane_->Screen();
+  pane_->Keys({"Enter"});
+  ExpectEndedWithTerminalRestored(0);
+}
+
+// Escape on an empty name leaves the question: nothing is created, and the status says the run
+// did not do its work.
+TEST_F(TerminalTest, EscapeOnAnEmptyNameLeavesWithNothingChanged) {
+  StartAndWaitForPrompt();
+  pane_->Type("NOPE");
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("No file NOPE here")) << pane_->Screen();
+  pane_->Keys({"Escape"});
+  ExpectEndedWithTerminalRestored(1);
+  EXPECT_NE(pane_->JoinedScreen().find("recipesort: left at the question for the capture's name; "
+                                       "no file was read or changed\n"),
+            std::string::npos)
+      << pane_->Screen();
+  EXPECT_FALSE(fs::exists(run_directory_ / "OTHER"));
 }
 
 // A finished run: drawn on the alternate screen, then the user's screen back with the report.
@@ -356,23 +426,111 @@ TEST_F(TerminalTest, AFinishedRunLeavesItsReportOnTheUsersScreen) {
   FinishARun();
   ExpectEndedWithTerminalRestored(0);
   const std::string screen = pane_->Screen();
-  EXPECT_NE(screen.find("OTHER          1 recipe\n"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("PLATTERO       0 recipes\n"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("OT2PLOUT       1 record\n"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("MM2PLOUT       0 records (0 in all)\n"), std::string::npos) << screen;
+  // What to import into what, "none" where nothing is, and the files sorted on the way.
+  EXPECT_NE(screen.find("PLATTERO: none\nCC2PLOUT: none\nMM2PLOUT: none (0 in all, with earlier "
+                        "runs)\nMR2PLOUT: none\nOT2PLOUT: 1 Other record for Plattero\n"
+                        "SS2PLOUT: none\nVT2PLOUT: none\nIMPORT.MMF: none\nSorted on the way: "
+                        "COMPCHEF none, MEALMAST none, MRS-MAST none, VITTLES none,\n  OTHER 1, "
+                        "STEVENS none\n"),
+            std::string::npos)
+      << screen;
   EXPECT_EQ(screen.find("Exit to DOS"), std::string::npos) << screen;  // the run's screens are gone
 }
 
-TEST_F(TerminalTest, AnErrorScreenEndsWithItsMessageInPlainText) {
+// The error screen is drawn before the alert and stays until a key is pressed; then the message
+// comes in plain text.
+TEST_F(TerminalTest, AnErrorScreenIsSeenUntilAKeyThenItsMessageInPlainText) {
   StartAndWaitForPrompt();
   pane_->Type("UNENDED.TXT");
   pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("Press any key to leave")) << pane_->Screen();
+  const std::string screen = pane_->Screen();
+  EXPECT_NE(screen.find("-=< ERROR IN OTHER TYPE RECIPE >=-"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("This recipe starts on line 1  in your"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("status="), std::string::npos);  // still waiting for the key
+  PressUntilTheProgramLeaves();
   ExpectEndedWithTerminalRestored(1);
   EXPECT_NE(
       pane_->JoinedScreen().find("recipesort: UNENDED.TXT:1: an OTHER recipe is longer than 200 "
                                  "lines or has no '---End' line"),
       std::string::npos)
       << pane_->Screen();
+}
+
+TEST_F(TerminalTest, CtrlCAtAnErrorScreenStillNamesTheLine) {
+  StartAndWaitForPrompt();
+  pane_->Type("UNENDED.TXT");
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("Press any key to leave")) << pane_->Screen();
+  pane_->Keys({"C-c"});
+  ExpectEndedWithTerminalRestored(130);
+  const std::string screen = pane_->JoinedScreen();
+  EXPECT_NE(screen.find("recipesort: UNENDED.TXT:1: an OTHER recipe is longer than 200 lines"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("recipesort: ended by SIGINT"), std::string::npos) << screen;
+}
+
+// Everything is converted at the last screen: a Ctrl-C there is the normal end, with the report.
+TEST_F(TerminalTest, CtrlCOnTheLastScreenEndsNormally) {
+  StartAndWaitForPrompt();
+  pane_->Type("CAPTURE.TXT");
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("Press ANY key to begin conversion")) << pane_->Screen();
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("Press any key to Exit")) << pane_->Screen();
+  pane_->Keys({"C-c"});
+  ExpectEndedWithTerminalRestored(0);
+  const std::string screen = pane_->Screen();
+  EXPECT_NE(screen.find("OT2PLOUT: 1 Other record for Plattero\n"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("SIGINT"), std::string::npos) << screen;
+}
+
+// `recipesort X > log` at a terminal: a line on the terminal says where the screens go and where
+// the keys come from, before the program waits for them.
+TEST_F(TerminalTest, RedirectedOutputSaysWhereTheScreensGoAndTheKeysComeFrom) {
+  StartProgram("TERM=screen LC_ALL=C.UTF-8", " CAPTURE.TXT > transcript.log");
+  ASSERT_TRUE(pane_->WaitForText("recipesort: standard output is not a terminal"))
+      << pane_->Screen();
+  EXPECT_EQ(pane_->Screen().find("status="), std::string::npos);  // waiting for a key
+  EXPECT_NE(pane_->JoinedScreen().find("the keys come from this terminal, each ended by Enter"),
+            std::string::npos)
+      << pane_->Screen();
+  pane_->Keys({"Enter"});
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("status=0")) << pane_->Screen();
+  std::ifstream log(run_directory_ / "transcript.log");
+  const std::string transcript((std::istreambuf_iterator<char>(log)),
+                               std::istreambuf_iterator<char>());
+  EXPECT_NE(transcript.find("Press any key to Exit to DOS"), std::string::npos);
+  EXPECT_EQ(transcript.find("standard output is not a terminal"), std::string::npos);
+}
+
+// A capture that pauses (a FIFO whose writer has not written the rest): the sorting screen with
+// its line count is shown meanwhile, and drawn again when the window changes.
+TEST_F(TerminalTest, APausingCaptureShowsTheScreenAndRedrawsOnResize) {
+  const fs::path fifo = run_directory_ / "PAUSE.TXT";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Opened for reading and writing, it never blocks, and the program's open finds a writer.
+  const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  constexpr std::string_view kFirstLines = "Hello\r\n---Start\r\nSoup\r\n---End\r\nWorld\r\n";
+  ASSERT_EQ(write(writer, kFirstLines.data(), kFirstLines.size()),
+            static_cast<ssize_t>(kFirstLines.size()));
+  StartProgram("TERM=screen LC_ALL=C.UTF-8", " PAUSE.TXT");
+  ASSERT_TRUE(pane_->WaitForText("Input File Line # 5")) << pane_->Screen();
+  EXPECT_NE(pane_->Screen().find("Vittles"), std::string::npos) << pane_->Screen();
+  const std::string before = pane_->Screen();
+  pane_->Tmux("resize-window -t pane -x 60 -y 20");
+  ASSERT_TRUE(pane_->WaitForText("this window is 60x20")) << pane_->Screen();
+  pane_->Tmux("resize-window -t pane -x 80 -y 25");
+  ASSERT_TRUE(pane_->WaitFor([&](const std::string& screen) { return screen == before; }))
+      << pane_->Screen();
+  close(writer);  // the end of the capture
+  ASSERT_TRUE(pane_->WaitForText("Press ANY key to begin conversion")) << pane_->Screen();
+  EXPECT_NE(pane_->Screen().find("E.O.F. at Line  5"), std::string::npos) << pane_->Screen();
+  pane_->Keys({"C-c"});
+  ExpectEndedWithTerminalRestored(130);
 }
 
 TEST_F(TerminalTest, CtrlCAtThePromptEndsWithStatus130) {
@@ -416,7 +574,7 @@ TEST_F(TerminalTest, CtrlZSuspendsAndFgResumes) {
   })) << pane_->Screen();
   FinishARun();
   ExpectEndedWithTerminalRestored(0);
-  EXPECT_NE(pane_->Screen().find("OT2PLOUT       1 record\n"), std::string::npos);
+  EXPECT_NE(pane_->Screen().find("OT2PLOUT: 1 Other record for Plattero\n"), std::string::npos);
 }
 
 // SIGTSTP from outside, then fg: the terminal was given back meanwhile, and afterwards the
@@ -464,7 +622,9 @@ TEST_F(TerminalTest, ASmallWindowShowsANoticeAndTheScreenComesBack) {
   ASSERT_TRUE(pane_->WaitForText(std::string(kPrompt) + "CAP")) << pane_->Screen();
   const std::string before = pane_->Screen();
   pane_->Tmux("resize-window -t pane -x 60 -y 20");
-  ASSERT_TRUE(pane_->WaitForText("recipesort needs 80x25; this window is 60x20"))
+  ASSERT_TRUE(
+      pane_->WaitForText("recipesort needs 80x24; this window is 60x20\n"
+                         "make the window at least 80x24 to go on"))
       << pane_->Screen();
   pane_->Tmux("resize-window -t pane -x 80 -y 25");
   // The whole screen drawn again, as it was.
@@ -482,6 +642,9 @@ TEST_F(TerminalTest, EscapeEmptiesTheTypedNameAndAKeyRightAfterItIsTyped) {
   ASSERT_TRUE(pane_->WaitFor([](const std::string& screen) {
     return screen.find("WRONG") == std::string::npos;
   })) << pane_->Screen();
+  // Escape on an empty line would leave: a character first.
+  pane_->Type("X");
+  ASSERT_TRUE(pane_->WaitForText(std::string(kPrompt) + "X\n")) << pane_->Screen();
   pane_->Type(
       "\x1b"
       "R");  // Escape and a key in one go
@@ -539,6 +702,62 @@ TEST_F(TerminalTest, ADumbTerminalGetsTheTranscript) {
   const std::string bytes = ProgramBytes();
   ASSERT_NE(bytes.find("What is the name"), std::string::npos);
   EXPECT_EQ(bytes.find('\x1b'), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// An 80x24 window, as most terminals open: every screen of a run is there, nothing in its place
+// but a blank row.
+class SmallTerminalTest : public TerminalTest {
+ protected:
+  SmallTerminalTest() : TerminalTest(24) {}
+};
+
+TEST_F(SmallTerminalTest, EveryScreenOfARunIsShown) {
+  StartAndWaitForPrompt();
+  EXPECT_NE(pane_->Screen().find(" Bytes free"), std::string::npos) << pane_->Screen();
+  pane_->Type("CAPTURE.TXT");
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("Press ANY key to begin conversion")) << pane_->Screen();
+  std::string screen = pane_->Screen();
+  for (const char* shown : {"Input File Line #", "E.O.F. at Line", " 1   Other", "Vittles"}) {
+    EXPECT_NE(screen.find(shown), std::string::npos) << shown << "\n" << screen;
+  }
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("Press any key to Exit")) << pane_->Screen();
+  screen = pane_->Screen();
+  EXPECT_NE(screen.find("\u250c"), std::string::npos) << screen;  // the frame's corner
+  EXPECT_EQ(screen.find("recipesort needs"), std::string::npos) << screen;
+  pane_->Keys({"Enter"});
+  ExpectEndedWithTerminalRestored(0);
+}
+
+TEST_F(SmallTerminalTest, TheErrorScreenIsShownWhole) {
+  StartAndWaitForPrompt();
+  pane_->Type("UNENDED.TXT");
+  pane_->Keys({"Enter"});
+  ASSERT_TRUE(pane_->WaitForText("Press any key to leave")) << pane_->Screen();
+  // Every row where it is in the model (row 25, blank, left out): the heading on row 2 from
+  // column 23, the last message line on row 18, the prompt on row 24 from column 30.
+  const std::vector<PaneRow> rows = pane_->Capture();
+  struct Place {
+    const char* text;
+    std::size_t row;
+    std::size_t cell;
+  };
+  for (const Place& place :
+       {Place{"-=< ERROR IN OTHER TYPE RECIPE >=-", 1, 22}, Place{"the problem.", 17, 17},
+        Place{"Press any key to leave", 23, 29}}) {
+    std::size_t row = 0;
+    std::size_t cell = 0;
+    ASSERT_TRUE(Locate(rows, place.text, row, cell)) << place.text << "\n" << pane_->Screen();
+    EXPECT_EQ(row, place.row) << place.text;
+    EXPECT_EQ(cell, place.cell) << place.text;
+  }
+  PressUntilTheProgramLeaves();
+  ExpectEndedWithTerminalRestored(1);
 }
 
 }  // namespace

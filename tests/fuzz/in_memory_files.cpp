@@ -107,7 +107,7 @@ int InMemoryFiles::DescriptorStatus(int descriptor, struct stat& info) {
 ssize_t InMemoryFiles::Read(int descriptor, char* bytes, std::size_t size) {
   Description* description = Find(descriptor);
   if (description == nullptr) return -1;
-  const ssize_t got = ReadAt(descriptor, bytes, size, description->offset);
+  const ssize_t got = CopyOut(*description, bytes, size, description->offset);
   if (got > 0) description->offset += got;
   return got;
 }
@@ -115,11 +115,16 @@ ssize_t InMemoryFiles::Read(int descriptor, char* bytes, std::size_t size) {
 ssize_t InMemoryFiles::ReadAt(int descriptor, char* bytes, std::size_t size, off_t offset) {
   const Description* description = Find(descriptor);
   if (description == nullptr) return -1;
-  if (!description->readable) {
+  return CopyOut(*description, bytes, size, offset);
+}
+
+ssize_t InMemoryFiles::CopyOut(const Description& description, char* bytes, std::size_t size,
+                               off_t offset) const {
+  if (!description.readable) {
     errno = EBADF;
     return -1;
   }
-  const std::string& held = files_[description->file].bytes;
+  const std::string& held = files_[description.file].bytes;
   const auto start = std::min(static_cast<std::size_t>(offset), held.size());
   const std::size_t count = std::min(size, held.size() - start);
   std::memcpy(bytes, held.data() + start, count);

@@ -1,7 +1,7 @@
-// Files held in memory, for whole runs that need no kernel: one flat directory of regular files,
-// named exactly as they are opened ("." lists them), with descriptors of their own. The calls
-// answer as the system's do for regular files, including errno; there are no links, FIFOs or
-// devices, and the disk is never full.
+// Files held in memory, for the fuzz targets that need no kernel (the line reader and the whole
+// runs): one flat directory of regular files, named exactly as they are opened ("." lists them),
+// with descriptors of their own. The calls answer as the system's do for regular files,
+// including errno; there are no links, FIFOs or devices, and the disk is never full.
 #pragma once
 
 #include <optional>
@@ -65,6 +65,9 @@ class InMemoryFiles final : public FileSystem {
   std::optional<std::size_t> Slot(std::string_view name) const;
   // The open description of `descriptor`, or none with errno EBADF.
   Description* Find(int descriptor);
+  // read and pread of an open description: the bytes from `offset` on, as many as there are.
+  ssize_t CopyOut(const Description& description, char* bytes, std::size_t size,
+                  off_t offset) const;
   void Describe(const File& file, struct stat& info) const;
 
   std::vector<File> files_;

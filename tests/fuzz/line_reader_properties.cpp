@@ -1,8 +1,13 @@
 // Properties of the line reader: the buffered reader gives the same lines, the same stops and the
 // same record of CR and LF bytes read as the byte-at-a-time model, whatever the read buffer's
 // size, and its lines joined again give back the input less the bytes that the rules drop; by
-// the CR rule and as the capture is read, where a first LF makes LF a line end.
+// the CR rule and as the capture is read, where every LF that follows no CR ends a line and only
+// a SUB with nothing but blanks and line ends after it ends the content.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +16,7 @@
 #include "platform/channels.h"
 #include "platform/failure.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/in_memory_files.h"
 #include "tests/fuzz/properties.h"
 #include "tests/fuzz/reference_lines.h"
 
@@ -23,13 +29,24 @@ constexpr std::size_t kLargeBuffer = 64 * 1024;
 constexpr char kSub = '\x1a';
 
 struct ReadResult {
-  std::vector<std::string> lines;
+  // Views into `text`, which holds every line's bytes in turn: the lines of an input are no longer
+  // than the input together, so one allocation holds them all.
+  std::vector<std::string_view> lines;
   std::vector<LineEndsTaken> line_ends_taken;  // after each line, by LineEndBytesRead
   std::optional<Failure> stop;                 // what stopped the read loop, if anything
   std::optional<Failure> stop_after;           // what a read after the end test turned true gave
   bool end_test_steady = true;                 // asking the end test twice gave the same answer
-  bool line_feed_ends = false;                 // ReadsLineFeedEnds after the last line
-  friend bool operator==(const ReadResult&, const ReadResult&) = default;
+  LoneLineFeeds lone = LoneLineFeeds::kNone;   // LoneLineFeedEnds after the last line
+  std::int64_t subs_passed_over = 0;           // SubsPassedOver after the last line
+  bool more_bytes_than_input = false;          // the lines would not fit; the rest not kept
+  std::unique_ptr<char[]> text;
+  friend bool operator==(const ReadResult& one, const ReadResult& other) {
+    return one.lines == other.lines && one.line_ends_taken == other.line_ends_taken &&
+           one.stop == other.stop && one.stop_after == other.stop_after &&
+           one.end_test_steady == other.end_test_steady && one.lone == other.lone &&
+           one.subs_passed_over == other.subs_passed_over &&
+           one.more_bytes_than_input == other.more_bytes_than_input;
+  }
 };
 
 // The read buffer's size from the first byte: 1 to 16 bytes, or 64 KiB.
@@ -41,16 +58,26 @@ std::size_t BufferSizeFor(std::string_view input) {
 
 // The first line unconditionally, then one more while the end test is false; then one read too
 // many, which must stop.
-ReadResult ReadAsThePassesDo(const std::string& path, std::size_t buffer_size, bool ask_twice,
-                             LineEnds line_ends) {
+ReadResult ReadAsThePassesDo(std::string_view input, InMemoryFiles& system, std::size_t buffer_size,
+                             bool ask_twice, LineEnds line_ends) {
   StopRecorder ending;
-  ChannelTable files(ending, buffer_size);
+  ChannelTable files(ending, buffer_size, kDefaultWriteBufferSize, system);
   ReadResult result;
+  result.text = std::make_unique_for_overwrite<char[]>(input.size() + 1);
+  char* out = result.text.get();
+  const char* const text_end = out + input.size();
   try {
-    files.OpenForReading(kChannel, path, line_ends);
+    files.OpenForReading(kChannel, kFileName, line_ends);
     std::string line;
     const auto record = [&] {
-      result.lines.push_back(line);
+      // More bytes than the input holds: no model gives that, so the results differ.
+      if (line.size() > static_cast<std::size_t>(text_end - out)) {
+        result.more_bytes_than_input = true;
+        return;
+      }
+      std::memcpy(out, line.data(), line.size());
+      result.lines.emplace_back(out, line.size());
+      out += line.size();
       const LineEndBytesMet met = files.LineEndBytesRead(kChannel);
       result.line_ends_taken.push_back(LineEndsTaken{met.carriage_return, met.line_feed});
     };
@@ -63,7 +90,8 @@ ReadResult ReadAsThePassesDo(const std::string& path, std::size_t buffer_size, b
       files.ReadLine(kChannel, line);
       record();
     }
-    result.line_feed_ends = files.ReadsLineFeedEnds(kChannel);
+    result.lone = files.LoneLineFeedEnds(kChannel);
+    result.subs_passed_over = files.SubsPassedOver(kChannel);
   } catch (const Stopped& stopped) {
     result.stop = stopped.failure;
     return result;
@@ -77,11 +105,14 @@ ReadResult ReadAsThePassesDo(const std::string& path, std::size_t buffer_size, b
 }
 
 ReadResult ReadByModel(std::string_view bytes, LineEnds line_ends) {
-  const ReferenceLines model = ReadLinesByRules(bytes, line_ends == LineEnds::kFirstLineEndDecides);
+  ReferenceLines model = ReadLinesByRules(bytes, line_ends == LineEnds::kCapture);
   ReadResult result;
-  result.line_feed_ends = model.line_feed_ends;
-  result.lines.assign(model.lines.begin(), model.lines.end());
-  result.line_ends_taken = model.line_ends_taken;
+  if (model.lone_line_feed)
+    result.lone = model.took_cr ? LoneLineFeeds::kSome : LoneLineFeeds::kEvery;
+  result.subs_passed_over = static_cast<std::int64_t>(model.subs_dropped);
+  result.lines = std::move(model.lines);
+  result.line_ends_taken = std::move(model.line_ends_taken);
+  result.text = std::move(model.text);
   if (model.past_end) {
     result.stop = Failure::kInputPastEndOfFile;
   } else {
@@ -104,18 +135,22 @@ std::string Describe(const ReadResult& result) {
   text += "\n  after the end: ";
   text += result.stop_after ? std::string(FailureMessage(*result.stop_after)) : "no stop";
   if (!result.end_test_steady) text += "\n  the end test changed its answer";
-  if (result.line_feed_ends) text += "\n  lines end at LF";
+  if (result.lone == LoneLineFeeds::kSome) text += "\n  some lines end at LF alone";
+  if (result.lone == LoneLineFeeds::kEvery) text += "\n  every line ends at LF alone";
+  if (result.subs_passed_over > 0)
+    text += "\n  " + std::to_string(result.subs_passed_over) + " SUB passed over";
+  if (result.more_bytes_than_input) text += "\n  more bytes in lines than in the input";
   return text;
 }
 
-// A CR stands in a line only right after an LF; NUL and SUB never do; when LF ends lines, no LF
-// (and so no CR) does either.
-std::string CheckLineBytes(const std::vector<std::string>& lines, bool line_feed_ends) {
+// A CR stands in a line only right after an LF; NUL and SUB never do; in a capture, where LF
+// ends lines, no LF (and so no CR) does either.
+std::string CheckLineBytes(const std::vector<std::string_view>& lines, bool capture) {
   for (std::size_t index = 0; index < lines.size(); ++index) {
-    const std::string& line = lines[index];
+    const std::string_view line = lines[index];
     for (std::size_t at = 0; at < line.size(); ++at) {
       const bool stray_cr = line[at] == '\r' && (at == 0 || line[at - 1] != '\n');
-      const bool kept_lf = line_feed_ends && line[at] == '\n';
+      const bool kept_lf = capture && line[at] == '\n';
       if (stray_cr || kept_lf || line[at] == '\0' || line[at] == kSub) {
         return "line " + std::to_string(index) + " holds a byte the rules never keep: \"" +
                Printable(line) + "\"";
@@ -125,14 +160,30 @@ std::string CheckLineBytes(const std::vector<std::string>& lines, bool line_feed
   return {};
 }
 
-// The lines joined give back the input up to its first SUB, less every NUL and the CR (with an
-// LF right after it), or when LF ends lines the LF alone, that ends each line but the last.
-std::string CheckJoinedLines(std::string_view input, const std::vector<std::string>& lines,
-                             bool line_feed_ends) {
-  const std::string_view content = input.substr(0, input.find(kSub));
+// Where the content of `input` ends: at its first SUB by the CR rule; in a capture, at the first
+// SUB with only SUB, CR, LF, blank and NUL after it.
+std::size_t ContentEnd(std::string_view input, bool capture) {
+  if (!capture) return std::min(input.find(kSub), input.size());
+  std::size_t end = input.size();
+  for (std::size_t at = input.size(); at-- > 0;) {
+    if (input[at] == kSub) end = at;
+    if (input[at] != kSub && input[at] != '\r' && input[at] != '\n' && input[at] != ' ' &&
+        input[at] != '\0') {
+      break;
+    }
+  }
+  return end;
+}
+
+// The lines joined give back the content of the input, less every NUL (and in a capture every
+// SUB) and the CR (with an LF right after it), or in a capture the LF alone, that ends each line
+// but the last.
+std::string CheckJoinedLines(std::string_view input, const std::vector<std::string_view>& lines,
+                             bool capture) {
+  const std::string_view content = input.substr(0, ContentEnd(input, capture));
   std::size_t at = 0;
   const auto skip_nuls = [&] {
-    while (at < content.size() && content[at] == '\0') ++at;
+    while (at < content.size() && (content[at] == '\0' || (capture && content[at] == kSub))) ++at;
   };
   for (std::size_t index = 0; index < lines.size(); ++index) {
     for (const char byte : lines[index]) {
@@ -148,7 +199,7 @@ std::string CheckJoinedLines(std::string_view input, const std::vector<std::stri
       if (index + 1 != lines.size()) return "the input ended before line " + std::to_string(index);
       return {};
     }
-    if (line_feed_ends && content[at] == '\n') {
+    if (capture && content[at] == '\n') {
       ++at;
       continue;
     }
@@ -165,39 +216,42 @@ std::string CheckJoinedLines(std::string_view input, const std::vector<std::stri
   return {};
 }
 
-// The properties for one way of reading the file at `path`, which holds `input`.
-std::string CheckLineReaderIn(std::string_view input, const std::string& path, LineEnds line_ends) {
+// The properties for one way of reading the file kFileName of `system`, which holds `input`.
+std::string CheckLineReaderIn(std::string_view input, InMemoryFiles& system, LineEnds line_ends) {
   const std::size_t chosen_size = BufferSizeFor(input);
-  const ReadResult chosen = ReadAsThePassesDo(path, chosen_size, false, line_ends);
+  const ReadResult chosen = ReadAsThePassesDo(input, system, chosen_size, false, line_ends);
   const ReadResult expected = ReadByModel(input, line_ends);
   if (chosen != expected) {
     return "buffer of " + std::to_string(chosen_size) + " bytes: " + Describe(chosen) +
            "\nthe model: " + Describe(expected);
   }
-  const ReadResult single = ReadAsThePassesDo(path, 1, true, line_ends);
+  const ReadResult single = ReadAsThePassesDo(input, system, 1, true, line_ends);
   if (single != chosen)
     return "buffer of 1 byte: " + Describe(single) + "\nlarger: " + Describe(chosen);
-  const ReadResult large = ReadAsThePassesDo(path, kLargeBuffer, false, line_ends);
+  const ReadResult large = ReadAsThePassesDo(input, system, kLargeBuffer, false, line_ends);
   if (large != chosen)
     return "buffer of 64 KiB: " + Describe(large) + "\nsmaller: " + Describe(chosen);
 
-  const bool nothing_to_read = input.empty() || input[0] == kSub;
+  const bool capture = line_ends == LineEnds::kCapture;
+  const bool nothing_to_read = ContentEnd(input, capture) == 0;
   if (nothing_to_read != (chosen.stop == Failure::kInputPastEndOfFile)) {
-    return "an input that is empty or starts with SUB, and only such, stops the first read: " +
+    return "an input whose content ends before its first byte, and only such, stops the first "
+           "read: " +
            Describe(chosen);
   }
-  if (std::string problem = CheckLineBytes(chosen.lines, chosen.line_feed_ends); !problem.empty())
-    return problem;
-  return CheckJoinedLines(input, chosen.lines, chosen.line_feed_ends);
+  if (std::string problem = CheckLineBytes(chosen.lines, capture); !problem.empty()) return problem;
+  return CheckJoinedLines(input, chosen.lines, capture);
 }
 
 }  // namespace
 
+// The file is held in memory: through a read buffer of 1 byte, a file of the kernel's costs a
+// system call for every byte, and those calls took two thirds of the target's time.
 std::string CheckLineReader(std::string_view input) {
-  const std::string path = WorkDirectory() + "/" + std::string(kFileName);
-  WriteWholeFile(path, input);
-  for (const LineEnds line_ends : {LineEnds::kCarriageReturn, LineEnds::kFirstLineEndDecides}) {
-    const std::string problem = CheckLineReaderIn(input, path, line_ends);
+  static InMemoryFiles system;
+  system.Put(kFileName, input);
+  for (const LineEnds line_ends : {LineEnds::kCarriageReturn, LineEnds::kCapture}) {
+    const std::string problem = CheckLineReaderIn(input, system, line_ends);
     if (!problem.empty()) {
       return (line_ends == LineEnds::kCarriageReturn ? "by the CR rule: " : "as the capture: ") +
              problem;

@@ -13,8 +13,17 @@ constexpr char kSub = '\x1a';
 
 }  // namespace
 
+bool ReferenceReader::SubEndsContent(std::size_t at) const {
+  if (!as_the_capture_) return true;
+  for (std::size_t after = at + 1; after < bytes_.size(); ++after) {
+    const char byte = bytes_[after];
+    if (byte != kSub && byte != kCr && byte != kLf && byte != ' ' && byte != kNul) return false;
+  }
+  return true;
+}
+
 std::optional<std::size_t> ReferenceReader::ReadLineTo(char* out) {
-  if (exhausted_ || position_ == bytes_.size() || bytes_[position_] == kSub) return std::nullopt;
+  if (AtEndOfFile()) return std::nullopt;
   std::size_t length = 0;
   bool lf_just_appended = false;  // the byte taken last was an LF appended to this line
   for (;;) {
@@ -23,7 +32,6 @@ std::optional<std::size_t> ReferenceReader::ReadLineTo(char* out) {
       return length;
     }
     const char byte = bytes_[position_++];
-    if (first_line_end_decides_ && byte == kLf && !took_cr_ && !took_lf_) line_feed_ends_ = true;
     took_cr_ = took_cr_ || byte == kCr;
     took_lf_ = took_lf_ || byte == kLf;
     if (byte == kCr && lf_just_appended) {
@@ -38,11 +46,19 @@ std::optional<std::size_t> ReferenceReader::ReadLineTo(char* out) {
       }
       return length;
     }
-    if (byte == kSub) {
+    if (byte == kSub && SubEndsContent(position_ - 1)) {
       exhausted_ = true;
       return length;
     }
-    if (byte == kLf && line_feed_ends_) return length;  // as if a CR stood before it
+    if (byte == kSub) {
+      ++subs_dropped_;
+      lf_just_appended = false;
+      continue;
+    }
+    if (byte == kLf && as_the_capture_) {  // as if a CR stood before it
+      lone_line_feed_ = true;
+      return length;
+    }
     lf_just_appended = byte == kLf;
     if (byte != kNul) out[length++] = byte;
   }
@@ -50,13 +66,13 @@ std::optional<std::size_t> ReferenceReader::ReadLineTo(char* out) {
 
 bool ReferenceReader::AtEndOfFile() {
   if (exhausted_ || position_ == bytes_.size()) return true;
-  if (bytes_[position_] != kSub) return false;
+  if (bytes_[position_] != kSub || !SubEndsContent(position_)) return false;
   exhausted_ = true;
   return true;
 }
 
-ReferenceLines ReadLinesByRules(std::string_view bytes, bool first_line_end_decides) {
-  ReferenceReader reader(bytes, first_line_end_decides);
+ReferenceLines ReadLinesByRules(std::string_view bytes, bool as_the_capture) {
+  ReferenceReader reader(bytes, as_the_capture);
   ReferenceLines result;
   // A line is never longer than the bytes it is read from, so the lines fit in as many bytes,
   // and their views stay valid as more are read.
@@ -84,7 +100,9 @@ ReferenceLines ReadLinesByRules(std::string_view bytes, bool first_line_end_deci
     const std::size_t start = reader.Position();
     take(start, *reader.ReadLineTo(out));
   }
-  result.line_feed_ends = reader.EndsLinesAtLineFeed();
+  result.lone_line_feed = reader.EndedALineAtLoneLineFeed();
+  result.took_cr = reader.TookCarriageReturn();
+  result.subs_dropped = reader.SubsDropped();
   return result;
 }
 

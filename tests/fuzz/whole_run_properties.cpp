@@ -471,7 +471,7 @@ std::vector<std::string> SortedFilesLeft() {
 std::string CheckSortedAsTheInputLessTheLinesSetAside(const RunInput& run,
                                                       const ReferenceLines& capture,
                                                       const std::vector<SetAside>& recipes) {
-  // Without its first line, the input may end its lines another way.
+  // Without its first lines, the input may hold no line at all, which stops the first read.
   if (recipes.front().first_line == 1) return {};
   const std::vector<std::string> kept = SortedFilesLeft();
   std::string rest;

@@ -12,6 +12,7 @@ declare -A allowed=(
   [common]="common console platform screen"
   [sorter]="sorter common console platform screen"
   [convert]="convert common console platform screen"
+  [export]="export common"
 )
 
 status=0

@@ -436,6 +436,77 @@ TEST_F(ChannelsTest, DestroyingTheTableAbandonsWhatWasNotCommitted) {
   EXPECT_FALSE(ReadBytes(NewFileNameFor("NEW")).has_value());
 }
 
+// A step joined to the outputs (the export's directory) that notes what stood when it was
+// committed or abandoned.
+class NotingStep final : public OutputStep {
+ public:
+  std::optional<CommitFailure> Commit() override {
+    ++commits;
+    out_when_committed = ReadBytes("OUT");
+    journal_when_committed = ReadBytes(JournalNameFor("MM2PLOUT")).has_value();
+    return failure;
+  }
+  void Abandon() noexcept override { ++abandons; }
+
+  std::optional<CommitFailure> failure;
+  int commits = 0;
+  int abandons = 0;
+  std::optional<std::string> out_when_committed;
+  bool journal_when_committed = false;
+};
+
+// A joined step is committed after the new files take their places and before the journal of
+// the file appended to in place is removed (the commit point), once; abandoned with the other
+// outputs, once; and a step whose commit fails stops the run naming its file, and is abandoned
+// with the file appended to rolled back.
+TEST_F(ChannelsTest, AJoinedStepIsCommittedBetweenTheRenamesAndTheJournal) {
+  struct StepCase {
+    const char* what;
+    bool abandon;
+    bool step_fails;
+    std::string out_after;
+    std::string appended_after;
+  };
+  const StepCase cases[] = {
+      {"committed", false, false, "new\r\n", "earlier\r\nadded\r\n"},
+      {"abandoned", true, false, "old\r\n", "earlier\r\n"},
+      {"its commit fails", false, true, "new\r\n", "earlier\r\n"},
+  };
+  for (const StepCase& each : cases) {
+    SCOPED_TRACE(each.what);
+    WriteBytes("OUT", "old\r\n");
+    WriteBytes("MM2PLOUT", "earlier\r\n");
+    RecordingEnding ending;
+    NotingStep step;
+    if (each.step_fails) step.failure = CommitFailure{EXDEV, "cookbook"};
+    {
+      ChannelTable files(ending);
+      files.OpenForWriting(2, "OUT");
+      files.WriteLine(2, "new");
+      files.OpenForAppending(3, "MM2PLOUT");
+      files.WriteLine(3, "added");
+      files.JoinOutputs(step);
+      if (each.abandon) {
+        files.AbandonOutputs();
+      } else if (each.step_fails) {
+        EXPECT_EQ(StopOf([&] { files.CommitOutputs(); }), Failure::kPathFileAccessError);
+        EXPECT_EQ(files.LastFailureCause().file, "cookbook");
+      } else {
+        files.CommitOutputs();
+      }
+    }
+    EXPECT_EQ(step.commits, each.abandon ? 0 : 1);
+    EXPECT_EQ(step.abandons, each.abandon || each.step_fails ? 1 : 0) << "a failed step too";
+    if (!each.abandon) {
+      EXPECT_EQ(step.out_when_committed, "new\r\n") << "the new files first";
+      EXPECT_TRUE(step.journal_when_committed) << "the journal last";
+    }
+    EXPECT_EQ(ReadBytes("OUT"), each.out_after);
+    EXPECT_EQ(ReadBytes("MM2PLOUT"), each.appended_after);
+    EXPECT_FALSE(ReadBytes(JournalNameFor("MM2PLOUT")).has_value());
+  }
+}
+
 TEST_F(ChannelsTest, ChannelsAreFreeAgainAfterCloseAll) {
   WriteBytes("INPUT", "A\r\n");
   ChannelTable files(ending_);

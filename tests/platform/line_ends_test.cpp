@@ -1,16 +1,23 @@
-// The line-end rule: its own answers, and one table of every line-end form read by each reader
-// that follows it. The channels read each case as strings and as views (the usual line straight
-// out of the buffer, every other line in pieces) at every read buffer size, so that each line
-// end falls across a buffer edge somewhere; the line counter counts the same lines.
+// The line-end rule: its own answers, and one table of every line-end and SUB form read by each
+// reader that follows it. The channels read each case as strings and as views (the usual line
+// straight out of the buffer, every other line in pieces) at every read buffer size, so that each
+// line end, and each look-ahead after a SUB, falls across a buffer edge somewhere; the line
+// counter counts the same lines.
 #include "platform/line_ends.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/channels.h"
@@ -31,7 +38,7 @@ using namespace std::string_literals;
 using Effect = LineBreak::Effect;
 
 constexpr LineEnds kCrRule = LineEnds::kCarriageReturn;
-constexpr LineEnds kCapture = LineEnds::kFirstLineEndDecides;
+constexpr LineEnds kCapture = LineEnds::kCapture;
 constexpr int kNone = LineBreak::kNoCompanion;
 
 // A case of a table prints as its description.
@@ -61,13 +68,17 @@ const RuleCase kRuleCases[] = {
     {"LF stays after LFs", kCrRule, "\n\n", '\n', Effect::kStaysInLine, '\r'},
     {"NUL is dropped", kCrRule, "", '\0', Effect::kDropped, kNone},
     {"SUB ends the content", kCrRule, "", '\x1a', Effect::kEndsContent, kNone},
+    {"SUB ends the content after a SUB", kCrRule, "\x1a", '\x1a', Effect::kEndsContent, kNone},
     {"capture: a first LF ends the line", kCapture, "", '\n', Effect::kEndsLine, kNone},
-    {"capture: NUL and SUB decide nothing", kCapture, "\0\x1a"s, '\n', Effect::kEndsLine, kNone},
-    {"capture: LF after a first LF", kCapture, "\n", '\n', Effect::kEndsLine, kNone},
-    {"capture: LF after a first CR", kCapture, "\r", '\n', Effect::kStaysInLine, '\r'},
-    {"capture: LF after a first CR LF", kCapture, "\r\n", '\n', Effect::kStaysInLine, '\r'},
+    {"capture: LF after NUL and SUB", kCapture, "\0\x1a"s, '\n', Effect::kEndsLine, kNone},
+    {"capture: LF after an LF", kCapture, "\n", '\n', Effect::kEndsLine, kNone},
+    {"capture: LF after a CR", kCapture, "\r", '\n', Effect::kEndsLine, kNone},
+    {"capture: LF after a CR LF", kCapture, "\r\n", '\n', Effect::kEndsLine, kNone},
     {"capture: LF after LF then CR", kCapture, "\n\r", '\n', Effect::kEndsLine, kNone},
-    {"capture: CR after a first LF", kCapture, "\n", '\r', Effect::kEndsLine, '\n'},
+    {"capture: CR after an LF", kCapture, "\n", '\r', Effect::kEndsLine, '\n'},
+    {"capture: NUL is dropped", kCapture, "", '\0', Effect::kDropped, kNone},
+    {"capture: SUB looks ahead", kCapture, "", '\x1a', Effect::kEndsContentWhenLast, kNone},
+    {"capture: SUB after a SUB", kCapture, "\x1a", '\x1a', Effect::kEndsContentWhenLast, kNone},
 };
 
 class LineEndRuleTest : public ::testing::TestWithParam<RuleCase> {};
@@ -89,6 +100,48 @@ TEST_P(LineEndRuleTest, AnswersForTheByteAfterTheBytesTaken) {
 INSTANTIATE_TEST_SUITE_P(Bytes, LineEndRuleTest, ::testing::ValuesIn(kRuleCases),
                          [](const auto& param_info) { return NameOf(param_info.param.what); });
 
+// How many of a capture's line ends were an LF alone, after the bytes taken: each a byte At was
+// asked about, or the companion taken right after it (marked by a "+" before it).
+struct LoneLineFeedCase {
+  const char* what;
+  LineEnds line_ends;
+  std::string taken;
+  LoneLineFeeds lone;
+};
+
+const LoneLineFeedCase kLoneLineFeedCases[] = {
+    {"nothing taken", kCapture, "", LoneLineFeeds::kNone},
+    {"LF alone", kCapture, "\n\n", LoneLineFeeds::kEvery},
+    {"the LF of a CR LF is none", kCapture, "\r+\n\r+\n", LoneLineFeeds::kNone},
+    {"a CR alone", kCapture, "\r", LoneLineFeeds::kNone},
+    {"CR LF, then LF alone", kCapture, "\r+\n\n", LoneLineFeeds::kSome},
+    {"LF alone, then a CR", kCapture, "\n\r", LoneLineFeeds::kSome},
+    {"NUL and SUB are no line ends", kCapture, "\0\x1a\n"s, LoneLineFeeds::kEvery},
+    {"the CR rule has no lone LF ends", kCrRule, "\n\n\r", LoneLineFeeds::kNone},
+};
+
+class LoneLineFeedTest : public ::testing::TestWithParam<LoneLineFeedCase> {};
+
+TEST_P(LoneLineFeedTest, CountsTheLineEndsThatWereAnLfAlone) {
+  const LoneLineFeedCase& lone_case = GetParam();
+  LineEndRule rule(lone_case.line_ends);
+  bool companion = false;
+  for (const char byte : lone_case.taken) {
+    if (byte == '+') {
+      companion = true;
+    } else if (companion) {
+      rule.TakeCompanion(byte);
+      companion = false;
+    } else {
+      rule.Take(byte);
+    }
+  }
+  EXPECT_EQ(rule.LoneLineFeedEnds(), lone_case.lone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, LoneLineFeedTest, ::testing::ValuesIn(kLoneLineFeedCases),
+                         [](const auto& param_info) { return NameOf(param_info.param.what); });
+
 // ---------------------------------------------------------------------------------------------
 // Every line-end form, read.
 
@@ -97,12 +150,16 @@ struct LineCase {
   std::string bytes;
   std::vector<std::string> lines;  // every line read while AtEndOfFile answers false
   LineEnds line_ends = kCrRule;
-  bool line_feed_ends = false;  // what ReadsLineFeedEnds answers after the last line
+  LoneLineFeeds lone = LoneLineFeeds::kNone;  // what LoneLineFeedEnds answers after the last line
+  std::int64_t subs_passed_over = 0;          // what SubsPassedOver answers then
 };
 
+constexpr LoneLineFeeds kNoLone = LoneLineFeeds::kNone;
+constexpr LoneLineFeeds kSomeLone = LoneLineFeeds::kSome;
+constexpr LoneLineFeeds kEveryLone = LoneLineFeeds::kEvery;
+
 const LineCase kLineCases[] = {
-    // The CR rule: DELP.CFG, the sorted files, MM2PLOUT, and a capture whose first line end is
-    // no LF.
+    // The CR rule: DELP.CFG, the sorted files, MM2PLOUT.
     {"empty file", "", {}},
     {"SUB as the first byte", "\x1a"s + "A\r\n", {}},
     {"CR LF after each line", "A\r\nB\r\n", {"A", "B"}},
@@ -126,23 +183,93 @@ const LineCase kLineCases[] = {
     {"SUB right after a CR stays unread", "A\r\x1a"s + "B", {"A"}},
     {"a file ending in SUB", "A\r\nB\r\n\x1a", {"A", "B"}},
     {"bytes above 127 and control bytes pass", "\x82\x7f\t\x1b\xff\r\n", {"\x82\x7f\t\x1b\xff"}},
-    // A capture whose first line-end byte is an LF: an LF that follows no CR ends a line as
-    // CR LF does; every other byte rule stays. A first CR keeps the CR rule for the whole file.
-    {"LF after each line", "A\nB\n", {"A", "B"}, kCapture, true},
-    {"LF: no line end after the last line", "A\nB", {"A", "B"}, kCapture, true},
-    {"LF LF gives an empty line", "A\n\nB\n", {"A", "", "B"}, kCapture, true},
-    {"LF LF at the end gives an empty last line", "A\n\n", {"A", ""}, kCapture, true},
-    {"a lone LF gives one empty line", "\n", {""}, kCapture, true},
-    {"CR LF later on is one line end", "A\nB\r\nC\n", {"A", "B", "C"}, kCapture, true},
-    {"a lone CR later on ends a line", "A\nB\rC\n", {"A", "B", "C"}, kCapture, true},
-    {"LF CR: the CR ends an empty line", "A\n\rB\n", {"A", "", "B"}, kCapture, true},
-    {"CR LF first keeps the CR rule", "A\r\nB\nC\n", {"A", "B\nC\n"}, kCapture, false},
-    {"a lone CR first keeps the CR rule", "A\rB\nC\n", {"A", "B\nC\n"}, kCapture, false},
-    {"bytes 0 vanish and decide nothing", "\0A\0\nB\0\n"s, {"A", "B"}, kCapture, true},
-    {"SUB after an LF ends the content", "A\n\x1a"s + "B\n", {"A"}, kCapture, true},
-    {"SUB before any line end: nothing decided", "A\x1a"s + "B\nC\n", {"A"}, kCapture, false},
-    {"capture: empty file", "", {}, kCapture, false},
-    {"no line end at all", "ABC", {"ABC"}, kCapture, false},
+    // A capture: an LF that follows no CR ends a line as CR LF does, whatever came before, and
+    // a SUB ends the content only when nothing but SUB, CR, LF, blank and NUL follows it.
+    {"LF after each line", "A\nB\n", {"A", "B"}, kCapture, kEveryLone},
+    {"LF: no line end after the last line", "A\nB", {"A", "B"}, kCapture, kEveryLone},
+    {"LF LF gives an empty line", "A\n\nB\n", {"A", "", "B"}, kCapture, kEveryLone},
+    {"LF LF at the end gives an empty last line", "A\n\n", {"A", ""}, kCapture, kEveryLone},
+    {"a lone LF gives one empty line", "\n", {""}, kCapture, kEveryLone},
+    {"CR LF after each line holds no lone LF", "A\r\nB\r\n", {"A", "B"}, kCapture},
+    {"a CR alone after each line", "A\rB\r", {"A", "B"}, kCapture},
+    {"capture: CR CR LF gives an empty line", "A\r\r\n", {"A", ""}, kCapture},
+    {"CR LF later on is one line end", "A\nB\r\nC\n", {"A", "B", "C"}, kCapture, kSomeLone},
+    {"a lone CR later on ends a line", "A\nB\rC\n", {"A", "B", "C"}, kCapture, kSomeLone},
+    {"LF CR: the CR ends an empty line", "A\n\rB\r\n", {"A", "", "B"}, kCapture, kSomeLone},
+    {"LF CR CR LF gives two empty lines", "A\n\r\r\nB", {"A", "", "", "B"}, kCapture, kSomeLone},
+    {"CR LF first, then LF alone", "A\r\nB\nC\n", {"A", "B", "C"}, kCapture, kSomeLone},
+    {"a CR first, then LF alone", "A\rB\nC\n", {"A", "B", "C"}, kCapture, kSomeLone},
+    {"CR LF LF: the second LF ends an empty line", "A\r\n\nB", {"A", "", "B"}, kCapture, kSomeLone},
+    {"a CR LF file joined to an LF file",
+     "A\r\nB\r\nC\nD\n",
+     {"A", "B", "C", "D"},
+     kCapture,
+     kSomeLone},
+    {"an LF file joined to a CR LF file",
+     "A\nB\nC\r\nD\r\n",
+     {"A", "B", "C", "D"},
+     kCapture,
+     kSomeLone},
+    {"NUL between CR and LF: the LF is a line end",
+     "A\r\0\nB"s,
+     {"A", "", "B"},
+     kCapture,
+     kSomeLone},
+    {"bytes 0 vanish between LFs", "\0A\0\nB\0\n"s, {"A", "B"}, kCapture, kEveryLone},
+    {"capture: empty file", "", {}, kCapture},
+    {"no line end at all", "ABC", {"ABC"}, kCapture},
+    {"a SUB at the very end ends the content", "A\r\nB\r\n\x1a", {"A", "B"}, kCapture},
+    {"only SUB, blanks, line ends and NUL after it",
+     "A\n\x1a \r\n\0\x1a\n  "s,
+     {"A"},
+     kCapture,
+     kEveryLone},
+    {"a SUB right after a line ends it and the content", "A\x1a  \r\n", {"A"}, kCapture},
+    {"a SUB as the only byte", "\x1a", {}, kCapture},
+    {"a SUB between joined files is passed over",
+     "A\r\n\x1a"
+     "B\r\n",
+     {"A", "B"},
+     kCapture,
+     kNoLone,
+     1},
+    {"a SUB inside a line is left out",
+     "A\x1a"
+     "B\r\n",
+     {"AB"},
+     kCapture,
+     kNoLone,
+     1},
+    {"a SUB as the first byte, text after",
+     "\x1a"
+     "A\n",
+     {"A"},
+     kCapture,
+     kEveryLone,
+     1},
+    {"SUBs one after another, text after",
+     "\x1a\x1a\x1a"
+     "A",
+     {"A"},
+     kCapture,
+     kNoLone,
+     3},
+    {"blanks and line ends between a SUB and the text",
+     "A\r\n\x1a  \r\n\n\0B\n"s,
+     {"A", "  ", "", "B"},
+     kCapture,
+     kSomeLone,
+     1},
+    {"a SUB right after a CR, text after", "A\r\x1a\nB", {"A", "", "B"}, kCapture, kSomeLone, 1},
+    {"a tab is text after a SUB", "A\x1a\t", {"A\t"}, kCapture, kNoLone, 1},
+    {"the SUB of each joined file, the last one ends",
+     "A\r\n\x1a"
+     "B\n\x1a"
+     "C\r\n\x1a",
+     {"A", "B", "C"},
+     kCapture,
+     kSomeLone,
+     2},
 };
 
 class LineEndsTest : public ::testing::TestWithParam<std::tuple<LineCase, std::size_t>> {
@@ -162,7 +289,8 @@ TEST_P(LineEndsTest, ReadLineGivesTheLinesAndTheEndTestFollows) {
     ASSERT_LE(lines.size(), line_case.lines.size() + 1) << "reads on past the last line";
   }
   EXPECT_EQ(lines, line_case.lines);
-  EXPECT_EQ(files.ReadsLineFeedEnds(1), line_case.line_feed_ends);
+  EXPECT_EQ(files.LoneLineFeedEnds(1), line_case.lone);
+  EXPECT_EQ(files.SubsPassedOver(1), line_case.subs_passed_over);
   EXPECT_TRUE(files.AtEndOfFile(1)) << "the end test stays true";
   EXPECT_EQ(StopOf([&] { files.ReadLine(1); }), Failure::kInputPastEndOfFile);
   EXPECT_FALSE(files.IsOpen(1)) << "the stop closes every channel";
@@ -186,7 +314,8 @@ TEST_P(LineEndsTest, ViewsGiveTheSameLinesAndOutliveTheEndTest) {
     ASSERT_LE(lines.size(), line_case.lines.size()) << "reads on past the last line";
   }
   EXPECT_EQ(lines, line_case.lines);
-  EXPECT_EQ(files.ReadsLineFeedEnds(1), line_case.line_feed_ends);
+  EXPECT_EQ(files.LoneLineFeedEnds(1), line_case.lone);
+  EXPECT_EQ(files.SubsPassedOver(1), line_case.subs_passed_over);
   EXPECT_FALSE(static_cast<bool>(files.ReadLineViewIfAny(1))) << "stays at the end, reads nothing";
   EXPECT_EQ(StopOf([&] { files.ReadLineView(1); }), Failure::kInputPastEndOfFile);
   EXPECT_FALSE(files.IsOpen(1)) << "the stop closes every channel";
@@ -200,16 +329,101 @@ INSTANTIATE_TEST_SUITE_P(EveryForm, LineEndsTest,
                                          std::get<1>(param_info.param));
                          });
 
-// Every case of the CR rule whose first line-end byte is no LF reads the same when the first
-// line end decides.
-TEST(LineEnds, AFirstLineEndThatIsNoLfKeepsEveryCrRule) {
+// Writes `bytes` to the FIFO `name` from a thread of its own, as another program would.
+std::thread WriteToPipe(const char* name, std::string bytes) {
+  return std::thread([name, bytes = std::move(bytes)] {
+    const int descriptor = ::open(name, O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const ssize_t written = ::write(descriptor, bytes.data() + at, bytes.size() - at);
+      if (written <= 0) break;
+      at += static_cast<std::size_t>(written);
+    }
+    ::close(descriptor);
+  });
+}
+
+// A pipe cannot be read twice: the look-ahead after a SUB keeps what it read of it for the lines
+// that follow. Every capture case reads the same from a pipe, at every buffer size.
+TEST(LineEnds, APipeGivesEveryCaptureCaseTheSameLines) {
   const ScratchDirectory scratch{ScratchDirectory::Current::kYes};
   RecordingEnding ending;
   for (const LineCase& line_case : kLineCases) {
-    if (line_case.line_ends != kCrRule) continue;
-    const std::string_view bytes = line_case.bytes;
-    const std::size_t first_end = bytes.substr(0, bytes.find('\x1a')).find_first_of("\r\n");
-    if (first_end != std::string_view::npos && bytes[first_end] == '\n') continue;
+    if (line_case.line_ends != kCapture || line_case.lines.empty()) continue;
+    SCOPED_TRACE(line_case.what);
+    for (const std::size_t buffer_size : kBufferSizes) {
+      ASSERT_EQ(::mkfifo("PIPE", 0600), 0);
+      std::thread writer = WriteToPipe("PIPE", line_case.bytes);
+      std::vector<std::string> lines;
+      {
+        ChannelTable files(ending, buffer_size);
+        files.OpenForReading(1, "PIPE", kCapture);
+        while (!files.AtEndOfFile(1)) lines.push_back(files.ReadLine(1));
+        EXPECT_EQ(files.SubsPassedOver(1), line_case.subs_passed_over) << buffer_size;
+      }
+      writer.join();
+      ::unlink("PIPE");
+      EXPECT_EQ(lines, line_case.lines) << buffer_size;
+    }
+  }
+}
+
+// The look-ahead after a SUB reads on to the text however far away it is, and again to the end
+// of the file, a SUB and its megabyte of blanks and line ends taken for lines of blanks, or for
+// nothing after the SUB that ends the content.
+TEST(LineEnds, TheLookAheadAfterASubReachesTextAMegabyteAway) {
+  const ScratchDirectory scratch{ScratchDirectory::Current::kYes};
+  RecordingEnding ending;
+  std::string blanks;
+  std::vector<std::string> blank_lines;
+  while (blanks.size() < (std::size_t{1} << 20)) {
+    blanks += std::string(79, ' ') + (blank_lines.size() % 2 == 0 ? "\r\n" : "\n");
+    blank_lines.emplace_back(79, ' ');
+  }
+  std::vector<std::string> passed_over = {"A"};
+  passed_over.insert(passed_over.end(), blank_lines.begin(), blank_lines.end());
+  passed_over.emplace_back("B");
+  for (const bool pipe : {false, true}) {
+    for (const bool text_after : {true, false}) {
+      SCOPED_TRACE((pipe ? "pipe, " : "file, ") + std::string(text_after ? "text" : "no text"));
+      const std::string bytes = "A\r\n\x1a" + blanks + (text_after ? "B\r\n" : "");
+      std::thread writer;
+      if (pipe) {
+        ASSERT_EQ(::mkfifo("INPUT", 0600), 0);
+        writer = WriteToPipe("INPUT", bytes);
+      } else {
+        WriteBytes("INPUT", bytes);
+      }
+      std::vector<std::string> lines;
+      {
+        ChannelTable files(ending);
+        files.OpenForReading(1, "INPUT", kCapture);
+        while (!files.AtEndOfFile(1)) lines.push_back(files.ReadLine(1));
+      }
+      if (writer.joinable()) writer.join();
+      ::unlink("INPUT");
+      EXPECT_EQ(lines, text_after ? passed_over : std::vector<std::string>{"A"});
+    }
+  }
+}
+
+// True when every LF of `bytes` comes right after a CR, and no SUB is followed by more than
+// blanks and line ends: bytes that a capture reads as the CR rule does.
+bool ReadAlikeByBothRules(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes[at] == '\n' && (at == 0 || bytes[at - 1] != '\r')) return false;
+    if (bytes[at] == '\x1a') return std::all_of(bytes.begin() + at, bytes.end(), FollowsLastSub);
+  }
+  return true;
+}
+
+// Every case of the CR rule without a lone LF or a SUB followed by text reads the same as a
+// capture, and none of its line ends counts as an LF alone.
+TEST(LineEnds, ACaptureWithoutLoneLfOrInnerSubKeepsEveryCrRule) {
+  const ScratchDirectory scratch{ScratchDirectory::Current::kYes};
+  RecordingEnding ending;
+  for (const LineCase& line_case : kLineCases) {
+    if (line_case.line_ends != kCrRule || !ReadAlikeByBothRules(line_case.bytes)) continue;
     SCOPED_TRACE(line_case.what);
     for (const std::size_t buffer_size : kBufferSizes) {
       WriteBytes("INPUT", line_case.bytes);
@@ -218,7 +432,8 @@ TEST(LineEnds, AFirstLineEndThatIsNoLfKeepsEveryCrRule) {
       std::vector<std::string> lines;
       while (!files.AtEndOfFile(1)) lines.push_back(files.ReadLine(1));
       EXPECT_EQ(lines, line_case.lines) << buffer_size;
-      EXPECT_FALSE(files.ReadsLineFeedEnds(1));
+      EXPECT_EQ(files.LoneLineFeedEnds(1), LoneLineFeeds::kNone);
+      EXPECT_EQ(files.SubsPassedOver(1), 0);
     }
   }
 }

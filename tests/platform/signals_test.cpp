@@ -7,6 +7,8 @@
 
 #include <csignal>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace recipesort {
@@ -38,6 +40,29 @@ TEST(PendingSignal, TheFirstSignalStaysRecorded) {
     EXPECT_EQ(PendingSignal(), order.recorded) << order.what;
   }
   ClearPendingSignal();
+}
+
+// Every termination signal, from outside, is recorded, so that the run ends through its ending
+// path and not by the signal's default action.
+TEST(PendingSignal, EveryTerminationSignalIsRecorded) {
+  InstallSignalHandlers();
+  std::vector<int> sent = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2,  SIGALRM,
+                           SIGXCPU, SIGPROF, SIGIO,   SIGVTALRM, SIGPWR,  SIGRTMIN, SIGRTMAX};
+  for (const int signal_number : sent) {
+    ClearPendingSignal();
+    std::raise(signal_number);
+    EXPECT_EQ(PendingSignal(), signal_number) << SignalName(signal_number);
+  }
+  ClearPendingSignal();
+}
+
+TEST(SignalName, NamesEachSignalAsItsMacroDoes) {
+  const std::vector<std::pair<int, std::string>> names = {
+      {SIGUSR1, "SIGUSR1"},   {SIGVTALRM, "SIGVTALRM"}, {SIGPWR, "SIGPWR"},
+      {SIGPIPE, "SIGPIPE"},   {SIGRTMIN, "SIGRTMIN"},   {SIGRTMIN + 3, "SIGRTMIN+3"},
+      {SIGSEGV, "signal 11"}, {0, "signal 0"},
+  };
+  for (const auto& [signal_number, name] : names) EXPECT_EQ(SignalName(signal_number), name);
 }
 
 }  // namespace

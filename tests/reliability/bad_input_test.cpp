@@ -72,7 +72,7 @@ std::string Recipe(const std::string& title) {
   return CrLfLines({"---Start", title, "Stir well.", "---End"});
 }
 std::string SortedRecipe(const std::string& title) {
-  return CrLfLines({"---Start", title, " ", "---End"});
+  return CrLfLines({"---Start", title, "Stir well.", " ", "---End"});
 }
 
 // --- Files with no line to read ---------------------------------------------------------------
@@ -98,12 +98,11 @@ TEST_P(InputWithoutLines, StopsAtTheFirstReadAndCreatesNoFile) {
   for (const std::string& name : kConvertedFiles) EXPECT_FALSE(directory.Exists(name)) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, InputWithoutLines,
-                         ::testing::Values(NoLine{"Empty", ""}, NoLine{"OnlySub", "\x1a"},
-                                           NoLine{"SubBeforeRecipes", "\x1a" + Recipe("Lost")}),
-                         [](const ::testing::TestParamInfo<NoLine>& test) {
-                           return std::string(test.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, InputWithoutLines,
+    ::testing::Values(NoLine{"Empty", ""}, NoLine{"OnlySub", "\x1a"},
+                      NoLine{"SubBeforeBlanksAndLineEnds", std::string("\x1a \r\n\n\x1a\0  ", 9)}),
+    [](const ::testing::TestParamInfo<NoLine>& test) { return std::string(test.param.name); });
 
 TEST(BadInput, OnlyNulBytesReadAsOneEmptyLine) {
   const ScratchDirectory directory;
@@ -116,7 +115,7 @@ TEST(BadInput, OnlyNulBytesReadAsOneEmptyLine) {
 struct LineEndCase {
   const char* name;
   const char* end;
-  bool sorted;  // a first line end that is CR keeps every later LF inside the one line
+  bool sorted;
 };
 
 void PrintTo(const LineEndCase& each, std::ostream* out) {
@@ -162,7 +161,7 @@ TEST(BadInput, FiftyMegabyteLineIsSortedAndConvertedWhole) {
   const Outcome outcome = RunOn(directory, capture);
   EXPECT_EQ(outcome.run.exit_status, 0);
   EXPECT_EQ(directory.ReadFile("OTHER"), CrLfLines({"---Start", "Long soup"}) + huge + "\r\n" +
-                                             CrLfLines({" ", "---End", "\r"}));
+                                             CrLfLines({"Stir.", " ", "---End", "\r"}));
   const std::string converted = directory.ReadFile("OT2PLOUT");
   EXPECT_NE(converted.find("\r\n" + huge + "\r\n"), std::string::npos)
       << "the long line is not in OT2PLOUT whole";
@@ -177,7 +176,7 @@ TEST(BadInput, LongHeaderLineIsSortedWhole) {
   const ScratchDirectory directory;
   const Outcome outcome = RunOn(directory, capture);
   EXPECT_EQ(outcome.run.exit_status, 0);
-  EXPECT_TRUE(directory.ReadFile("OTHER") == CrLfLines({header, " ", "---End", "\r"}));
+  EXPECT_TRUE(directory.ReadFile("OTHER") == CrLfLines({header, "Long soup", " ", "---End", "\r"}));
 }
 
 // --- Binary noise ------------------------------------------------------------------------------
@@ -344,7 +343,9 @@ TEST_P(ErrorNearTheEndOfALongCapture, NamesTheRightLine) {
   std::string sorted;
   // A few recipes early on, then chatter, the faulty recipe, and chatter to line 100,000.
   for (int index = 1; index <= 3; ++index) {
-    for (std::string line : {"---Start", "Early soup", "Stir.", "---End"}) lines.push_back(line);
+    for (std::string line : {"---Start", "Early soup", "Stir well.", "---End"}) {
+      lines.push_back(line);
+    }
     sorted += SortedRecipe("Early soup");
   }
   while (static_cast<std::int64_t>(lines.size()) < late.first_line - 1) {

@@ -221,6 +221,13 @@ TEST(FileSizeLimit, StopsWithDiskFullAndLeavesNoFileOfThePass) {
 
   EXPECT_EQ(status, 255) << "153 is death by SIGXFSZ";
   EXPECT_TRUE(AnyScreenShows(program.Output(), "Disk full")) << LastScreen(program.Output());
+  // No disk is full: the advice names the limit and the file that reached it.
+  const std::string errors = program.Errors();
+  EXPECT_NE(errors.find(": File too large (Disk full)\nrecipesort: "), std::string::npos) << errors;
+  EXPECT_NE(errors.find(" reached the largest file size allowed (ulimit -f); raise the limit"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(errors.find("free some space"), std::string::npos) << errors;
   EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
   EXPECT_EQ(FilesLeft(directory),
             (std::map<std::string, std::string>{{"DELP.CFG", DefaultSettings()}}));
@@ -368,6 +375,9 @@ struct UnwritableCase {
   ChildSetUp set_up;
   bool remove_write_permission;
   const char* why_set_up_fails;  // the usual reason, for the message of a skip
+  std::vector<std::string> arguments;
+  // The start of standard error: the file that could not be written, and why.
+  std::string error_begins;
 };
 
 void PrintTo(const UnwritableCase& each, std::ostream* out) {
@@ -388,7 +398,8 @@ TEST_P(UnwritableDirectory, StopsBeforeCreatingAnyFileAndLeavesTheCaptureAlone) 
                                           fs::perms::others_read | fs::perms::others_exec);
   }
 
-  LiveProgram program(RECIPESORT_BINARY, directory.Path(), unwritable.set_up);
+  LiveProgram program(RECIPESORT_BINARY, directory.Path(), unwritable.set_up, Streams::kPipes,
+                      unwritable.arguments);
   program.Write("CAPTURE.TXT\n\n\n");
   program.CloseInput();
   const int status = program.Wait(kRunLimit);
@@ -400,16 +411,44 @@ TEST_P(UnwritableDirectory, StopsBeforeCreatingAnyFileAndLeavesTheCaptureAlone) 
   EXPECT_EQ(status, 255) << program.Errors();
   EXPECT_TRUE(AnyScreenShows(program.Output(), "Path/File access error"))
       << LastScreen(program.Output());
+  EXPECT_EQ(program.Errors().rfind(unwritable.error_begins, 0), 0U) << program.Errors();
   EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
   EXPECT_EQ(FilesLeft(directory).size(), 1u) << "only DELP.CFG may be there";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, UnwritableDirectory,
-    ::testing::Values(UnwritableCase{"NoWritePermission", BecomeUnprivileged, true,
-                                     "user nobody cannot enter the temporary directory"},
-                      UnwritableCase{"ReadOnlyMount", MountDirectoryReadOnly, false,
-                                     "no mount namespace can be made"}),
+    ::testing::Values(
+        UnwritableCase{"NoWritePermission",
+                       BecomeUnprivileged,
+                       true,
+                       "user nobody cannot enter the temporary directory",
+                       {},
+                       "recipesort: PLATTERO: Permission denied (Path/File access error)\n"
+                       "recipesort: you may not open PLATTERO; "},
+        UnwritableCase{"ReadOnlyMount",
+                       MountDirectoryReadOnly,
+                       false,
+                       "no mount namespace can be made",
+                       {},
+                       "recipesort: PLATTERO: Read-only file system (Path/File access error)\n"
+                       "recipesort: PLATTERO is on a read-only file system; "},
+        // With -k, REJECTS of an earlier run is removed only when the run's outputs are
+        // committed, so the first sorted file's new file is refused first here too.
+        UnwritableCase{"NoWritePermissionKeepGoing",
+                       BecomeUnprivileged,
+                       true,
+                       "user nobody cannot enter the temporary directory",
+                       {"-k"},
+                       "recipesort: PLATTERO: Permission denied (Path/File access error)\n"
+                       "recipesort: you may not open PLATTERO; "},
+        UnwritableCase{"ReadOnlyMountKeepGoing",
+                       MountDirectoryReadOnly,
+                       false,
+                       "no mount namespace can be made",
+                       {"-k"},
+                       "recipesort: PLATTERO: Read-only file system (Path/File access error)\n"
+                       "recipesort: PLATTERO is on a read-only file system; "}),
     [](const ::testing::TestParamInfo<UnwritableCase>& test) { return test.param.name; });
 
 // --- Input names that reach no readable file ---------------------------------------------------
@@ -448,6 +487,13 @@ TEST_P(RefusedInputName, StopsWithItsMessageAndLeavesEarlierSortedFilesAlone) {
 
   EXPECT_FALSE(run.timed_out) << "reading " << refused.typed << " did not end";
   EXPECT_EQ(run.exit_status, 255);
+  // Standard error names the file, except for a name that names none.
+  if (!refused.typed.empty()) {
+    EXPECT_EQ(run.standard_error.rfind("recipesort: " + refused.typed + ": ", 0), 0U)
+        << run.standard_error;
+  }
+  EXPECT_EQ(run.standard_error.find("fault of recipesort"), std::string::npos)
+      << run.standard_error;
   EXPECT_TRUE(AnyScreenShows(run.standard_output, refused.message))
       << LastScreen(run.standard_output);
   EXPECT_EQ(directory.ReadFile("OTHER"),
@@ -503,22 +549,82 @@ TEST(FifoInput, IsReadToItsEndLikeAFile) {
   EXPECT_EQ(FilesLeft(directory), reference);
 }
 
-// --- Nobody reads the transcript -------------------------------------------------------------
+// --- A transcript that cannot be written -------------------------------------------------------
 
-TEST(ClosedStandardOutput, CostsTheFilesNothing) {
-  const std::string capture = EveryKindCapture();
-  const auto reference = FilesOfNormalRun(capture, DefaultSettings());
+// Standard output becomes /dev/full: every write to it fails with ENOSPC.
+void OutputToFullDevice() {
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full >= 0) ::dup2(full, STDOUT_FILENO);
+}
+
+// Standard output becomes a pipe whose reader has gone: every write to it fails with EPIPE.
+void OutputToClosedPipe() {
+  int ends[2];
+  if (::pipe(ends) != 0) return;
+  ::close(ends[0]);
+  ::dup2(ends[1], STDOUT_FILENO);
+  ::close(ends[1]);
+}
+
+struct LostTranscript {
+  const char* name;
+  ChildAdjustment lose_it;
+  int status;
+  std::string_view error;  // how standard error begins
+};
+
+void PrintTo(const LostTranscript& each, std::ostream* out) {
+  *out << each.name;
+}
+
+class UnwritableTranscript : public ::testing::TestWithParam<LostTranscript> {};
+
+// The first screen cannot be written: the run ends there, with the reason on standard error,
+// before it has touched any file.
+TEST_P(UnwritableTranscript, EndsTheRunWithItsStatusAndTheReason) {
+  const GeneratedCapture capture = MakeCapture(4);
   const ScratchDirectory directory;
-  directory.WriteFile(kCaptureName, capture);
+  directory.WriteFile(kCaptureName, capture.bytes);
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+
+  const ProgramRun run = RunBuiltProgram(RECIPESORT_BINARY, directory.Path(), "CAPTURE.TXT\n\n\n",
+                                         kRunLimit, {}, GetParam().lose_it);
+
+  EXPECT_EQ(run.exit_status, GetParam().status) << run.standard_error;
+  EXPECT_EQ(run.standard_error.rfind(GetParam().error, 0), 0U) << run.standard_error;
+  EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
+  for (const std::string& name : kSortedFiles) EXPECT_FALSE(directory.Exists(name)) << name;
+  for (const std::string& name : kConvertedFiles) EXPECT_FALSE(directory.Exists(name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, UnwritableTranscript,
+    ::testing::Values(LostTranscript{"FullDevice", OutputToFullDevice, 255,
+                                     "recipesort: write error: No space left on device\n"},
+                      LostTranscript{"ClosedPipe", OutputToClosedPipe, 141,
+                                     "recipesort: ended by SIGPIPE (Broken pipe)"}),
+    [](const ::testing::TestParamInfo<LostTranscript>& test) {
+      return std::string(test.param.name);
+    });
+
+// As `recipesort | head -1` once head has ended: the next screen finds the pipe closed, and the
+// run ends as SIGPIPE would end it, through the ending path, with the message.
+TEST(ClosedStandardOutput, EndsTheRunAsSigpipe) {
+  const ScratchDirectory directory;
+  directory.WriteFile(kCaptureName, EveryKindCapture());
   directory.WriteFile("DELP.CFG", DefaultSettings());
 
   LiveProgram program(RECIPESORT_BINARY, directory.Path());
-  program.CloseOutput();  // as `recipesort | head -1` once head has ended
+  ASSERT_TRUE(program.WaitForOutput("Input File?", kRunLimit)) << program.Errors();
+  program.CloseOutput();
   program.Write("CAPTURE.TXT\n\n\n");
   program.CloseInput();
 
-  EXPECT_EQ(program.Wait(kRunLimit), 0) << program.Errors();
-  EXPECT_EQ(FilesLeft(directory), reference);
+  EXPECT_EQ(program.Wait(kRunLimit), 141) << program.Errors();
+  EXPECT_EQ(program.EndingSignal(), 0) << "ended by SIGPIPE's default action";
+  EXPECT_EQ(program.Errors().rfind("recipesort: ended by SIGPIPE (Broken pipe)", 0), 0U)
+      << program.Errors();
+  EXPECT_EQ(directory.ReadFile(kCaptureName), EveryKindCapture());
 }
 
 // --- The input named through another spelling of a sorted file ---------------------------------

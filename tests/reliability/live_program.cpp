@@ -49,7 +49,8 @@ PipeEnds MakeTerminal() {
 }  // namespace
 
 LiveProgram::LiveProgram(const std::string& program, const std::string& directory,
-                         ChildSetUp set_up, Streams streams) {
+                         ChildSetUp set_up, Streams streams,
+                         const std::vector<std::string>& arguments) {
   // A program that ends before it has read its input must not stop the test with SIGPIPE.
   ::signal(SIGPIPE, SIG_IGN);
   const bool on_terminal = streams == Streams::kTerminal;
@@ -63,7 +64,10 @@ LiveProgram::LiveProgram(const std::string& program, const std::string& director
       on_terminal ? PipeEnds{terminal.read_end, terminal.write_end} : MakePipe();
   const PipeEnds errors = MakePipe();
   std::string program_path = program;
-  char* argv[] = {program_path.data(), nullptr};
+  std::vector<std::string> words = arguments;
+  std::vector<char*> argv = {program_path.data()};
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   // Opened here, so that a child that gives up its rights can still start it when the checkout
   // lies in a directory that only this user may enter.
   const int program_file = ::open(program_path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -83,7 +87,7 @@ LiveProgram::LiveProgram(const std::string& program, const std::string& director
     ::dup2(input.read_end, STDIN_FILENO);
     ::dup2(output.write_end, STDOUT_FILENO);
     ::dup2(errors.write_end, STDERR_FILENO);
-    if (program_file >= 0) ::fexecve(program_file, argv, environ);
+    if (program_file >= 0) ::fexecve(program_file, argv.data(), environ);
     ::_exit(127);
   }
   if (program_file >= 0) ::close(program_file);
@@ -93,6 +97,7 @@ LiveProgram::LiveProgram(const std::string& program, const std::string& director
   input_ = input.write_end;
   output_pipe_ = output.read_end;
   errors_pipe_ = errors.read_end;
+  if (on_terminal) terminal_ = ::fcntl(terminal.read_end, F_DUPFD_CLOEXEC, 0);
   SetNonBlocking(output_pipe_);
   SetNonBlocking(errors_pipe_);
 }
@@ -106,6 +111,7 @@ LiveProgram::~LiveProgram() {
   CloseIfOpen(input_);
   CloseIfOpen(output_pipe_);
   CloseIfOpen(errors_pipe_);
+  CloseIfOpen(terminal_);
 }
 
 void LiveProgram::Write(std::string_view bytes) {
@@ -163,7 +169,13 @@ bool LiveProgram::Running() {
   if (::waitpid(child_, &wait_status, WNOHANG) != child_) return true;
   ended_ = true;
   status_ = ExitStatusOf(wait_status);
+  ending_signal_ = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
   return false;
+}
+
+// The controller answers for the terminal's side, whose modes the program set.
+bool LiveProgram::TerminalModes(termios& modes) const {
+  return terminal_ >= 0 && ::tcgetattr(terminal_, &modes) == 0;
 }
 
 int LiveProgram::Wait(std::chrono::milliseconds limit) {

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace recipesort::testing {
 
@@ -25,8 +27,9 @@ enum class Streams { kPipes, kTerminal };
 
 class LiveProgram {
  public:
+  // `arguments` follow the program's name on its command line.
   LiveProgram(const std::string& program, const std::string& directory, ChildSetUp set_up = nullptr,
-              Streams streams = Streams::kPipes);
+              Streams streams = Streams::kPipes, const std::vector<std::string>& arguments = {});
   ~LiveProgram();  // kills the program if it still runs
   LiveProgram(const LiveProgram&) = delete;
   LiveProgram& operator=(const LiveProgram&) = delete;
@@ -45,6 +48,11 @@ class LiveProgram {
   int Wait(std::chrono::milliseconds limit);
   bool Running();
   pid_t Pid() const { return child_; }
+  // The signal that ended the program (it did not exit), or 0; known once it has ended.
+  int EndingSignal() const { return ending_signal_; }
+  // The modes of the program's terminal as they stand now, also after the program has ended;
+  // false when it runs on pipes.
+  bool TerminalModes(termios& modes) const;
 
   const std::string& Output() const { return output_; }
   const std::string& Errors() const { return errors_; }
@@ -59,7 +67,9 @@ class LiveProgram {
   int input_ = -1;
   int output_pipe_ = -1;
   int errors_pipe_ = -1;
+  int terminal_ = -1;  // the terminal's controller, kept open for TerminalModes
   int status_ = -1;
+  int ending_signal_ = 0;
   bool ended_ = false;
   std::string output_;
   std::string errors_;

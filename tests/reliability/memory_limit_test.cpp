@@ -1,7 +1,8 @@
-// Memory under a limit of the address space, end to end: a line of any length outside a recipe
-// and a settings item of any length are read within the limit, with the files of a run without
-// them; a recipe whose own line does not fit ends the run as a failure ("Out of memory"), with
-// the files closed and the recipes before it whole, never by an abort.
+// Memory under a limit of the address space, end to end: a line of any length outside a recipe,
+// a run of blanks of any length after a SUB and a settings item of any length are read within
+// the limit, with the files of a run without them; a recipe whose own line does not fit ends the
+// run as a failure ("Out of memory"), with the files closed and the recipes before it whole,
+// never by an abort.
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -15,9 +16,10 @@
 namespace recipesort::testing {
 namespace {
 
-// Far below what a run that keeps a long line costs, far above what the program needs.
-constexpr rlim_t kAddressSpaceLimit = rlim_t{32} << 20;
-constexpr std::size_t kLongLine = std::size_t{48} << 20;
+// Far below what a run that keeps a long line costs, far above what the program needs: it maps
+// about 45 MiB as it starts, 30 of them ICU's data, which the zip library loads through libxml2.
+constexpr rlim_t kAddressSpaceLimit = rlim_t{64} << 20;
+constexpr std::size_t kLongLine = std::size_t{96} << 20;
 
 void LimitAddressSpace() {
   const rlimit limit{kAddressSpaceLimit, kAddressSpaceLimit};
@@ -60,6 +62,25 @@ TEST_F(MemoryLimit, ALongLineOutsideARecipeIsPassedOverWithinTheLimit) {
 
   const ProgramRun run = RunLimited(
       directory, before.bytes + LineWithoutCr(kLongLine) + "\r\n" + after, DefaultSettings());
+
+  EXPECT_EQ(run.exit_status, 0) << LastScreen(run.standard_output) << run.standard_error;
+  EXPECT_EQ(FilesLeft(directory), reference);
+}
+
+// The look-ahead after a SUB reads on to the text behind a run of blanks and line ends of any
+// length, and keeps none of it: the SUB is passed over, and the lines of blanks drop out as lines
+// outside a recipe do.
+TEST_F(MemoryLimit, ASubBeforeALongRunOfBlanksIsPassedOverWithinTheLimit) {
+  const GeneratedCapture before = MakeCapture(30);
+  const std::string after = CrLfLines({"---Start", "Last soup", "Stir.", "---End"});
+  const auto reference = FilesOfNormalRun(before.bytes + after, DefaultSettings());
+  std::string blanks;
+  blanks.reserve(kLongLine + 80);
+  while (blanks.size() < kLongLine) blanks += std::string(78, ' ') + "\r\n";
+  const ScratchDirectory directory;
+
+  const ProgramRun run =
+      RunLimited(directory, before.bytes + "\x1a" + blanks + after, DefaultSettings());
 
   EXPECT_EQ(run.exit_status, 0) << LastScreen(run.standard_output) << run.standard_error;
   EXPECT_EQ(FilesLeft(directory), reference);

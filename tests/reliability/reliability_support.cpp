@@ -12,6 +12,8 @@
 #include <iterator>
 #include <thread>
 
+#include "platform/run_lock.h"
+
 namespace recipesort::testing {
 
 std::string SourceFile(const std::string& relative) {
@@ -33,11 +35,13 @@ GeneratedCapture MakeCapture(int recipes) {
     if (mrs) {
       const std::string title = "TITLE:     Bean stew " + number;
       capture.bytes += CrLfLines({"MRS: MASTER RECIPE SYSTEM", title, "Simmer the beans.", "--- "});
-      capture.mrs_recipes.push_back(CrLfLines({"MRS: MASTER RECIPE SYSTEM", title, " ", "--- "}));
+      capture.mrs_recipes.push_back(
+          CrLfLines({"MRS: MASTER RECIPE SYSTEM", title, "Simmer the beans.", " ", "--- "}));
     } else {
       const std::string title = "Onion soup " + number;
       capture.bytes += CrLfLines({"---Start", title, "Slice the onions.", "---End"});
-      capture.other_recipes.push_back(CrLfLines({"---Start", title, " ", "---End"}));
+      capture.other_recipes.push_back(
+          CrLfLines({"---Start", title, "Slice the onions.", " ", "---End"}));
     }
     capture.bytes += CrLfLines({"Re: soup in the echo, message " + number});
   }
@@ -137,7 +141,7 @@ std::map<std::string, std::string> FilesLeft(const ScratchDirectory& directory) 
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(directory.Path())) {
     const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file() || name == kCaptureName) continue;
+    if (!entry.is_regular_file() || name == kCaptureName || name == kRunLockName) continue;
     files[name] = directory.ReadFile(name);
   }
   return files;

@@ -61,7 +61,7 @@ std::string RepeatedEveryKindCapture(int copies);
 // The first record of a converted file, with its end line.
 std::string FirstRecordOf(std::string_view records);
 
-// Every regular file in the directory but the capture, by name.
+// Every regular file in the directory but the capture and the run's lock file, by name.
 std::map<std::string, std::string> FilesLeft(const ScratchDirectory& directory);
 
 // The files that a normal run leaves for this capture and settings (with input "CAPTURE.TXT",

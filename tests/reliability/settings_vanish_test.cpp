@@ -71,7 +71,9 @@ class SettingsRemovingDevice final : public Device {
     return fake_.ReadTypedLine(screen, line);
   }
   void DiscardTypeAhead() override { fake_.DiscardTypeAhead(); }
-  void PlayTones(std::span<const Tone> tones) override { fake_.PlayTones(tones); }
+  void PlayTones(const Screen& screen, std::span<const Tone> tones) override {
+    fake_.PlayTones(screen, tones);
+  }
   bool IsInteractive() const override { return fake_.IsInteractive(); }
   void Restore(const Screen& screen) override { fake_.Restore(screen); }
 

@@ -412,6 +412,50 @@ TEST(SignalDuringConversion, LeavesEveryConvertedFileAsItWas) {
   EXPECT_EQ(FilesLeft(directory), expected);
 }
 
+// With --json DIR the export is an output of the conversion pass, put in place with the
+// converted files: a signal while records are converted leaves neither DIR nor its staging tree
+// (and MM2PLOUT as it was); one at the last key wait, after the commit, leaves DIR whole.
+TEST(SignalDuringConversion, TheExportIsCommittedWithTheConvertedFiles) {
+  struct ExportCase {
+    const char* what;
+    bool at_last_key;
+    int recipes;
+  };
+  const ExportCase cases[] = {{"while converting", false, 20000}, {"at the last key", true, 30}};
+  for (const ExportCase& each : cases) {
+    SCOPED_TRACE(each.what);
+    const GeneratedCapture capture = MakeCapture(each.recipes);
+    const ScratchDirectory directory;
+    directory.WriteFile(kCaptureName, capture.bytes);
+    directory.WriteFile("DELP.CFG", DefaultSettings());
+    directory.WriteFile("MM2PLOUT", "from an earlier run\r\n");
+
+    LiveProgram program(RECIPESORT_BINARY, directory.Path(), nullptr, Streams::kPipes,
+                        {"--json", "cookbook"});
+    const WrittenFiles records(directory, {NewFileOf("MR2PLOUT")});
+    program.Write("CAPTURE.TXT\nx");
+    if (each.at_last_key) {
+      ASSERT_TRUE(program.WaitForOutput("Press any key to Exit to DOS", kRunLimit));
+    } else {
+      ASSERT_TRUE(records.WaitUntilTheyHold(1, program)) << "MR2PLOUT was never written";
+    }
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(kRunLimit), 143) << program.Errors();
+
+    EXPECT_EQ(fs::exists(directory.Path() + "/cookbook/recipes.json"), each.at_last_key);
+    std::vector<std::string> staging;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory.Path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(".cookbook")) staging.push_back(name);
+    }
+    EXPECT_EQ(staging, std::vector<std::string>{});
+    if (!each.at_last_key) {
+      EXPECT_EQ(directory.ReadFile("MM2PLOUT"), "from an earlier run\r\n");
+      EXPECT_FALSE(fs::exists(directory.Path() + "/cookbook"));
+    }
+  }
+}
+
 // --- The waits for the user --------------------------------------------------------------------
 
 enum class WaitPoint { kPrompt, kSummaryKey, kFinalKey };
@@ -458,6 +502,8 @@ void PrintTo(const SignalAtWait& each, std::ostream* out) {
 
 class SignalAtUserWait : public ::testing::TestWithParam<SignalAtWait> {};
 
+// A Ctrl-C (SIGINT) at the last key, once everything is written, answers it as a key does: the
+// normal end.
 TEST_P(SignalAtUserWait, EndsWithTheSignalsStatusAndEveryFileWritten) {
   const auto& [wait, signal] = GetParam();
   const GeneratedCapture capture = MakeCapture(30);
@@ -470,7 +516,12 @@ TEST_P(SignalAtUserWait, EndsWithTheSignalsStatusAndEveryFileWritten) {
   program.Write(wait.typed);
   ASSERT_TRUE(program.WaitForOutput(wait.screen_shows, kRunLimit)) << program.Output();
   program.Signal(signal.number);
-  EXPECT_EQ(program.Wait(milliseconds(20000)), signal.status) << program.Errors();
+  const bool ends_normally = wait.point == WaitPoint::kFinalKey && signal.number == SIGINT;
+  EXPECT_EQ(program.Wait(milliseconds(20000)), ends_normally ? 0 : signal.status)
+      << program.Errors();
+  if (ends_normally) {
+    EXPECT_EQ(program.Errors(), "");
+  }
 
   EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
   ExpectFilesOfAnEndAt(wait.point, directory, reference);

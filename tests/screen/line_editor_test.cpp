@@ -131,6 +131,18 @@ TEST(LineEditor, EnterEndsTheLineWithTheCursorAfterTheText) {
   EXPECT_EQ(screen.CursorColumn(), 4);
 }
 
+// Escape empties a line; on an empty line it ends the line as the one that leaves the question.
+TEST(LineEditor, EscapeOnAnEmptyLineLeaves) {
+  Screen screen;
+  LineEditor editor(screen);
+  TypeText(editor, "abc");
+  EXPECT_FALSE(editor.Apply(Named(KeyName::kEscape)));
+  EXPECT_EQ(editor.Text(), "");
+  EXPECT_TRUE(editor.Apply(Named(KeyName::kEscape)));
+  EXPECT_EQ(editor.Text(), LineEditor::kLeaveLine);
+  EXPECT_EQ(screen.RowText(1), "");  // nothing of it is shown
+}
+
 TEST(LineEditor, AcceptsAtMost255Bytes) {
   Screen screen;
   LineEditor editor(screen);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/terminal_grid.h"
+
 namespace recipesort {
 namespace {
 
@@ -150,10 +152,116 @@ TEST_F(PainterTest, SmallTerminalGetsOnlyTheCellsItCanShow) {
 // The notice in place of the screen: the terminal cleared as a first paint clears it, the text at
 // its top left, and the screen drawn whole once it can be shown again.
 TEST_F(PainterTest, ANoticeClearsTheTerminalAndTheNextPaintDrawsEverything) {
-  EXPECT_EQ(painter.PaintNotice("too small"), "\x1b[0m\x1b[H\x1b[2Jtoo small");
+  const std::vector<std::string> notice = {"too small", "make it larger"};
+  EXPECT_EQ(painter.PaintNotice(notice, 12),
+            "\x1b[0m\x1b[H\x1b[2J\x1b[1;1Htoo small\x1b[2;1Hmake it larg");
   const std::string out = Paint();
   EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0U);
   EXPECT_GT(out.size(), 2000U);
+}
+
+// ---- A window of 24 rows ----
+
+// The model's rows that hold text, top to bottom, as (row, text).
+std::vector<std::string> RowsWithText(const Screen& screen) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (!screen.RowText(row).empty()) rows.push_back(screen.RowText(row));
+  }
+  return rows;
+}
+
+std::vector<std::string> RowsWithText(const testing::TerminalGrid& grid) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= grid.Rows(); ++row) {
+    if (!grid.RowText(row).empty()) rows.push_back(grid.RowText(row));
+  }
+  return rows;
+}
+
+// Screens by the rows that hold text, and the row a 24-row window leaves out: the lowest blank
+// one, so that every text is shown in its order and only a blank row is lost.
+TEST(RowLeftOut, TheLowestBlankRowGoesAndEveryTextStays) {
+  struct FitCase {
+    const char* what;
+    std::vector<int> rows_with_text;
+    int left_out;
+  };
+  std::vector<int> all_rows;
+  for (int row = 1; row <= kScreenRows; ++row) all_rows.push_back(row);
+  std::vector<int> all_but_ten = all_rows;
+  std::erase(all_but_ten, 10);
+  const std::vector<FitCase> cases = {
+      {"row 25 blank, as the program keeps it", {1, 2, 23, 24}, 25},
+      {"row 24 blank under a note on row 25", {1, 3, 23, 25}, 24},
+      {"rows 24 and 25 both taken, row 10 blank", all_but_ten, 10},
+      {"an empty screen", {}, 25},
+      {"no blank row: row 25 is lost", all_rows, 25},
+  };
+  for (const FitCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    Screen screen;
+    for (const int row : test.rows_with_text) {
+      screen.MoveCursor(row, 3);
+      screen.PrintText("row " + std::to_string(row), false);
+    }
+    screen.MoveCursor(1, 1);
+    EXPECT_EQ(RowLeftOut(screen, kFewestRows), test.left_out);
+    EXPECT_EQ(RowLeftOut(screen, kScreenRows), 0);
+    TerminalPainter painter;
+    testing::TerminalGrid window(kFewestRows, kScreenColumns);
+    window.Take(painter.Paint(screen, kFewestRows, kScreenColumns));
+    std::vector<std::string> expected = RowsWithText(screen);
+    if (test.rows_with_text.size() == all_rows.size()) expected.pop_back();
+    EXPECT_EQ(RowsWithText(window), expected);
+    for (int row = 1; row <= kFewestRows; ++row) {
+      const int model_row = row < test.left_out ? row : row + 1;
+      EXPECT_EQ(window.RowText(row), screen.RowText(model_row)) << "terminal row " << row;
+    }
+  }
+}
+
+// The cursor stands where its text went: below the left-out row one row higher, on the left-out
+// row itself on the row that took its place.
+TEST(RowLeftOut, TheCursorMovesWithItsRow) {
+  struct CursorCase {
+    int row;
+    int left_out;
+    int terminal_row;
+  };
+  for (const CursorCase& test :
+       {CursorCase{25, 24, 24}, CursorCase{24, 24, 24}, CursorCase{12, 10, 11},
+        CursorCase{9, 10, 9}, CursorCase{25, 0, 25}, CursorCase{25, 25, 24}}) {
+    EXPECT_EQ(TerminalRowOf(test.row, test.left_out), test.terminal_row)
+        << test.row << " without " << test.left_out;
+  }
+  Screen screen;
+  screen.MoveCursor(25, 1);
+  screen.PrintText("Recipes set aside", false);
+  TerminalPainter painter;
+  testing::TerminalGrid window(kFewestRows, kScreenColumns);
+  window.Take(painter.Paint(screen, kFewestRows, kScreenColumns));
+  EXPECT_EQ(window.RowText(24), "Recipes set aside");
+  EXPECT_EQ(window.CursorRow(), 24);
+  EXPECT_EQ(window.CursorColumn(), 18);
+}
+
+// A screen whose blank row moves (a note written on row 25 once row 24 is blank) is painted by
+// difference into the window as a full paint would show it.
+TEST(RowLeftOut, PaintsByDifferenceWhenTheLeftOutRowChanges) {
+  Screen screen;
+  screen.MoveCursor(24, 1);
+  screen.PrintText("row 24 first", false);
+  TerminalPainter painter;
+  testing::TerminalGrid window(kFewestRows, kScreenColumns);
+  window.Take(painter.Paint(screen, kFewestRows, kScreenColumns));
+  EXPECT_EQ(window.RowText(24), "row 24 first");
+  screen.ClearScreen();
+  screen.MoveCursor(25, 1);
+  screen.PrintText("then row 25", false);
+  window.Take(painter.Paint(screen, kFewestRows, kScreenColumns));
+  EXPECT_EQ(window.RowText(24), "then row 25");
+  for (int row = 1; row < kFewestRows; ++row) EXPECT_EQ(window.RowText(row), "") << row;
 }
 
 // Taking the terminal over and giving it back, byte for byte: the user's screen, cursor style,

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "platform/ending.h"
+#include "platform/signals.h"
 #include "tests/support/fake_device.h"
 
 namespace recipesort {
@@ -310,6 +311,84 @@ TEST(ErrorScreenDrawingTest, YellowOnBlueWithTheCursorBelowTheLastLine) {
   EXPECT_EQ(screen.At(18, 42).foreground, 14);
   EXPECT_EQ(screen.CursorRow(), 21);
   EXPECT_EQ(screen.CursorColumn(), 1);
+}
+
+// Row 24 is where a terminal asks for the key that leaves: it must be empty on every screen, and
+// row 25 stays empty, so that a window of 24 rows shows the whole screen.
+TEST(ErrorScreenDataTest, RowsTwentyFourAndTwentyFiveAreEmptyOnEveryScreen) {
+  for (const ErrorScreen* screen : kAllScreens) {
+    SCOPED_TRACE(std::string(screen->heading));
+    testing::FakeDevice device;
+    Console console(device);
+    console.SetColours(15, 1);
+    console.ClearScreen();
+    DrawRecipeError(console, *screen, 12345);
+    EXPECT_EQ(console.ScreenModel().RowText(24), "");
+    EXPECT_EQ(console.ScreenModel().RowText(25), "");
+  }
+}
+
+// At a terminal the screen is drawn before the alert sounds, then waits for a key under "Press
+// any key to leave"; in a transcript nothing waits and the screen is as it always was.
+TEST(ShowRecipeErrorTest, DrawnBeforeTheAlertAndKeptUntilAKeyAtATerminal) {
+  for (const bool interactive : {true, false}) {
+    SCOPED_TRACE(interactive ? "terminal" : "transcript");
+    testing::FakeDevice device;
+    device.interactive = interactive;
+    Console console(device);
+    console.SetColours(15, 1);
+    console.ClearScreen();
+    int status = -1;
+    try {
+      ShowRecipeError(console, kOtherError, 57);
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(status, kExitRecipeError);
+    EXPECT_NE(device.screen_at_tones.find("-=< ERROR IN OTHER TYPE RECIPE >=-"), std::string::npos);
+    EXPECT_NE(device.screen_at_tones.find("This recipe starts on line 57  in your"),
+              std::string::npos);
+    EXPECT_EQ(device.screen_at_tones.find("Press any key"), std::string::npos);
+    const Screen& screen = console.ScreenModel();
+    EXPECT_EQ(device.key_waits, interactive ? 1 : 0);
+    EXPECT_EQ(screen.RowText(24),
+              interactive ? std::string(29, ' ') + "Press any key to leave" : "");
+    // No input is open here: the message names no file before the line.
+    EXPECT_EQ(console.Outcome().error.find(
+                  ":57: an OTHER recipe is longer than 200 lines or has no '---End' line\n"),
+              std::string_view("recipesort: ").size())
+        << console.Outcome().error;
+  }
+}
+
+// A signal during the alert or the key wait ends the run as that signal, and the plain-text
+// message still names the line.
+TEST(ShowRecipeErrorTest, ASignalDuringTheAlertOrTheWaitKeepsTheMessage) {
+  struct SignalCase {
+    const char* when;
+    bool during_tones;
+  };
+  for (const SignalCase& test : {SignalCase{"tones", true}, SignalCase{"key wait", false}}) {
+    SCOPED_TRACE(test.when);
+    testing::FakeDevice device;
+    device.interactive = true;
+    (test.during_tones ? device.signal_during_tones : device.signal_during_key_wait) = SIGINT;
+    device.signal_at_key_wait = test.during_tones ? 0 : 1;
+    Console console(device);
+    int status = -1;
+    try {
+      ShowRecipeError(console, kVittlesError, 57);
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    }
+    ClearPendingSignal();
+    EXPECT_EQ(status, 130);
+    EXPECT_EQ(device.key_waits, test.during_tones ? 0 : 1);
+    const std::string& error = console.Outcome().error;
+    EXPECT_EQ(error.find("recipesort: :57: a Vittles recipe is longer than 200 lines"), 0U)
+        << error;
+    EXPECT_NE(error.find("\nrecipesort: ended by SIGINT"), std::string::npos) << error;
+  }
 }
 
 TEST(ShowRecipeErrorTest, SoundsTheAlertAndEndsWithStatusOne) {

@@ -6,14 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/run_lock.h"
+#include "sorter/capture_name.h"
 #include "tests/support/fake_device.h"
 #include "tests/support/scratch_directory.h"
 
@@ -131,6 +136,72 @@ TEST_F(ListingTest, LongNamesAreShownWholeInWholeCells) {
   EXPECT_NE(shown.find(long_name), std::string::npos) << shown;
 }
 
+// A name typed as its cell shows it: the blanks that pad the part before the dot go; every
+// other blank stays.
+TEST(NameFromListing, DropsThePaddingBeforeTheDot) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"SAMPLE  .TXT", "SAMPLE.TXT"},
+      {"DELP    .CFG", "DELP.CFG"},
+      {"SAMPLE.TXT", "SAMPLE.TXT"},
+      {"MY FILE .TXT", "MY FILE.TXT"},
+      {"NODOT", "NODOT"},
+      {"A  .B  .C", "A.B  .C"},
+      {"dir/X   .TXT", "dir/X.TXT"},
+      {"", ""},
+  };
+  for (const auto& [shown, name] : cases) EXPECT_EQ(NameFromListing(shown), name) << shown;
+  // Every cell of the listing, typed as shown without its trailing blanks, names its entry.
+  for (const std::string entry : {"SAMPLE.TXT", "A.B", "LONGERNAME.MMF", "X"}) {
+    std::string cell = ListingCell(DirectoryEntry{entry, false});
+    cell.erase(cell.find_last_not_of(' ') + 1);
+    EXPECT_EQ(NameFromListing(cell), entry) << cell;
+  }
+}
+
+TEST_F(ListingTest, ACaptureIsFoundAsTypedInAnyCaseOrAsListed) {
+  MakeFile("SAMPLE.TXT");
+  MakeFile("MY FILE .TXT");
+  struct FindCase {
+    std::string typed;
+    std::string name;                // to open
+    std::optional<Failure> failure;  // none: found
+  };
+  const FindCase cases[] = {
+      {"SAMPLE.TXT", "SAMPLE.TXT", std::nullopt},
+      {"sample.txt", "sample.txt", std::nullopt},  // the open finds it in another case
+      {"SAMPLE  .TXT", "SAMPLE.TXT", std::nullopt},
+      {"sample  .txt", "sample.txt", std::nullopt},
+      {"MY FILE .TXT", "MY FILE .TXT", std::nullopt},  // the exact name comes first
+      {"SAMPEL.TXT", "SAMPEL.TXT", Failure::kFileNotFound},
+      {"NODIR/SAMPLE.TXT", "NODIR/SAMPLE.TXT", Failure::kPathNotFound},
+      {"SAMPLE.TXT/X", "SAMPLE.TXT/X", Failure::kPathNotFound},
+      {"", "", Failure::kBadFileNameOrNumber},
+  };
+  for (const FindCase& each : cases) {
+    SCOPED_TRACE(each.typed);
+    const CaptureLookup lookup = FindCapture(SystemFiles(), each.typed);
+    EXPECT_EQ(lookup.failure, each.failure);
+    EXPECT_EQ(lookup.name, each.name);
+    if (each.failure && !each.typed.empty()) {
+      EXPECT_EQ(lookup.cause.file, each.typed);
+    }
+  }
+}
+
+// The row under the question fits in 80 columns, a long name cut to make it fit.
+TEST(NotFoundRow, FitsTheRowAndNamesWhatWasTyped) {
+  CaptureLookup short_name{"SAMPEL.TXT", Failure::kFileNotFound, {ENOENT, "SAMPEL.TXT"}};
+  EXPECT_EQ(NotFoundRow(short_name),
+            "No file SAMPEL.TXT here; type another name, or Escape to leave.");
+  CaptureLookup long_name{std::string(100, 'A'), Failure::kFileNotFound, {}};
+  const std::string row = NotFoundRow(long_name);
+  EXPECT_EQ(row.size(), 80U) << row;
+  EXPECT_EQ(row.rfind("No file AAAA", 0), 0U) << row;
+  EXPECT_NE(row.find("A... here;"), std::string::npos) << row;
+  EXPECT_EQ(NotFoundRow({"", Failure::kBadFileNameOrNumber, {}}),
+            "No name was typed; type the capture's name, or Escape to leave.");
+}
+
 TEST_F(ListingTest, EmptyDirectoryStopsWithFileNotFound) {
   EXPECT_EQ(List(), kExitFatal);
   const Screen& screen = console.ScreenModel();
@@ -139,6 +210,23 @@ TEST_F(ListingTest, EmptyDirectoryStopsWithFileNotFound) {
   EXPECT_EQ(screen.RowText(2), "");
   EXPECT_EQ(screen.RowText(3).rfind("File not found in module recipesort at address ", 0), 0U)
       << screen.RowText(3);
+}
+
+// The run's lock file is the program's, not the user's: it is not listed, though other hidden
+// files are, and a directory that holds nothing else is as empty as before.
+TEST_F(ListingTest, TheRunLockFileIsNotListed) {
+  MakeFile(std::string(kRunLockName));
+  EXPECT_EQ(List(), kExitFatal);
+  EXPECT_EQ(console.ScreenModel().RowText(3).rfind("File not found", 0), 0U)
+      << console.ScreenModel().RowText(3);
+}
+
+TEST_F(ListingTest, OtherHiddenFilesAreListedBesideTheRunLockFile) {
+  MakeFile(std::string(kRunLockName));
+  MakeFile(".old");
+  MakeFile("DELP.CFG");
+  ASSERT_EQ(List(), -1);
+  EXPECT_EQ(console.ScreenModel().RowText(2), "        .old      DELP    .CFG");
 }
 
 }  // namespace

@@ -47,6 +47,31 @@ TEST(ExtractedTerminatorTest, LooksAtColumns26To38) {
   EXPECT_FALSE(IsExtractedTerminator(rule));
 }
 
+// The later form's end line, five hyphens, ends an old-form recipe too, with blanks after it or
+// none. Only that line: a line of hyphens that stops short of column 38 with more or fewer of
+// them, or with anything but blanks after them, is text of the recipe.
+TEST(ExtractedTerminatorTest, FiveHyphensAlone) {
+  struct Case {
+    std::string line;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"-----", true},
+      {"----- ", true},
+      {"-----     ", true},
+      {"----", false},
+      {"------", false},
+      {Hyphens(37), false},
+      {Hyphens(38), true},  // thirteen hyphens from column 26
+      {"-----SAUCE-----", false},
+      {"----- SAUCE", false},
+      {"-----\t", false},
+      {" -----", false},
+      {"-----x", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsExtractedTerminator(c.line), c.ends) << c.line;
+}
+
 TEST(ExtractedColumnCheckTest, ClassifiesLineStarts) {
   struct Case {
     std::string line;
@@ -119,6 +144,8 @@ TEST(ImportableRepairTest, RepairsBySlot) {
       {"slot 3 hyphens as read", 3, "-----", "-----"},
       {"slot 4 terminator as read", 4, "--- ", "--- "},
       {"slot 5 terminator as read", 5, "MMMMM", "MMMMM"},
+      {"slot 5 terminator with blanks as read", 5, "MMMMM  ", "MMMMM  "},
+      {"slot 3 terminator with blanks as read", 3, "MMMMM ", "MMMMM "},
       {"slot 5 hyphens as read", 5, Hyphens(79), Hyphens(79)},
       {"slot 4 blanks before hyphens are no terminator", 4, "  -----", "-----"},
       {"slot 3 rule line as read", 3, "  ~" + Hyphens(72), "  ~" + Hyphens(72)},
@@ -135,9 +162,52 @@ TEST(ImportableRepairTest, RepairsBySlot) {
   std::string scratch;
   for (const Case& c : cases) {
     std::string line = c.line;
-    RepairImportableLine(line, c.slot, scratch);
+    RepairImportableLine(line, c.slot, ImportableHead::kUsual, scratch);
     EXPECT_EQ(line, c.repaired) << c.what;
   }
+}
+
+// With the title right after the header, slot 5 holds no servings line and is left as read; the
+// slots before it are repaired as in the usual layout, and so are the section lines after it.
+TEST(ImportableRepairTest, TitleRightAfterTheHeaderLeavesSlot5AsRead) {
+  struct Case {
+    const char* what;
+    std::size_t slot;
+    std::string line;
+    std::string repaired;
+  };
+  const Case cases[] = {
+      {"slot 3 gets five blanks", 3, "   Servings: 4", "     Servings: 4"},
+      {"slot 4 loses its blanks", 4, "      Yield: 4", "Yield: 4"},
+      {"slot 5 ingredient as read", 5, "  1 c  lentils", "  1 c  lentils"},
+      {"slot 5 blanks as read", 5, "      Servings: 4", "      Servings: 4"},
+      {"slot 7 section", 7, "  MMMMM--SAUCE--", "-------SAUCE--"},
+  };
+  std::string scratch;
+  for (const Case& c : cases) {
+    std::string line = c.line;
+    RepairImportableLine(line, c.slot, ImportableHead::kTitleAfterHeader, scratch);
+    EXPECT_EQ(line, c.repaired) << c.what;
+  }
+}
+
+TEST(ImportableRepairTest, TheSecondLineShowsWhereTheTitleStands) {
+  struct Case {
+    std::string second_line;
+    ImportableHead head;
+  };
+  const Case cases[] = {
+      {"      Title: Lentil Soup", ImportableHead::kTitleAfterHeader},
+      {"Title: Lentil Soup", ImportableHead::kTitleAfterHeader},
+      {"Title: ", ImportableHead::kTitleAfterHeader},
+      {"", ImportableHead::kUsual},
+      {"     ", ImportableHead::kUsual},
+      {"Title:Soup", ImportableHead::kUsual},
+      {"TITLE: Soup", ImportableHead::kUsual},
+      {" Categories: Soups", ImportableHead::kUsual},
+      {"  The title of a recipe", ImportableHead::kUsual},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ImportableHeadOf(c.second_line), c.head) << c.second_line;
 }
 
 TEST(ImportableTerminatorTest, FormsThatEndARecipe) {
@@ -160,7 +230,16 @@ TEST(ImportableTerminatorTest, FormsThatEndARecipe) {
       {"--- tear", true},
       {"---x", false},
       {"MMMMM", true},
-      {"MMMMM ", false},
+      // Blanks after it, which mail software and editors add, change nothing; anything else
+      // after it, a tab among them, makes it no terminator.
+      {"MMMMM ", true},
+      {"MMMMM    ", true},
+      {"MMMMM\t", false},
+      {"MMMMM \t", false},
+      {"MMMMM x", false},
+      {"MMMMM-", false},
+      {" MMMMM", false},
+      {"MMMM ", false},
       {"MMMMMM", false},
       {std::string(29, ' ') + Hyphens(20), true},
       {std::string(29, ' ') + Hyphens(19), false},
@@ -180,11 +259,11 @@ TEST(ImportableTerminatorTest, FormsThatEndARecipe) {
 TEST(ImportableTerminatorTest, RepairedSectionEndsOnlyWithHyphensAt35) {
   std::string scratch;
   std::string section = "MMMMM--SAUCE";
-  RepairImportableLine(section, 7, scratch);
+  RepairImportableLine(section, 7, ImportableHead::kUsual, scratch);
   EXPECT_FALSE(IsImportableTerminator(section));
 
   std::string rule = "MMMMM" + Hyphens(60);
-  RepairImportableLine(rule, 7, scratch);
+  RepairImportableLine(rule, 7, ImportableHead::kUsual, scratch);
   EXPECT_EQ(rule, Hyphens(65));
   EXPECT_TRUE(IsImportableTerminator(rule));
 }

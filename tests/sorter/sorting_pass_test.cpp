@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "platform/ending.h"
+#include "screen/line_editor.h"
 #include "sorter/capture_cycle.h"
 #include "sorter/input_lines.h"
 #include "sorter/sorting_pass.h"
@@ -131,8 +132,10 @@ TEST(RecipeBufferTest, GrowsPastTheUsualSizeKeepingEveryLine) {
 // Runs the whole pass in `dir` on the fake device, as the program would in that directory.
 class PassRun {
  public:
-  PassRun(const ScratchDirectory& dir, const std::vector<std::string>& capture) {
-    dir.WriteFile("CAPTURE.TXT", testing::CrLfLines(capture));
+  PassRun(const ScratchDirectory& dir, const std::vector<std::string>& capture)
+      : PassRun(dir, testing::CrLfLines(capture)) {}
+  PassRun(const ScratchDirectory& dir, const std::string& capture) {
+    dir.WriteFile("CAPTURE.TXT", capture);
     dir.WriteFile("DELP.CFG", "0\r\n0\r\n0\r\n");
     std::vector<char> previous(4096);
     if (::getcwd(previous.data(), previous.size()) != nullptr) previous_ = previous.data();
@@ -147,6 +150,7 @@ class PassRun {
     EXPECT_EQ(::chdir(previous_.c_str()), 0);
   }
   const Screen& Model() { return console_.ScreenModel(); }
+  const RunOutcome& Outcome() { return console_.Outcome(); }
   int Foreground(int row, int column) { return Model().At(row, column).foreground; }
 
  private:
@@ -154,6 +158,32 @@ class PassRun {
   FakeDevice device_;
   Console console_{device_};
 };
+
+// The SUB bytes that the capture's reading passed over reach the report; those that end it do
+// not count.
+TEST(SortingPassTest, NotesTheSubsPassedOverForTheReport) {
+  struct Case {
+    const char* what;
+    std::string capture;
+    std::int64_t passed_over;
+  };
+  const Case cases[] = {
+      {"none", "---Start\r\nSoup\r\n---End\r\n", 0},
+      {"only at the end", "---Start\r\nSoup\r\n---End\r\n\x1a\x1a\r\n", 0},
+      {"one after each of three joined files, the last at the end",
+       "a\r\n\x1a"
+       "b\n\x1a"
+       "c\r\n\x1a",
+       2},
+      {"inside a line", "so\x1aup\r\n", 1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    ScratchDirectory dir;
+    PassRun run(dir, test.capture);
+    EXPECT_EQ(run.Outcome().subs_passed_over, test.passed_over);
+  }
+}
 
 TEST(SortingPassColourTest, BlocksInTheirKindsColours) {
   ScratchDirectory dir;
@@ -214,6 +244,77 @@ TEST(SummaryLabelColumnTest, LabelFollowsACountThatReachesIt) {
       {0, 6}, {7, 6}, {999, 6}, {1000, 7}, {1024, 7}, {99999, 8}, {100000, 9}, {1234567890123, 16},
   };
   for (const auto& [count, column] : cases) EXPECT_EQ(SummaryLabelColumn(count), column) << count;
+}
+
+// The question for the capture's name, on a device that answers from a script, in a scratch
+// directory that is the current one.
+class QuestionTest : public ::testing::Test {
+ protected:
+  QuestionTest() {
+    dir_.WriteFile("CAPTURE.TXT", testing::CrLfLines({"---Start", "Soup", "---End", "chatter"}));
+    dir_.WriteFile("DELP.CFG", testing::CrLfLines({"0", "0", "0"}));
+  }
+  // Runs the pass on the typed lines; the status it ended with (-1: it returned).
+  int Run(std::vector<std::string> typed, bool interactive) {
+    device_.interactive = interactive;
+    device_.typed_lines.assign(typed.begin(), typed.end());
+    try {
+      RunSortingPass(console_);
+    } catch (const ProgramEnd& end) {
+      return end.status;
+    }
+    console_.Files().CloseAll();  // as the conversion pass does first
+    return -1;
+  }
+  const Screen& Model() const { return console_.ScreenModel(); }
+
+  ScratchDirectory dir_{ScratchDirectory::Current::kYes};
+  FakeDevice device_;
+  Console console_{device_};
+};
+
+// At a terminal a name that finds no file is asked for again, the reason on the row below the
+// question, until Escape leaves with nothing created.
+TEST_F(QuestionTest, AtATerminalAsksAgainUntilEscape) {
+  EXPECT_EQ(Run({"", "NOPE.TXT", std::string(LineEditor::kLeaveLine)}, true), kExitLeftTheQuestion);
+  EXPECT_EQ(Model().RowText(4), "What is the name of the Input File? =*---> ?");
+  EXPECT_EQ(Model().RowText(5), "No file NOPE.TXT here; type another name, or Escape to leave.");
+  EXPECT_EQ(console_.Outcome().error, LeftTheQuestionText());
+  EXPECT_FALSE(console_.Outcome().finished);
+  EXPECT_FALSE(dir_.Exists("OTHER"));
+  EXPECT_TRUE(device_.typed_lines.empty());  // every line was asked for
+}
+
+TEST_F(QuestionTest, AtATerminalTheListingsFormFindsTheFileAfterAMistake) {
+  EXPECT_EQ(Run({"CAPTURE.TX", "CAPTURE .TXT"}, true), -1);
+  EXPECT_EQ(dir_.ReadFile("OTHER"), testing::CrLfLines({"---Start", "Soup", " ", "---End", "\r"}));
+}
+
+// Unattended, the first name that fails ends the run as the open fails: it never loops.
+TEST_F(QuestionTest, UnattendedAFailedNameEndsTheRun) {
+  EXPECT_EQ(Run({"NOPE.TXT", "CAPTURE.TXT"}, false), kExitFatal);
+  EXPECT_EQ(device_.typed_lines.size(), 1U);
+  EXPECT_EQ(Run({}, false), kExitFatal);  // the end of the input: an empty name
+  EXPECT_FALSE(dir_.Exists("OTHER"));
+}
+
+// A listing that reaches row 24 moves up a row, so that the reason stands on row 24 below the
+// question, and row 25 stays free.
+// A terminal whose input has ended (a hang-up, a closed pseudo-terminal) can type nothing more:
+// the name fails as unattended, instead of being asked for again for ever.
+TEST_F(QuestionTest, AtATerminalWhoseInputEndedAFailedNameEndsTheRun) {
+  EXPECT_EQ(Run({"NOPE.TXT"}, true), kExitFatal);
+  EXPECT_TRUE(device_.typed_lines.empty());
+  EXPECT_FALSE(dir_.Exists("OTHER"));
+}
+
+TEST_F(QuestionTest, AfterALongListingTheReasonStandsOnRow24) {
+  for (int file = 0; file < 100; ++file) dir_.WriteFile("F" + std::to_string(file), "");
+  EXPECT_EQ(Run({"NOPE.TXT", std::string(LineEditor::kLeaveLine)}, true), kExitLeftTheQuestion);
+  EXPECT_EQ(Model().RowText(23), "What is the name of the Input File? =*---> ?");
+  EXPECT_EQ(Model().RowText(24), "No file NOPE.TXT here; type another name, or Escape to leave.");
+  EXPECT_EQ(Model().RowText(25), "");
+  EXPECT_NE(Model().RowText(22).find("Bytes free"), std::string::npos) << Model().RowText(22);
 }
 
 }  // namespace

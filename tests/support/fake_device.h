@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/device.h"
+#include "platform/signals.h"
 #include "screen/line_editor.h"
 
 namespace recipesort::testing {
@@ -25,6 +26,12 @@ class FakeDevice final : public Device {
   int presents = 0;
   int restores = 0;
   std::vector<Tone> tones;
+  std::string screen_at_tones;  // the screen shown when the tones began
+  // A termination signal that arrives while the tones play, or during the key waits from the
+  // given one on (counted from 1); 0 for none.
+  int signal_during_tones = 0;
+  int signal_at_key_wait = 0;
+  int signal_during_key_wait = 0;
   std::string last_snapshot;  // the screen at the last urgent present or restore
   // Whether last_snapshot is kept; a caller that never looks at it saves the copies.
   bool keep_screens = true;
@@ -39,6 +46,9 @@ class FakeDevice final : public Device {
   void WaitForKey(const Screen& screen) override {
     ++key_waits;
     Keep(screen);
+    if (signal_at_key_wait != 0 && key_waits >= signal_at_key_wait) {
+      RecordSignal(signal_during_key_wait);
+    }
   }
   bool ReadTypedLine(Screen& screen, std::string& line) override {
     Keep(screen);
@@ -53,8 +63,10 @@ class FakeDevice final : public Device {
     return true;
   }
   void DiscardTypeAhead() override { ++discards; }
-  void PlayTones(std::span<const Tone> played) override {
+  void PlayTones(const Screen& screen, std::span<const Tone> played) override {
+    screen_at_tones = screen.Snapshot();
     tones.insert(tones.end(), played.begin(), played.end());
+    if (signal_during_tones != 0) RecordSignal(signal_during_tones);
   }
   bool IsInteractive() const override { return interactive; }
   void Restore(const Screen& screen) override {

@@ -2,12 +2,15 @@
 #include "tests/support/scratch_directory.h"
 
 #include <stdlib.h>  // mkdtemp
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <string>
 #include <system_error>
 
 namespace recipesort::testing {
@@ -55,6 +58,25 @@ std::string ScratchDirectory::ReadFile(std::string_view name) const {
 
 bool ScratchDirectory::Exists(std::string_view name) const {
   return fs::exists(fs::path(path_) / name);
+}
+
+std::string ScratchDirectory::Inventory() const {
+  std::set<std::string> lines;
+  for (const fs::directory_entry& entry : fs::directory_iterator(path_)) {
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) != 0) {
+      ADD_FAILURE() << "cannot inspect " << entry.path();
+      continue;
+    }
+    const long long modified_ns =
+        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    lines.insert(entry.path().filename().string() + " mode " + std::to_string(info.st_mode) +
+                 " size " + std::to_string(info.st_size) + " inode " + std::to_string(info.st_ino) +
+                 " modified " + std::to_string(modified_ns) + "\n");
+  }
+  std::string inventory;
+  for (const std::string& line : lines) inventory += line;
+  return inventory;
 }
 
 }  // namespace recipesort::testing

@@ -26,6 +26,9 @@ class ScratchDirectory {
   // The bytes of the file `name`; fails the current test when it cannot be read.
   std::string ReadFile(std::string_view name) const;
   bool Exists(std::string_view name) const;
+  // Every entry by name, one line each with its type, size, permissions, inode and modification
+  // time in nanoseconds: two inventories differ when anything in the directory was touched.
+  std::string Inventory() const;
 
  private:
   std::string path_;
