@@ -22,13 +22,15 @@ targets=(
   "keep_going corpus-keep-going 4096 whole_run.dict"
 )
 
+# -reload=0: each target runs as one process, so no other adds to its corpus, and it need not
+# list the corpus directory again every second.
 pids=()
 for entry in "${targets[@]}"; do
   read -r target corpus max_len dictionary <<< "$entry"
   options=()
   [ "$dictionary" = - ] || options+=(-dict="$here/$dictionary")
   "$build/tests/fuzz/fuzz_$target" "$build/$corpus" "${options[@]}" \
-    -max_total_time="$seconds" -max_len="$max_len" -timeout=60 -rss_limit_mb=2048 \
+    -max_total_time="$seconds" -max_len="$max_len" -reload=0 -timeout=60 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
     > "$build/logs/$target.log" 2>&1 &
   pids+=("$!")

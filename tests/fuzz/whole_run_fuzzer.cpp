@@ -29,13 +29,6 @@ void ReportUnchecked() {
 
 }  // namespace
 
-// AddressSanitizer holds freed memory back for 256 MiB of frees by default, so that every run
-// works in memory that has gone cold. A run frees far less than 32 MiB: a use after free within a
-// run, or across many runs, is still caught.
-extern "C" const char* __asan_default_options() {  // NOLINT(readability-identifier-naming)
-  return "quarantine_size_mb=32";
-}
-
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   std::atexit(ReportUnchecked);
   return 0;
