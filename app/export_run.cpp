@@ -39,17 +39,25 @@ void ExportRun::Add(const FinishedRecord& record) {
   if (!sink_->Add(record)) Fail(sink_->Failure());
 }
 
-void ExportRun::Finish() {
-  if (!sink_->Finish()) Fail(sink_->Failure());
-  finished_ = true;
+ExportRun::~ExportRun() {
+  console_.Files().ForgetOutputStep(*this);
 }
 
-int ExportRun::Commit(std::optional<ExportReport>& report) {
-  if (!finished_) return ECANCELED;
-  if (const int error_number = staging_.Commit()) return error_number;
+void ExportRun::Finish() {
+  if (!sink_->Finish()) Fail(sink_->Failure());
+  console_.Files().JoinOutputs(*this);
+}
+
+std::optional<CommitFailure> ExportRun::Commit() {
+  if (const int error_number = staging_.Commit()) return CommitFailure{error_number, directory_};
   const ExportSummary& summary = sink_->Summary();
-  report = ExportReport{directory_, summary.recipes, summary.without_ingredients};
-  return 0;
+  console_.Outcome().exported =
+      ExportReport{directory_, summary.recipes, summary.without_ingredients};
+  return std::nullopt;
+}
+
+void ExportRun::Abandon() noexcept {
+  staging_.Remove();
 }
 
 std::optional<std::string> RefuseExport(const ExportOptions& options) {

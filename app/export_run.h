@@ -1,6 +1,6 @@
 // The run's export with --json DIR: the sink that the conversion pass hands its records to, the
 // notes that carry each recipe's origin from the sorting pass to it, and the staging directory
-// that becomes DIR only when the run has ended well.
+// that becomes DIR when the run's converted files take their places, in the same commit.
 #pragma once
 
 #include <memory>
@@ -14,25 +14,28 @@
 #include "console/console.h"
 #include "console/outcome.h"
 #include "export/export_sink.h"
+#include "platform/pending_outputs.h"
 
 namespace recipesort {
 
-class ExportRun final : public RecordSink {
+class ExportRun final : public RecordSink, public OutputStep {
  public:
   // Prepares the export into `options.directory`, whose emptiness and charset the command line
   // was checked for; a failure ends the program through the console's fatal stop.
   ExportRun(Console& console, const ExportOptions& options);
   ExportRun(const ExportRun&) = delete;
   ExportRun& operator=(const ExportRun&) = delete;
-  ~ExportRun() = default;  // without Commit, the staging tree goes with it
+  ~ExportRun() override;  // without Commit, the staging tree goes with it
 
   SortedRecipeLog& Log() { return origins_; }
   void Add(const FinishedRecord& record) override;
+  // Ends the export and joins it to the run's outputs, to be put in place with them.
   void Finish() override;
 
-  // After a run that ended well: renames the export onto DIR and gives the report's line; the
-  // errno when the rename failed, or ECANCELED when the export never finished.
-  int Commit(std::optional<ExportReport>& report);
+  // With the run's outputs: renames the export onto DIR and notes the report's line.
+  std::optional<CommitFailure> Commit() override;
+  // Removes the staging tree.
+  void Abandon() noexcept override;
 
  private:
   [[noreturn]] void Fail(const ExportFailure& failure);
@@ -42,7 +45,6 @@ class ExportRun final : public RecordSink {
   StagingDirectory staging_;
   OriginFiles origins_;
   std::unique_ptr<ExportSink> sink_;
-  bool finished_ = false;
 };
 
 // What an unknown charset, or a DIR that cannot take the export, makes of the command line:

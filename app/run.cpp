@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/export_run.h"
+#include "common/unfinished_run.h"
 #include "console/console.h"
 #include "convert/conversion_pass.h"
 #include "platform/ending.h"
@@ -19,6 +20,7 @@ namespace {
                             const ExportOptions& export_options,
                             std::optional<ExportRun>& exporting) {
   try {
+    ClearUpUnfinishedRun(console);
     if (export_options.directory) exporting.emplace(console, export_options);
     SortedRecipeLog* const log = exporting ? &exporting->Log() : nullptr;
     const SortingOutcome sorted = RunSortingPass(console, options, log);
@@ -53,28 +55,11 @@ void TryOnTheWayOut(Step step) noexcept {
 // got as far as that: the files closed, the device given back, the "Out of memory" message.
 void EndOutOfMemory(Device& device, Console* console, RunOutcome& outcome) noexcept {
   const Screen blank;  // what a device that never showed anything shows last
-  if (console != nullptr) TryOnTheWayOut([&] { console->Files().CloseAllQuietly(); });
+  if (console != nullptr) TryOnTheWayOut([&] { console->Files().AbandonOutputs(); });
   TryOnTheWayOut([&] { device.Restore(console != nullptr ? console->ScreenModel() : blank); });
   TryOnTheWayOut([&] {
     if (outcome.error.empty()) outcome.error = FailureText(Failure::kOutOfMemory, FailureCause{});
   });
-}
-
-// A run that ended well puts its export in place; any other end leaves none, and the staging
-// tree goes with the export. A rename that fails is the run's failure.
-int EndExport(std::optional<ExportRun>& exporting, int status, RunOutcome& outcome) {
-  if (!exporting) return status;
-  const bool ended_well = outcome.finished && (status == kExitNormal || status == kExitRecipeError);
-  if (ended_well) {
-    if (const int error_number = exporting->Commit(outcome.exported)) {
-      outcome.finished = false;
-      outcome.error +=
-          FailureText(FailureFromErrno(error_number), FailureCause{error_number, "--json"});
-      status = kExitFatal;
-    }
-  }
-  exporting.reset();
-  return status;
 }
 
 int RunOver(Device& device, const SortingOptions& options, const ExportOptions& export_options,
@@ -93,8 +78,10 @@ int RunOver(Device& device, const SortingOptions& options, const ExportOptions& 
     // No console could be built, or the stop itself ran out of memory.
   }
   if (console) outcome = std::move(console->Outcome());
-  if (status) return EndExport(exporting, *status, outcome);
+  // The export was put in place with the run's other outputs, if the run got that far; the
+  // staging tree goes with it otherwise.
   exporting.reset();
+  if (status) return *status;
   EndOutOfMemory(device, console ? &*console : nullptr, outcome);
   return kExitFatal;
 }

@@ -1,5 +1,5 @@
 // The export's directory, all or nothing: the run writes into a hidden directory beside DIR (in
-// the same parent, so on the same file system), renamed onto DIR when the run has ended well
+// the same parent, so on the same file system), renamed onto DIR with the run's other outputs
 // (rename(2) replaces an empty directory) and removed with all it holds on any other end. The
 // run holds a lock on its staging directory while it lasts, so that a later run can tell the
 // staging tree of a run that was killed, and remove it, from one that is still under way.

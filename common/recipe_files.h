@@ -85,6 +85,30 @@ inline constexpr std::array<SortBin, 8> kSortBins = {{
      "Meal-Master", kMealMasterProgram},
 }};
 
+// The sorted files' names, in channel order: renamed into place together when the sorting pass
+// ends.
+inline constexpr std::array<std::string_view, 8> kSortedFiles = {
+    kPlatteroFile, kCompuChefFile, kMealMasterFile, kMrsFile,
+    kVittlesFile,  kOtherFile,     kStevensFile,    kImportableMealMasterFile};
+
+// Every file a run may write: checked before anything changes, and cleared up after a run that
+// was killed.
+inline constexpr std::array<std::string_view, 15> kRunOutputs = {kPlatteroFile,
+                                                                 kCompuChefFile,
+                                                                 kMealMasterFile,
+                                                                 kMrsFile,
+                                                                 kVittlesFile,
+                                                                 kOtherFile,
+                                                                 kStevensFile,
+                                                                 kImportableMealMasterFile,
+                                                                 kCompuChefConvertedFile,
+                                                                 kMealMasterConvertedFile,
+                                                                 kMrsConvertedFile,
+                                                                 kOtherConvertedFile,
+                                                                 kStevensConvertedFile,
+                                                                 kVittlesConvertedFile,
+                                                                 kRejectsFile};
+
 constexpr const SortBin& BinOf(SortedFile file) {
   return kSortBins[static_cast<std::size_t>(file)];
 }
@@ -97,5 +121,20 @@ static_assert(
       return true;
     }(),
     "kSortBins in the order of SortedFile");
+
+static_assert(
+    [] {
+      for (std::size_t index = 0; index < kSortBins.size(); ++index) {
+        if (kSortedFiles[index] != kSortBins[index].name ||
+            kRunOutputs[index] != kSortedFiles[index])
+          return false;
+      }
+      for (std::size_t index = 0; index < kConvertedFiles.size(); ++index) {
+        if (kRunOutputs[kSortedFiles.size() + index] != kConvertedFiles[index]) return false;
+      }
+      return kRunOutputs.back() == kRejectsFile &&
+             kRunOutputs.size() == kSortedFiles.size() + kConvertedFiles.size() + 1;
+    }(),
+    "kSortedFiles and kRunOutputs name the files of kSortBins, kConvertedFiles and REJECTS");
 
 }  // namespace recipesort

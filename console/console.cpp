@@ -184,7 +184,7 @@ void Console::FatalStop(Failure failure) {
     screen_.PrintText(row, true);
   }
   device_.Present(screen_, true);
-  files_.CloseAllQuietly();
+  files_.AbandonOutputs();
   if (device_.IsInteractive()) {
     screen_.LineEnd();
     screen_.PrintText(kHitAnyKey, false);
@@ -207,7 +207,7 @@ void Console::PollSignals() {
 
 void Console::EndProgram(int status) {
   PollSignals();  // a signal that arrived on the way here is how the run ended
-  files_.CloseAll();
+  files_.CommitOutputs();
   device_.Restore(screen_);
   // The restore writes a transcript's last screen: when that fails, so does the run, though its
   // files are complete.
@@ -227,7 +227,7 @@ void Console::EndEarly(std::string_view message, int status) {
   stopping_ = true;
   if (!outcome_.error_ends_run) outcome_.error.clear();
   outcome_.error += message;
-  files_.CloseAllQuietly();
+  files_.AbandonOutputs();
   device_.Restore(screen_);
   throw ProgramEnd{status};
 }

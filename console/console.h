@@ -68,14 +68,15 @@ class Console final : public Ending {
   // True once the keyboard or standard input has ended: nothing more can be typed.
   bool TypingEnded() const { return typing_ended_; }
 
-  // Writes the message line at the cursor, closes every channel, waits for a key when
-  // interactive, restores the console and ends with status 255.
+  // Writes the message line at the cursor, closes every channel and abandons the outputs not yet
+  // committed, waits for a key when interactive, restores the console and ends with status 255.
   [[noreturn]] void FatalStop(Failure failure) override;
   // Also ends the run once the screen could not be written (see OutputFailureOf).
   void PollSignals() override;
 
   // The normal end (status 0) and the end after an error screen (status 1): every channel closed
-  // with its output written, the console restored, then ProgramEnd is thrown.
+  // with its output written and every output committed, the console restored, then ProgramEnd
+  // is thrown. A signal ends the run instead, abandoning the outputs not yet committed.
   [[noreturn]] void EndProgram(int status);
 
  private:

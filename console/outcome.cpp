@@ -127,7 +127,8 @@ constexpr Advice kAdvice[] = {
     {Failure::kDiskFull, EDQUOT, FileRole::kAnyFile,
      "the disk quota ran out while %s was written; free some of your space and run again"},
     {Failure::kDiskFull, kAnyError, FileRole::kAnyFile,
-     "the disk ran full while %s was written; free some space on it and run again"},
+     "the disk ran full while %s was written; free some space on it and run again (the files of "
+     "the pass that stopped were left as they were)"},
     {Failure::kIllegalFunctionCall, kAnyError, FileRole::kAnyFile,
      "this is a fault of recipesort; please report it"},
     {Failure::kOutOfMemory, kAnyError, FileRole::kAnyFile,
@@ -161,6 +162,17 @@ constexpr std::string_view kContentAdvice[] = {
 static_assert(std::size(kContentAdvice) == static_cast<std::size_t>(ContentFault::kIncompleteGroup),
               "kContentAdvice must hold a row for every fault but kNone");
 
+// The reason given for an output name that is no regular file, and what to do about it and
+// about an output that is another name of a second one. "%s" stands for the file's name, "%o"
+// for the other one's.
+constexpr std::string_view kNotRegularText = "not a regular file";
+constexpr std::string_view kNotRegularAdvice =
+    "the sorted and converted files are written only over plain files; move %s away and run "
+    "again (nothing was changed)";
+constexpr std::string_view kSameFileAdvice =
+    "%s and %o are two names of one file; remove one of them and run again (nothing was "
+    "changed)";
+
 // Replaces the first `slot` ("%s", say) in `text` with `value`.
 void FillIn(std::string& text, std::string_view slot, std::string_view value) {
   if (const std::size_t at = text.find(slot); at != std::string::npos) {
@@ -193,6 +205,8 @@ bool Fits(const Advice& row, Failure failure, const FailureCause& cause) {
 // The advice of the tables that fits the failure and its cause best: what is wrong with the
 // content, or else the first row of kAdvice that fits.
 std::string_view AdviceTextFor(Failure failure, const FailureCause& cause) {
+  if (cause.output == OutputFault::kNotRegular) return kNotRegularAdvice;
+  if (cause.output == OutputFault::kSameFile) return kSameFileAdvice;
   if (cause.content != ContentFault::kNone) {
     return kContentAdvice[static_cast<std::size_t>(cause.content) - 1];
   }
@@ -274,6 +288,7 @@ std::string FailureAdvice(Failure failure, const FailureCause& cause) {
   FillIn(advice, "%i", Printable(cause.item));
   FillIn(advice, "%n", std::to_string(cause.items) + (cause.items == 1 ? " number" : " numbers"));
   FillIn(advice, "%p", kInstalledSettingsFile);
+  FillIn(advice, "%o", cause.other_file);
   return advice;
 }
 
@@ -318,7 +333,12 @@ std::string ReportText(const RunOutcome& outcome) {
 std::string FailureText(Failure failure, const FailureCause& cause) {
   std::string first(kProgram);
   if (!cause.file.empty()) first += cause.file + ": ";
-  if (cause.error_number != 0) {
+  if (cause.output == OutputFault::kNotRegular) {
+    first += kNotRegularText;
+  } else if (cause.output == OutputFault::kSameFile) {
+    first +=
+        "the same file as " + cause.other_file + " (" + std::string(FailureMessage(failure)) + ")";
+  } else if (cause.error_number != 0) {
     first += std::strerror(cause.error_number);
     first += " (";
     first += FailureMessage(failure);
@@ -338,7 +358,7 @@ std::string SignalText(int signal_number) {
     text += description;
     text += ")";
   }
-  return text + "; the files written so far are closed\n";
+  return text + "; the files of the pass under way were left as they were\n";
 }
 
 std::string RecipeErrorText(std::string_view file, std::int64_t line_number,
@@ -367,6 +387,13 @@ std::string SetAsideText(std::int64_t count, std::string_view rejects_file) {
   text.append(std::to_string(count)).append(count == 1 ? " recipe" : " recipes");
   text.append(" set aside in ").append(rejects_file);
   return text.append(", each after a line that says why; mend them and run again\n");
+}
+
+std::string RollBackText(std::string_view file, std::int64_t bytes_removed) {
+  std::string text(kProgram);
+  text.append(file).append(": rolled back; a run that did not finish had appended ");
+  text.append(std::to_string(bytes_removed)).append(bytes_removed == 1 ? " byte" : " bytes");
+  return text.append(", now taken out again\n");
 }
 
 std::string LeftTheQuestionText() {
@@ -404,7 +431,12 @@ std::string UsageText(std::string_view error_line) {
 
 int PrintOutcome(const RunOutcome& outcome, bool report_on_standard_output, int output,
                  int errors) {
-  const int report_error = report_on_standard_output ? WriteAll(output, ReportText(outcome)) : 0;
+  int report_error = 0;
+  if (report_on_standard_output) {
+    report_error = WriteAll(output, outcome.recovery_notes + ReportText(outcome));
+  } else {
+    static_cast<void>(WriteAll(errors, outcome.recovery_notes));
+  }
   static_cast<void>(WriteAll(errors, outcome.error));
   return report_error;
 }

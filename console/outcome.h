@@ -54,6 +54,9 @@ struct RunOutcome {
   // The report's lines after its files, without the program's name or a line end: what a run
   // of many captures found (captures with no recipe, copies, names that could not be read).
   std::vector<std::string> notes;
+  // Lines about what the run found and mended before it began (a file rolled back); at the head
+  // of the report, or on standard error when there is no report.
+  std::string recovery_notes;
 };
 
 // Notes the file, or adds its count to that of the file of its name noted before (a file may be
@@ -92,6 +95,10 @@ std::string NoCaptureText(std::string_view names);
 // "recipesort: 2 recipes set aside in REJECTS, ..." for a run that set recipes aside in
 // `rejects_file`; ended by LF.
 std::string SetAsideText(std::int64_t count, std::string_view rejects_file);
+
+// "recipesort: MM2PLOUT: rolled back ..." for a file that a run which did not finish was
+// appending to, put back as that run found it; ended by LF.
+std::string RollBackText(std::string_view file, std::int64_t bytes_removed);
 
 // "recipesort: left at the question ..." for a run that the person left with Escape at the
 // question for the capture's name; ended by LF.

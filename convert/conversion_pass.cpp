@@ -63,8 +63,11 @@ constexpr std::array<Converter, 7> kConverters = {
 // Only the terminal shows the report. A FIFO or device cannot be read back, and gets no figure.
 std::int64_t RecordsOfEarlierRuns(Console& console) {
   if (!console.Output().IsInteractive()) return -1;
-  return CountLinesBeginningWith(console.Files().System(), std::string(kMealMasterConvertedFile),
-                                 kBeginLine);
+  const std::int64_t count =
+      CountLinesBeginningWith(console.Files().System(), std::string(kMealMasterConvertedFile),
+                              kBeginLine, console.Output().Keyboard());
+  console.PollSignals();  // a count given up for a signal ends the run here
+  return count;
 }
 
 // The records MM2PLOUT held before this run, as hashes, when the report is shown and there are
@@ -112,13 +115,16 @@ void RunConversionPass(Console& console, int exit_status, RecordHandOver* hand_o
 
   files.CloseAll();
   if (hand_over != nullptr) HandOverToTheEnd(console, *hand_over);
+  // The run's work is done: the converted files (and REJECTS) take their places, the export
+  // becomes its directory, and MM2PLOUT's records are committed, in that order and before the
+  // key wait, so that a run stopped there keeps them.
+  files.CommitOutputs();
   NoteRecordsInAll(console, earlier_records, held_records);
 
   console.MoveCursor(kPromptRow, kPromptColumn);
   console.PrintText(kExitPrompt, true);
   console.WaitForKeyWithNothingLeft();
 
-  files.CloseAll();
   console.SetColours(kFinalForeground, kFinalBackground);
   console.ClearScreen();
   console.MoveCursor(1, 1);

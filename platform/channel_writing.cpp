@@ -1,7 +1,7 @@
-// Writing to the channels: opening for writing and for appending, and output gathered in a
+// Writing to the channels: opening for writing (a new file that replaces the output when it is
+// committed) and for appending (in place under a journal, or to a copy), and output gathered in a
 // buffer of whole recipes and records, written out in one write when the next one would not fit
-// and when the channel is closed, so that a file only ever grows by whole ones. A failed write
-// cuts the file back to the end of the last whole one.
+// and when the channel is closed.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +24,8 @@ namespace {
 constexpr off_t kAppendLookBack = 128;
 // The size an output buffer starts at.
 constexpr std::size_t kFirstOutputSize = 4096;
+// A file appended to through a copy is copied in pieces of this size.
+constexpr std::size_t kCopyPiece = std::size_t{256} * 1024;
 
 // Reads `size` bytes at `offset`; 0 or the errno of the failure (EIO when the file is shorter).
 int ReadAllAt(FileSystem& system, int descriptor, char* bytes, std::size_t size, off_t offset) {
@@ -43,51 +45,75 @@ int ReadAllAt(FileSystem& system, int descriptor, char* bytes, std::size_t size,
 
 void ChannelTable::OpenForWriting(Channel channel, std::string_view name) {
   CheckChannelFree(channel);
-  // Not O_TRUNC: the file must not lose a byte before it is known not to be open already.
-  std::unique_ptr<OpenFile> file = Describe(OpenOutput(name, O_WRONLY), false);
+  CheckOutputFile(name);
+  std::unique_ptr<OpenFile> file = Describe(OpenReplacement(name, O_WRONLY, false), false);
   file->name = name;
   file->mode = Mode::kWriting;
-  CheckNotOpenElsewhere(*file);
-  // An empty file has nothing to lose. Leaving it uncut also spares the file system the flush
-  // at close that some (ext4) start for a file cut to nothing, to guard a replaced file's data.
-  file->cut_pending = file->regular && file->size > 0;
-  file->cut_at_close = file->cut_pending;
-  file->cut_length = 0;
-  PrepareOutput(*file);
   SetSlot(channel, std::move(file));
 }
 
 void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
   CheckChannelFree(channel);
   // Read access as well: the last bytes are searched for SUB.
-  std::unique_ptr<OpenFile> file = Describe(OpenOutput(name, O_RDWR), false);
-  file->name = name;
-  const std::string& path = file->name;
-  const int descriptor = file->descriptor;
-  file->mode = Mode::kAppending;
-  CheckNotOpenElsewhere(*file);
-  if (file->regular) {
-    const off_t size = file->size;
-    const off_t tail_size = std::min(size, kAppendLookBack);
-    std::array<char, kAppendLookBack> tail{};
-    off_t start = size;
-    if (tail_size > 0) {
-      const int error = ReadAllAt(system_, descriptor, tail.data(),
-                                  static_cast<std::size_t>(tail_size), size - tail_size);
-      if (error != 0) Fail(FailureFromErrno(error), error, path);
-      const auto* sub = static_cast<const char*>(
-          std::memchr(tail.data(), line_scan::kSub, static_cast<std::size_t>(tail_size)));
-      if (sub != nullptr) {
-        start = size - tail_size + (sub - tail.data());
-        file->cut_pending = true;
-        file->cut_length = start;
-      }
-    }
-    if (system_.Seek(descriptor, start, SEEK_SET) < 0) Fail(FailureFromErrno(errno), errno, path);
-    file->whole_length = start;
+  int descriptor = -1;
+  bool in_place = false;
+  if (const std::string* new_name = pending_.NewFileOf(name)) {
+    descriptor = OpenOutput(*new_name, name, O_RDWR, false);  // appended to before in this run
+  } else if (const struct stat info = CheckOutputFile(name); info.st_nlink == 0) {
+    descriptor = OpenReplacement(name, O_RDWR, false);
+  } else if (info.st_nlink > 1) {
+    // Its other names keep the earlier content: the run appends to a copy.
+    descriptor = OpenReplacement(name, O_RDWR, true);
+  } else {
+    descriptor = OpenOutput(std::string(name), name, O_RDWR, false);
+    in_place = true;
   }
-  PrepareOutput(*file);
+  std::unique_ptr<OpenFile> file = Describe(descriptor, false);
+  file->name = name;
+  file->mode = Mode::kAppending;
+  // A FIFO or device put in the name's place since it was checked.
+  if (!file->regular) RefuseOutput(Failure::kPathFileAccessError, name, OutputFault::kNotRegular);
+  if (in_place) file->journal = &pending_.JournalFor(name);
+  PlaceAppend(*file);
   SetSlot(channel, std::move(file));
+}
+
+void ChannelTable::PlaceAppend(OpenFile& file) {
+  const off_t size = file.size;
+  const off_t tail_size = std::min(size, kAppendLookBack);
+  std::array<char, kAppendLookBack> tail{};
+  off_t start = size;
+  if (tail_size > 0) {
+    const int error = ReadAllAt(system_, file.descriptor, tail.data(),
+                                static_cast<std::size_t>(tail_size), size - tail_size);
+    if (error != 0) Fail(FailureFromErrno(error), error, file.name);
+    const auto* sub = static_cast<const char*>(
+        std::memchr(tail.data(), line_scan::kSub, static_cast<std::size_t>(tail_size)));
+    if (sub != nullptr) {
+      start = size - tail_size + (sub - tail.data());
+      file.cut_pending = true;
+      file.cut_length = start;
+    }
+  }
+  // The last line before the append ends with a CR LF, or a CR alone; anything else would glue
+  // the first new line onto it.
+  std::array<char, 2> last{};
+  const off_t last_size = std::min<off_t>(start, 2);
+  if (last_size > 0) {
+    const int error = ReadAllAt(system_, file.descriptor, last.data(),
+                                static_cast<std::size_t>(last_size), start - last_size);
+    if (error != 0) Fail(FailureFromErrno(error), error, file.name);
+    const char final_byte = last[static_cast<std::size_t>(last_size - 1)];
+    const bool crlf = last_size == 2 && last[0] == line_scan::kCr && last[1] == line_scan::kLf;
+    file.line_end_due = !crlf && final_byte != line_scan::kCr;
+  }
+  if (file.journal != nullptr && !file.journal->Begun()) {
+    const std::size_t kept = static_cast<std::size_t>(size - start);
+    file.append_start = AppendStart{
+        size, start, std::string(tail.data() + static_cast<std::size_t>(tail_size) - kept, kept)};
+  }
+  if (system_.Seek(file.descriptor, start, SEEK_SET) < 0)
+    Fail(FailureFromErrno(errno), errno, file.name);
 }
 
 void ChannelTable::WriteLine(Channel channel, std::string_view text) {
@@ -143,24 +169,87 @@ void ChannelTable::FailWriting(Channel channel, int error_number) {
   FailWithErrno(error_number, name);
 }
 
-int ChannelTable::OpenOutput(std::string_view name, int access) {
-  if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault, 0, name);
-  const std::string path(name);
-  // O_NOFOLLOW: an output is written where it is named, never through a symbolic link.
-  const int flags = access | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-  int descriptor = -1;
-  while ((descriptor = system_.Open(path, flags, 0666)) < 0 && errno == EINTR) {
-    NoticeSignal();  // a FIFO waiting for its reader, interrupted by a termination signal
+int ChannelTable::OpenOutput(const std::string& path, std::string_view name, int access,
+                             bool create) {
+  // O_NOFOLLOW: an output is written where it is named, never through a symbolic link. A new
+  // file is made here (O_EXCL), so that no other name of it can exist.
+  // O_NONBLOCK: a FIFO put in the name's place since it was checked does not hold the open.
+  const int flags =
+      access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT | O_EXCL : 0);
+  const int descriptor = system_.Open(path, flags, 0666);
+  if (descriptor < 0) {
+    const int error = errno;
+    Fail(FailureFromOpenErrno(error, name), error, name);
   }
-  if (descriptor < 0) Fail(FailureFromOpenErrno(errno, path), errno, path);
   return descriptor;
 }
 
-void ChannelTable::PrepareOutput(OpenFile& file) {
-  // A FIFO or device whose reader stops reading must not hold a write for ever: WriteAll waits
-  // for room, and a termination signal ends that wait.
-  if (!file.regular)
-    ::fcntl(file.descriptor, F_SETFL, ::fcntl(file.descriptor, F_GETFL) | O_NONBLOCK);
+struct stat ChannelTable::CheckOutputFile(std::string_view name) {
+  if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault, 0, name);
+  struct stat info {};
+  // The new file of this name, however spelt, that is being written on a channel.
+  if (system_.LinkStatus(NewFileNameFor(name), info) == 0) CheckNotOpen(info);
+  if (system_.LinkStatus(std::string(name), info) != 0) {
+    if (errno != ENOENT) Fail(FailureFromOpenErrno(errno, name), errno, name);
+    info = {};
+    return info;  // st_nlink 0: no such file
+  }
+  if (!S_ISREG(info.st_mode))
+    RefuseOutput(Failure::kPathFileAccessError, name, OutputFault::kNotRegular);
+  CheckNotOpen(info);
+  return info;
+}
+
+void ChannelTable::CheckNotOpen(const struct stat& info) {
+  for (Channel channel = kFirstChannel; channel <= highest_open_; ++channel) {
+    const std::unique_ptr<OpenFile>& open = files_[static_cast<std::size_t>(channel)];
+    if (open != nullptr && open->device == info.st_dev && open->inode == info.st_ino)
+      Fail(Failure::kFileAlreadyOpen, 0, open->name);
+  }
+}
+
+int ChannelTable::OpenReplacement(std::string_view name, int access, bool copy) {
+  const std::string& new_name = pending_.Replace(name, copy);
+  // A new file of that name left by a run that was killed is not this run's to keep.
+  if (system_.Unlink(new_name) != 0 && errno != ENOENT) Fail(FailureFromErrno(errno), errno, name);
+  const int descriptor = OpenOutput(new_name, name, access, true);
+  if (copy) CopyInto(name, descriptor);
+  return descriptor;
+}
+
+void ChannelTable::CopyInto(std::string_view name, int descriptor) {
+  const std::string path(name);
+  const int source = system_.Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  if (source < 0) Fail(FailureFromOpenErrno(errno, path), errno, path);
+  std::string piece(kCopyPiece, '\0');
+  off_t offset = 0;
+  for (;;) {
+    if (PendingSignal() != 0) {
+      system_.Close(source);
+      NoticeSignal();
+    }
+    const ssize_t got = system_.ReadAt(source, piece.data(), piece.size(), offset);
+    if (got < 0 && errno == EINTR) continue;
+    int error = got < 0 ? errno : 0;
+    if (got > 0) {
+      error = system_.WriteAll(
+          descriptor, std::string_view(piece.data(), static_cast<std::size_t>(got)), keyboard_);
+      offset += got;
+    }
+    if (got == 0 || error != 0) {
+      system_.Close(source);
+      if (error != 0) FailWithErrno(error, path);
+      return;
+    }
+  }
+}
+
+void ChannelTable::RefuseOutput(Failure failure, std::string_view name, OutputFault fault,
+                                std::string_view other) {
+  FailureCause cause{0, std::string(name)};
+  cause.output = fault;
+  cause.other_file = other;
+  Stop(failure, std::move(cause));
 }
 
 }  // namespace recipesort

@@ -30,10 +30,11 @@ ChannelTable::ChannelTable(Ending& ending, std::size_t read_buffer_size,
       keyboard_(keyboard),
       read_buffer_size_(std::max<std::size_t>(read_buffer_size, 1)),
       write_buffer_size_(std::max<std::size_t>(write_buffer_size, 1)),
+      pending_(system),
       files_(std::make_unique<std::unique_ptr<OpenFile>[]>(kLastChannel + 1)) {}
 
 ChannelTable::~ChannelTable() {
-  CloseAllQuietly();
+  AbandonOutputs();
 }
 
 void ChannelTable::CloseAll() {
@@ -56,12 +57,52 @@ void ChannelTable::CloseAllQuietly() {
   }
 }
 
-void ChannelTable::RemoveFile(std::string_view name) {
+void ChannelTable::RemoveWhenCommitted(std::string_view name) {
   if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault, 0, name);
-  if (system_.Unlink(std::string(name)) != 0 && errno != ENOENT) {
-    const int error = errno;
-    Fail(FailureFromErrno(error), error, name);
+  pending_.Remove(name);
+}
+
+void ChannelTable::CommitOutputs(std::span<const std::string_view> names) {
+  for (Channel channel = kFirstChannel; channel <= highest_open_; ++channel) {
+    std::unique_ptr<OpenFile>& slot = files_[static_cast<std::size_t>(channel)];
+    if (slot == nullptr || slot->mode == Mode::kReading ||
+        std::find(names.begin(), names.end(), slot->name) == names.end())
+      continue;
+    const int error = slot->Close();
+    const std::string name = std::move(slot->name);
+    SetSlot(channel, nullptr);
+    if (error != 0) FailWithErrno(error, name);
   }
+  if (const std::optional<CommitFailure> failure = pending_.Commit(names))
+    FailWithErrno(failure->error_number, failure->file);
+}
+
+void ChannelTable::CommitOutputs() {
+  CloseAll();
+  if (const std::optional<CommitFailure> failure = pending_.CommitAll())
+    FailWithErrno(failure->error_number, failure->file);
+}
+
+void ChannelTable::AbandonOutputs() {
+  CloseAllQuietly();
+  pending_.Abandon();
+}
+
+std::vector<ChannelTable::RolledBackFile> ChannelTable::RecoverOutputs(
+    std::span<const std::string_view> names) {
+  std::vector<RolledBackFile> rolled_back;
+  for (const std::string_view name : names) {
+    if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault, 0, name);
+    const std::string new_name = NewFileNameFor(name);
+    struct stat info {};
+    // Only a regular file is taken for one the run left; anything else stops the open later.
+    if (system_.LinkStatus(new_name, info) == 0 && S_ISREG(info.st_mode) &&
+        system_.Unlink(new_name) != 0)
+      Fail(FailureFromErrno(errno), errno, new_name);
+    if (const RollBack back = AppendJournal::RecoverFile(system_, name); back.rolled_back)
+      rolled_back.push_back(RolledBackFile{std::string(name), back.bytes_removed});
+  }
+  return rolled_back;
 }
 
 bool ChannelTable::IsOpen(Channel channel) const {
@@ -77,11 +118,26 @@ bool ChannelTable::IsSameFile(Channel channel, std::string_view name) const {
   return info.st_dev == file.device && info.st_ino == file.inode;
 }
 
-void ChannelTable::CheckOutputName(Channel input, std::string_view name) {
-  if (IsSameFile(input, name)) Fail(Failure::kFileAlreadyOpen, 0, FileName(input));
-  struct stat info {};
-  if (system_.LinkStatus(std::string(name), info) == 0 && S_ISLNK(info.st_mode))
-    Fail(Failure::kPathFileAccessError, 0, name);
+void ChannelTable::CheckOutputs(Channel input, std::span<const std::string_view> names) {
+  struct Seen {
+    std::string_view name;
+    dev_t device;
+    ino_t inode;
+  };
+  std::vector<Seen> seen;
+  for (const std::string_view name : names) {
+    if (const std::optional<Failure> fault = NameFault(name)) Fail(*fault, 0, name);
+    if (IsSameFile(input, name)) Fail(Failure::kFileAlreadyOpen, 0, FileName(input));
+    struct stat info {};
+    if (system_.LinkStatus(std::string(name), info) != 0) continue;
+    if (!S_ISREG(info.st_mode))
+      RefuseOutput(Failure::kPathFileAccessError, name, OutputFault::kNotRegular);
+    for (const Seen& other : seen) {
+      if (other.device == info.st_dev && other.inode == info.st_ino)
+        RefuseOutput(Failure::kFileAlreadyOpen, name, OutputFault::kSameFile, other.name);
+    }
+    seen.push_back(Seen{name, info.st_dev, info.st_ino});
+  }
 }
 
 void ChannelTable::CheckOutputNameAmong(std::span<const Capture> captures, std::string_view name) {
@@ -118,7 +174,7 @@ void ChannelTable::FailPastEnd(const OpenFile& file) {
 }
 
 void ChannelTable::Fail(Failure failure) {
-  CloseAllQuietly();
+  AbandonOutputs();
   ending_.FatalStop(failure);
   std::abort();  // FatalStop never returns; the compiler cannot see that through the call
 }

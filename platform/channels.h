@@ -11,11 +11,13 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/capture_list.h"
 #include "platform/ending.h"
 #include "platform/file_system.h"
 #include "platform/line_ends.h"
+#include "platform/pending_outputs.h"
 #include "platform/read_window.h"
 #include "platform/signals.h"
 
@@ -67,24 +69,51 @@ class ChannelTable {
   // refuses a symbolic link); when that open fails or finds a file other than the one listed,
   // the usual OpenForReading decides.
   void OpenCaptureForReading(Channel channel, const Capture& capture, LineEnds line_ends);
-  // Creates the file, or empties an existing one once its first output is written out or it is
-  // closed: it ends up holding exactly what is written after this open.
+  // Writes a new file that replaces `name` when the outputs are committed, so that it then holds
+  // exactly what is written after this open; until then the file of that name, and every other
+  // name of it, keeps what it held.
   void OpenForWriting(Channel channel, std::string_view name);
   // Writes after the present content; a SUB among the last 128 bytes marks where it ends, and
-  // everything from there on is replaced as soon as something is written. A missing file is
-  // created empty.
+  // everything from there on is replaced as soon as something is written. A regular file with
+  // one name is appended to in place, under its journal (append_journal.h), after a CR LF when
+  // its last line has none; a missing file, and a file with other names (hard links), are
+  // written as a new file (a copy) that replaces it at the commit.
   void OpenForAppending(Channel channel, std::string_view name);
   // Opening a file that is already open on another channel stops with "File already open",
   // unless both channels read it. Files are told apart by device and inode, not by name. An
-  // output name that is a symbolic link stops with "Path/File access error".
+  // output name that exists and is not a regular file (a symbolic link among them) stops with
+  // "Path/File access error", as not a regular file.
 
-  // Stops, before anything is opened or emptied, when `name` cannot be an output while `input`
-  // is read: "File already open" when it names the file open on `input` (however spelt), and
-  // "Path/File access error" when it is a symbolic link.
-  void CheckOutputName(Channel input, std::string_view name);
-  // CheckOutputName for a run of many captures, before any of them is open: "File already open"
+  // For a run of many captures, before any of them is open: "File already open"
   // naming the capture whose identity, as it was listed, `name` has.
   void CheckOutputNameAmong(std::span<const Capture> captures, std::string_view name);
+  // Stops, before anything is opened or emptied, when `names` cannot be the outputs while
+  // `input` is read: a name that exists and is not a regular file; a name of the file open on
+  // `input` (however spelt) or of the file of another of the names: "File already open".
+  void CheckOutputs(Channel input, std::span<const std::string_view> names);
+
+  // Renames into place the new files that replace `names` (closing their channels first, with
+  // their output written out), and removes those of them that are to be removed.
+  void CommitOutputs(std::span<const std::string_view> names);
+  // Closes every channel and commits every output: the new files renamed into place, then the
+  // steps joined to them, then the file appended to in place synced and its journal removed.
+  void CommitOutputs();
+  // Joins `step` to the outputs: committed by CommitOutputs() after the new files, abandoned by
+  // AbandonOutputs. A step that goes away first is forgotten.
+  void JoinOutputs(OutputStep& step) { pending_.Add(step); }
+  void ForgetOutputStep(const OutputStep& step) { pending_.Forget(step); }
+  // Closes every channel quietly, removes the new files not yet committed and rolls the file
+  // appended to in place back: every output not committed is as the run found it. The ending
+  // path's way for a run that stops early.
+  void AbandonOutputs();
+  // Clears up after a run that was killed: removes the new files it left for `names` and rolls
+  // back any of them that it was appending to in place. The rolled-back files, with what each
+  // roll-back took away.
+  struct RolledBackFile {
+    std::string name;
+    off_t bytes_removed = 0;
+  };
+  std::vector<RolledBackFile> RecoverOutputs(std::span<const std::string_view> names);
 
   // Reads the next line into `line` (its old content is replaced; its capacity is reused). A CR
   // ends the line and takes an LF right after it along; an LF stays in the line, and so does a
@@ -163,8 +192,7 @@ class ChannelTable {
   // Output goes out in pieces, one piece per call below: a whole recipe or record. A file
   // receives only whole pieces: the buffer is written out, in one write, when the next piece
   // would not fit; a piece larger than the buffer goes out in a write of its own. A write that
-  // fails cuts its file back to the end of the last whole piece; so does every file closed
-  // after it.
+  // fails stops the run, and the ending path abandons the outputs not yet committed.
 
   // Writes the text's bytes and CR LF, as one piece.
   void WriteLine(Channel channel, std::string_view text);
@@ -177,16 +205,16 @@ class ChannelTable {
   // file-size limit).
   void CloseAll();
 
-  // Closes every channel, writing what can be written, and reports nothing. Used on the ending
-  // path, where the program is already stopping.
+  // Closes every channel, writing what can be written, and reports nothing.
   void CloseAllQuietly();
 
   // Closes the file open for reading on `channel` (a capture read to its end), so that the next
   // one can be opened there; nothing is written.
   void CloseReading(Channel channel);
 
-  // Removes the file `name` when there is one; a file open on a channel must not be named.
-  void RemoveFile(std::string_view name);
+  // Removes the file `name`, when there is one, as the outputs are committed; opening it for
+  // writing before then replaces it instead.
+  void RemoveWhenCommitted(std::string_view name);
 
   bool IsOpen(Channel channel) const;
 
@@ -217,8 +245,25 @@ class ChannelTable {
   [[noreturn]] void FailPastEnd(const OpenFile& file);
   // Closes the file on `channel` without writing more, then fails as `error_number` says.
   [[noreturn]] void FailWriting(Channel channel, int error_number);
-  // Opens an output file (`access`: O_WRONLY or O_RDWR), created when missing; a descriptor.
-  int OpenOutput(std::string_view name, int access);
+  // Opens `path`, the file written for the output `name` (`access`: O_WRONLY or O_RDWR): a new
+  // file of the run (`create`), made here, or an existing one; a descriptor. A failure names
+  // `name`, not the hidden new file.
+  int OpenOutput(const std::string& path, std::string_view name, int access, bool create);
+  // Stops when the output `name` exists and is not a regular file, or is the file open on a
+  // channel; its lstat (st_nlink 0 when there is no such file).
+  struct stat CheckOutputFile(std::string_view name);
+  // Stops with "File already open" when the file `info` describes is open on a channel.
+  void CheckNotOpen(const struct stat& info);
+  // The descriptor of a new file of the run that replaces `name`: a copy of it when `copy`.
+  int OpenReplacement(std::string_view name, int access, bool copy);
+  // Copies the file `name` into the new file open on `descriptor`.
+  void CopyInto(std::string_view name, int descriptor);
+  // Where an append to `file` (open on an existing file) starts, after the SUB rule, with the
+  // journal's record of it and whether a line end must come first.
+  void PlaceAppend(OpenFile& file);
+  // Stops with the refusal of an output name, before anything changed.
+  [[noreturn]] void RefuseOutput(Failure failure, std::string_view name, OutputFault fault,
+                                 std::string_view other = {});
   // Writes out the buffer of `file` when `size` more bytes would not fit; false when they are
   // more than the buffer holds, and go out in a write of their own.
   bool MakeRoom(Channel channel, OpenFile& file, std::size_t size);
@@ -247,8 +292,6 @@ class ChannelTable {
   std::string_view ReadLineViewOf(OpenFile& file, std::size_t head);
   LineOrEnd ReadLineViewIfAnyOf(OpenFile& file, std::size_t head);
   bool IsAtEnd(OpenFile& file);
-  // Gives a file opened for writing or appending its output buffer.
-  void PrepareOutput(OpenFile& file);
   // Puts the file on `channel` (or none) in its slot, and its window where the inline reads
   // find it when it is open for reading.
   void SetSlot(Channel channel, std::unique_ptr<OpenFile> file);
@@ -286,6 +329,7 @@ class ChannelTable {
   FailureCause failure_cause_;
   std::size_t read_buffer_size_;
   std::size_t write_buffer_size_;
+  PendingOutputs pending_;
   std::unique_ptr<std::unique_ptr<OpenFile>[]> files_;  // index 0 to 255; 0 unused
   // No channel above this one is open, so that looking at every open file is a short loop.
   Channel highest_open_ = 0;

@@ -31,6 +31,13 @@ enum class ContentFault {
   kIncompleteGroup,  // the numbers do not come in groups of three: `items` says how many
 };
 
+// Why an output's name was refused before anything changed.
+enum class OutputFault {
+  kNone,
+  kNotRegular,  // it names a symbolic link, FIFO, device, directory or socket
+  kSameFile,    // it is another name of `other_file`, which the run reads or writes too
+};
+
 // What a failure concerns, kept for the plain-text message printed once the screen is given back.
 struct FailureCause {
   int error_number = 0;  // errno of the failed call; 0 when the program refused on its own
@@ -38,6 +45,8 @@ struct FailureCause {
   ContentFault content = ContentFault::kNone;
   std::string item{};      // for kNotANumber
   std::int64_t items = 0;  // for kIncompleteGroup
+  OutputFault output = OutputFault::kNone;
+  std::string other_file{};  // for kSameFile
 };
 
 // The message text, for example "File not found".

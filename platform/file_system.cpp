@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 
 #include "platform/write_all.h"
@@ -41,6 +42,19 @@ class SystemFileSystem final : public FileSystem {
     return ::lseek(descriptor, offset, whence);
   }
   int Unlink(const std::string& path) override { return ::unlink(path.c_str()); }
+  int Rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str());
+  }
+  int Sync(int descriptor) override { return ::fsync(descriptor); }
+  int SyncDirectory(const std::string& directory) override {
+    const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    const int synced = ::fsync(descriptor);
+    const int error = errno;
+    ::close(descriptor);
+    errno = error;
+    return synced;
+  }
   std::optional<std::vector<DirectoryEntry>> Entries(const std::string& directory) override {
     // Closed on every way out: an entry's copy that runs out of memory throws.
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory.c_str()), ::closedir);

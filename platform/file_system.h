@@ -43,6 +43,11 @@ class FileSystem {
   virtual int Truncate(int descriptor, off_t length) = 0;
   virtual off_t Seek(int descriptor, off_t offset, int whence) = 0;
   virtual int Unlink(const std::string& path) = 0;
+  // rename: `to` replaced by `from` in one step.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // fsync of an open file, and of the directory `directory` (its entries made durable).
+  virtual int Sync(int descriptor) = 0;
+  virtual int SyncDirectory(const std::string& directory) = 0;
   // The entries of `directory`, "." and ".." among them, in the order the system gives; or none
   // with errno set when it cannot be listed.
   virtual std::optional<std::vector<DirectoryEntry>> Entries(const std::string& directory) = 0;

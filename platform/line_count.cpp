@@ -13,6 +13,7 @@
 
 #include "platform/line_ends.h"
 #include "platform/line_scan.h"
+#include "platform/signals.h"
 
 namespace recipesort {
 namespace {
@@ -103,8 +104,10 @@ class MarkedLineCount {
 }  // namespace
 
 std::int64_t CountLinesBeginningWith(FileSystem& system, const std::string& name,
-                                     std::string_view mark) {
-  const Descriptor file(system, system.Open(name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
+                                     std::string_view mark, KeyboardWatch* keyboard) {
+  // O_NONBLOCK: a FIFO in the name's place is opened without waiting for a writer, and refused.
+  const Descriptor file(system,
+                        system.Open(name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0));
   if (file.Number() < 0 && errno == ENOENT) return 0;
   struct stat status {};
   if (file.Number() < 0 || system.DescriptorStatus(file.Number(), status) != 0 ||
@@ -115,6 +118,9 @@ std::int64_t CountLinesBeginningWith(FileSystem& system, const std::string& name
   std::vector<char> buffer(kReadSize + 1 + line_scan::kScanPadding, '\0');
   MarkedLineCount count(mark);
   for (;;) {
+    // A large file takes a while: a termination signal, or a Ctrl-C typed, ends the count.
+    LookAtKeyboard(keyboard);
+    if (PendingSignal() != 0) return -1;
     const ssize_t got = system.Read(file.Number(), buffer.data(), kReadSize);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return -1;

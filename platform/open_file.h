@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/append_journal.h"
 #include "platform/channels.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
@@ -40,19 +41,22 @@ struct ChannelTable::OpenFile : ReadWindow {
     if (descriptor >= 0) system->Close(descriptor);
   }
 
-  // Writes `bytes`, which end at a recipe's or record's end, after the cut still due. A failure
-  // cuts the file back to where its last whole write ended. 0 or the errno of the failure.
+  // Writes `bytes`, which end at a recipe's or record's end: the first time, after the journal
+  // is on disk, the cut and the line end still due. 0 or the errno of the failure.
   int WriteOut(std::string_view bytes) {
+    if (journal != nullptr && !journal->Begun()) {
+      if (const int error = journal->Begin(append_start); error != 0) return error;
+    }
     if (cut_pending) {
       if (system->Truncate(descriptor, cut_length) != 0) return errno;
       cut_pending = false;
     }
-    if (const int error = system->WriteAll(descriptor, bytes, keyboard); error != 0) {
-      CutBack();
-      return error;
+    if (line_end_due) {
+      if (const int error = system->WriteAll(descriptor, kLineEnd, keyboard); error != 0)
+        return error;
+      line_end_due = false;
     }
-    whole_length += static_cast<off_t>(bytes.size());
-    return 0;
+    return system->WriteAll(descriptor, bytes, keyboard);
   }
   // Writes out the buffered output; 0 or the errno.
   int Flush() {
@@ -60,22 +64,10 @@ struct ChannelTable::OpenFile : ReadWindow {
     output_size = 0;
     return bytes.empty() ? 0 : WriteOut(bytes);
   }
-  // Takes a regular file back to the end of its last whole write: what a failed write put after
-  // it is a piece of a recipe or record. Nothing can be done once this fails too.
-  void CutBack() const {
-    if (!regular) return;
-    if (system->Truncate(descriptor, whole_length) == 0)
-      system->Seek(descriptor, whole_length, SEEK_SET);
-  }
   // Writes out what is buffered and closes the descriptor; 0 or the errno of the first failure.
   int Close() {
     int error = 0;
-    if (mode != Mode::kReading) {
-      error = Flush();
-      if (error == 0 && cut_pending && cut_at_close &&
-          system->Truncate(descriptor, cut_length) != 0)
-        error = errno;
-    }
+    if (mode != Mode::kReading) error = Flush();
     const int closed = system->Close(descriptor);
     descriptor = -1;
     if (error == 0 && closed != 0 && mode != Mode::kReading) error = errno;
@@ -101,18 +93,18 @@ struct ChannelTable::OpenFile : ReadWindow {
   Channel channel = 0;
 
   // Writing: output[0, output_size) holds whole recipes or records not yet written out, in a
-  // buffer of output_capacity bytes (none before the first piece), and
-  // whole_length is where the file's last whole write ended (where a failed one cuts it back to).
+  // buffer of output_capacity bytes (none before the first piece).
   std::unique_ptr<char[]> output;
   std::size_t output_size = 0;
   std::size_t output_capacity = 0;
-  off_t whole_length = 0;
-  // The file is cut to cut_length before its first output reaches it: an existing file opened
-  // for writing is emptied, a file appended to loses everything from its SUB on. cut_at_close
-  // makes the cut happen at close too when nothing was written (writing, not appending).
+  // Appending: the file is cut to cut_length, where its SUB was, before its first output reaches
+  // it, and a CR LF goes first when its last line has none.
   bool cut_pending = false;
-  bool cut_at_close = false;
   off_t cut_length = 0;
+  bool line_end_due = false;
+  // Appending in place: the journal to have on disk before the file changes, and what it records.
+  AppendJournal* journal = nullptr;
+  AppendStart append_start;
 };
 
 }  // namespace recipesort

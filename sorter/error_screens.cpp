@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/frames.h"
+#include "common/recipe_files.h"
 #include "platform/ending.h"
 #include "sorter/recipe_kinds.h"
 
@@ -300,7 +301,8 @@ void DrawRecipeError(Console& console, const ErrorScreen& screen, std::int64_t l
 }
 
 // The screen is drawn before the alert sounds, so that it is seen meanwhile; a terminal then
-// keeps it until a key is pressed. A signal on the way still leaves the plain-text message.
+// keeps it until a key is pressed. A signal on the way still leaves the plain-text message, and
+// the sorted files as the error screen left them.
 void ShowRecipeError(Console& console, const ErrorScreen& screen, std::int64_t line_number,
                      std::string_view capture) {
   RunOutcome& outcome = console.Outcome();
@@ -309,6 +311,9 @@ void ShowRecipeError(Console& console, const ErrorScreen& screen, std::int64_t l
   outcome.error_ends_run = true;
   console.ClearScreen();
   DrawRecipeError(console, screen, line_number, capture);
+  // The error screen ends the sorting pass: the sorted files take their places before its tone
+  // and its key wait, so that a run stopped there leaves them as the error screen does.
+  console.Files().CommitOutputs(kSortedFiles);
   SoundAlert(console);
   if (console.Output().IsInteractive()) {
     console.MoveCursor(kLeavePromptRow, kLeavePromptColumn);

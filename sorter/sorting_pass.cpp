@@ -105,36 +105,32 @@ std::string AskForInputFile(Console& console, const std::optional<std::string>& 
   }
 }
 
-// Opens the input and creates the sorted files. Every file that either pass writes is checked
-// first: an input that is one of them, or an output name that is a symbolic link, stops the run
-// before any file is created or emptied; with --keep-going, REJECTS too. REJECTS of an earlier
-// run is removed then: only a run that sets a recipe aside leaves one.
+// Opens the input and the sorted files. Every file that either pass writes is checked first:
+// an input that is one of them, an output name that is not a regular file, or two outputs that
+// are one file stop the run before anything changes; with --keep-going, REJECTS too. REJECTS
+// of an earlier run is removed at the end of the run: only a run that sets a recipe aside
+// leaves one.
 void OpenFiles(Console& console, std::string_view input_name, bool keep_going) {
   ChannelTable& files = console.Files();
   files.OpenForReading(kInputChannel, input_name, LineEnds::kCapture);
-  for (const SortBin& bin : kSortBins) files.CheckOutputName(kInputChannel, bin.name);
-  for (const std::string_view converted : kConvertedFiles) {
-    files.CheckOutputName(kInputChannel, converted);
-  }
-  if (keep_going) {
-    files.CheckOutputName(kInputChannel, kRejectsFile);
-    files.RemoveFile(kRejectsFile);
-  }
+  const std::span<const std::string_view> outputs(kRunOutputs);
+  files.CheckOutputs(kInputChannel, keep_going ? outputs : outputs.first(outputs.size() - 1));
+  if (keep_going) files.RemoveWhenCommitted(kRejectsFile);
   for (const SortBin& bin : kSortBins) files.OpenForWriting(bin.channel, bin.name);
 }
 
 // OpenFiles for a run of many captures, before any of them is opened: the identities that the
-// listing found are compared with every output's. DUPLICATES of an earlier run is removed too.
+// listing found are compared with every output's, and the outputs are checked as OpenFiles
+// checks them. DUPLICATES of an earlier run is removed at the end of the run too.
 void OpenFilesAmong(Console& console, std::span<const Capture> captures, bool keep_going) {
   ChannelTable& files = console.Files();
-  for (const SortBin& bin : kSortBins) files.CheckOutputNameAmong(captures, bin.name);
-  for (const std::string_view converted : kConvertedFiles) {
-    files.CheckOutputNameAmong(captures, converted);
-  }
-  files.CheckOutputNameAmong(captures, kDuplicatesFile);
-  if (keep_going) files.CheckOutputNameAmong(captures, kRejectsFile);
-  files.RemoveFile(kDuplicatesFile);
-  if (keep_going) files.RemoveFile(kRejectsFile);
+  std::vector<std::string_view> outputs(kRunOutputs.begin(), kRunOutputs.end());
+  if (!keep_going) outputs.pop_back();  // REJECTS
+  outputs.push_back(kDuplicatesFile);
+  for (const std::string_view output : outputs) files.CheckOutputNameAmong(captures, output);
+  files.CheckOutputs(kInputChannel, outputs);
+  files.RemoveWhenCommitted(kDuplicatesFile);
+  if (keep_going) files.RemoveWhenCommitted(kRejectsFile);
   for (const SortBin& bin : kSortBins) files.OpenForWriting(bin.channel, bin.name);
 }
 
@@ -347,6 +343,9 @@ void ShowSummary(Console& console, const SortingFigures& pass) {
     ShowKindCount(console, kind, pass.progress.RecipesSorted(kind));
   }
   for (const SortBin& bin : kSortBins) console.Files().WriteLine(bin.channel, kClosingLine);
+  // The pass has ended: the sorted files take their places before the key wait, so that a run
+  // stopped at the summary leaves them whole.
+  console.Files().CommitOutputs(kSortedFiles);
   for (const SortBin& bin : kSortBins) {
     // PLATTERO holds export records, to import as they are; IMPORT.MMF imports into Meal-Master.
     const bool imported = !bin.imported_by.empty();

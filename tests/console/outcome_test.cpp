@@ -183,7 +183,7 @@ TEST(RunOutcome, AFailureNamesTheFileTheReasonTheMessageAndWhatToDo) {
        {ENOSPC, "MEALMAST"},
        "recipesort: MEALMAST: No space left on device (Disk full)\n"
        "recipesort: the disk ran full while MEALMAST was written; free some space on it and run "
-       "again\n"},
+       "again (the files of the pass that stopped were left as they were)\n"},
       {Failure::kDiskFull,
        {EDQUOT, "MEALMAST"},
        "recipesort: MEALMAST: Disk quota exceeded (Disk full)\n"
@@ -231,10 +231,29 @@ TEST(RunOutcome, AFailureNamesTheFileTheReasonTheMessageAndWhatToDo) {
        {},
        "recipesort: Illegal function call\n"
        "recipesort: this is a fault of recipesort; please report it\n"},
+      {Failure::kPathFileAccessError,
+       {0, "MR2PLOUT", ContentFault::kNone, "", 0, OutputFault::kNotRegular},
+       "recipesort: MR2PLOUT: not a regular file\n"
+       "recipesort: the sorted and converted files are written only over plain files; move "
+       "MR2PLOUT away and run again (nothing was changed)\n"},
+      {Failure::kFileAlreadyOpen,
+       {0, "MM2PLOUT", ContentFault::kNone, "", 0, OutputFault::kSameFile, "IMPORT.MMF"},
+       "recipesort: MM2PLOUT: the same file as IMPORT.MMF (File already open)\n"
+       "recipesort: MM2PLOUT and IMPORT.MMF are two names of one file; remove one of them and "
+       "run again (nothing was changed)\n"},
   };
   for (const FailureCase& test : cases) {
     EXPECT_EQ(FailureText(test.failure, test.cause), test.text);
   }
+}
+
+TEST(RunOutcome, ARollBackIsNotedWithTheBytesTakenOut) {
+  EXPECT_EQ(RollBackText("MM2PLOUT", 1234),
+            "recipesort: MM2PLOUT: rolled back; a run that did not finish had appended 1234 bytes, "
+            "now taken out again\n");
+  EXPECT_EQ(RollBackText("MM2PLOUT", 1),
+            "recipesort: MM2PLOUT: rolled back; a run that did not finish had appended 1 byte, "
+            "now taken out again\n");
 }
 
 // The example settings file is named where `make install` puts it.

@@ -81,7 +81,7 @@ class ConverterFixture : public ::testing::Test {
                                   RecordHandOver* hand_over = nullptr) {
     try {
       convert(*console_, hand_over);
-      console_->Files().CloseAll();
+      console_->Files().CommitOutputs();
     } catch (const ProgramEnd& end) {
       return end.status;
     }

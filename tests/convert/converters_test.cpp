@@ -105,7 +105,6 @@ INSTANTIATE_TEST_SUITE_P(Converters, EveryConverter, ::testing::ValuesIn(AllConv
 struct StartOrderCase {
   std::size_t converter;  // index into AllConverters()
   bool label_before_settings;
-  bool file_before_settings;
   bool label_before_sorted_file;
 };
 
@@ -118,13 +117,15 @@ class StartOrder : public ConverterFixture, public ::testing::WithParamInterface
 TEST_P(StartOrder, MissingSettingsFileStopsAtTheConvertersOwnPoint) {
   const ConverterCase& converter = AllConverters()[GetParam().converter];
   WriteFile(converter.sorted_file, SortedFile(RecipeOf(converter, {"body"})));
+  WriteFile(converter.converted_file, "earlier\r\n");
 
   EXPECT_EQ(RunConverter(converter.convert), kExitFatal);
 
   const bool label_shown = CellsAt(TheScreen(), converter.row, 28,
                                    static_cast<int>(converter.label.size())) == converter.label;
   EXPECT_EQ(label_shown, GetParam().label_before_settings);
-  EXPECT_EQ(FileExists(converter.converted_file), GetParam().file_before_settings);
+  // Opened before the stop or not, the converted file is as the converter found it.
+  EXPECT_EQ(ReadFile(converter.converted_file), "earlier\r\n");
   EXPECT_NE(TheDevice().last_snapshot.find("File not found"), std::string::npos);
 }
 
@@ -143,17 +144,16 @@ TEST_P(StartOrder, MissingSortedFileStopsAtTheConvertersOwnPoint) {
 INSTANTIATE_TEST_SUITE_P(Converters, StartOrder,
                          ::testing::Values(
                              // settings, files, label
-                             StartOrderCase{0, false, false, false},
-                             StartOrderCase{1, false, false, false},
-                             StartOrderCase{2, false, false, false},
+                             StartOrderCase{0, false, false}, StartOrderCase{1, false, false},
+                             StartOrderCase{2, false, false},
                              // settings, label, files
-                             StartOrderCase{3, false, false, true},
+                             StartOrderCase{3, false, true},
                              // files, label, settings
-                             StartOrderCase{4, true, true, false},
+                             StartOrderCase{4, true, false},
                              // settings, files, label
-                             StartOrderCase{5, false, false, false},
+                             StartOrderCase{5, false, false},
                              // settings, label, files
-                             StartOrderCase{6, false, false, true}),
+                             StartOrderCase{6, false, true}),
                          [](const auto& test) {
                            return std::string(AllConverters()[test.param.converter].name);
                          });

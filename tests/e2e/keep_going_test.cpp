@@ -284,16 +284,16 @@ TEST(KeepGoingTest, RejectsMendedIsACaptureAgain) {
   EXPECT_FALSE(dir.Exists("REJECTS"));
 }
 
-// A directory where REJECTS would be written is named, and nothing is sorted into the files.
+// A directory where REJECTS would be written is refused by name, before anything is sorted.
 TEST(KeepGoingTest, ADirectoryCalledRejectsIsNamed) {
   ScratchDirectory dir;
   std::filesystem::create_directory(std::filesystem::path(dir.Path()) / "REJECTS");
   const ProgramRun run = RunOn(dir, {"chatter", "---Start", "Soup", "---End", "bye"}, true);
   EXPECT_EQ(run.exit_status, 255);
   EXPECT_EQ(run.standard_error,
-            "recipesort: REJECTS: Is a directory (Path/File access error)\n"
-            "recipesort: REJECTS is a directory, where a file must be; move the directory away, "
-            "or name a file, and run again\n");
+            "recipesort: REJECTS: not a regular file\n"
+            "recipesort: the sorted and converted files are written only over plain files; move "
+            "REJECTS away and run again (nothing was changed)\n");
   EXPECT_FALSE(dir.Exists("OTHER"));
 }
 

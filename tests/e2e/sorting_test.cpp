@@ -609,13 +609,22 @@ TEST(SortingPassTest, OneLineInput) {
   ExpectSortedFiles(dir, "", {});
 }
 
-TEST(SortingPassTest, EmptyInputStopsWithInputPastEndOfFile) {
+// A run that stops in the sorting pass changes no output: a sorted file that was absent stays
+// absent, one that existed keeps what it held.
+TEST(SortingPassTest, EmptyInputStopsWithInputPastEndOfFileAndChangesNoOutput) {
   ScratchDirectory dir;
+  dir.WriteFile("OTHER", "from an earlier run\r\n");
   const SortingRun sorting = Sort(dir, "");
   EXPECT_EQ(sorting.run.exit_status, 255);
   EXPECT_NE(sorting.Last().Text().find("Input past end of file"), std::string::npos)
       << sorting.Last().Text();
-  for (const std::string& name : kSortedFiles) EXPECT_EQ(dir.ReadFile(name), "") << name;
+  for (const std::string& name : kSortedFiles) {
+    if (name == "OTHER") {
+      EXPECT_EQ(dir.ReadFile(name), "from an earlier run\r\n");
+    } else {
+      EXPECT_FALSE(dir.Exists(name)) << name;
+    }
+  }
 }
 
 TEST(SortingStartTest, FailuresBeforeTheFirstLine) {
@@ -624,14 +633,14 @@ TEST(SortingStartTest, FailuresBeforeTheFirstLine) {
     const char* typed;
     bool settings;
     const char* message;
-    std::size_t files_created;  // empty, in channel order
   };
+  // A stop in the sorting pass leaves every output as it was, however far the pass got.
   const Case cases[] = {
-      {"input file missing", "NOPE.TXT\n", true, "File not found", 0},
-      {"empty name", "\n", true, "Bad file name or number", 0},
-      {"settings file missing", "CAPTURE.TXT\n", false, "File not found", 8},
+      {"input file missing", "NOPE.TXT\n", true, "File not found"},
+      {"empty name", "\n", true, "Bad file name or number"},
+      {"settings file missing", "CAPTURE.TXT\n", false, "File not found"},
       // Every output name is checked before any output is opened.
-      {"a sorted file's name as the input", "OTHER\n", true, "File already open", 0},
+      {"a sorted file's name as the input", "OTHER\n", true, "File already open"},
   };
   const std::string earlier = "---Start\r\n---End\r\nfrom an earlier run\r\n";
   for (const Case& c : cases) {
@@ -645,11 +654,8 @@ TEST(SortingStartTest, FailuresBeforeTheFirstLine) {
     const std::vector<Snapshot> screens = SplitSnapshots(run.standard_output);
     ASSERT_FALSE(screens.empty());
     EXPECT_NE(screens.back().Text().find(c.message), std::string::npos) << screens.back().Text();
-    for (std::size_t i = 0; i < kSortedFiles.size(); ++i) {
-      const std::string& name = kSortedFiles[i];
-      if (i < c.files_created) {
-        EXPECT_EQ(dir.ReadFile(name), "") << name;
-      } else if (name == "OTHER") {
+    for (const std::string& name : kSortedFiles) {
+      if (name == "OTHER") {
         EXPECT_EQ(dir.ReadFile(name), earlier);
       } else {
         EXPECT_FALSE(dir.Exists(name)) << name;

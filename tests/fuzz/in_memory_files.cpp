@@ -178,6 +178,32 @@ int InMemoryFiles::Unlink(const std::string& path) {
   return 0;
 }
 
+int InMemoryFiles::Rename(const std::string& from, const std::string& to) {
+  const std::optional<std::size_t> source = Slot(from);
+  if (!source) {
+    errno = ENOENT;
+    return -1;
+  }
+  if (from == to) return 0;
+  // The file replaced keeps its bytes for a descriptor still open on it, as Unlink leaves them.
+  if (const std::optional<std::size_t> target = Slot(to)) files_[*target].name.clear();
+  files_[*source].name.assign(to);
+  files_[*source].name_hash = std::hash<std::string_view>{}(to);
+  return 0;
+}
+
+int InMemoryFiles::Sync(int descriptor) {
+  return Find(descriptor) == nullptr ? -1 : 0;
+}
+
+int InMemoryFiles::SyncDirectory(const std::string& directory) {
+  if (directory != ".") {
+    errno = ENOENT;
+    return -1;
+  }
+  return 0;
+}
+
 std::optional<std::vector<DirectoryEntry>> InMemoryFiles::Entries(const std::string& directory) {
   if (directory != ".") {
     errno = ENOENT;

@@ -36,6 +36,10 @@ class InMemoryFiles final : public FileSystem {
   int Truncate(int descriptor, off_t length) override;
   off_t Seek(int descriptor, off_t offset, int whence) override;
   int Unlink(const std::string& path) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  // Files in memory are durable as soon as they are written.
+  int Sync(int descriptor) override;
+  int SyncDirectory(const std::string& directory) override;
   std::optional<std::vector<DirectoryEntry>> Entries(const std::string& directory) override;
   // The one directory is the root, and its space is ample: the listing has lines to show.
   std::optional<std::string> CurrentDirectory() override;

@@ -40,15 +40,6 @@ namespace {
 constexpr std::string_view kCaptureName = "CAPTURE.TXT";
 constexpr std::string_view kClosingBytes = "\r\r\n";
 
-// The sorted files' names, in the order of kSortBins.
-constexpr std::array<std::string_view, kSortBins.size()> kSortedFiles = [] {
-  std::array<std::string_view, kSortBins.size()> names{};
-  for (std::size_t index = 0; index < kSortBins.size(); ++index) {
-    names[index] = kSortBins[index].name;
-  }
-  return names;
-}();
-
 struct ConvertedFile {
   std::string_view name;
   std::vector<std::string_view> sorted_files;  // the sorted files its records come from
@@ -300,8 +291,6 @@ RunInput SplitInput(std::string_view input) {
   return run;
 }
 
-constexpr std::string_view kRejectsFile = "REJECTS";
-
 // The runs' files, held in memory: a run costs no system call for them.
 InMemoryFiles& Files() {
   static InMemoryFiles files;
@@ -314,7 +303,28 @@ std::optional<std::string_view> FileLeft(std::string_view name) {
 
 // `converted_after_status_1`: status 1 is recipes set aside (--keep-going), not an error screen,
 // so the conversion pass ran.
+// A file of the run's directory that is neither the capture, the settings nor an output: a new
+// file or a journal left behind. None when there is none.
+std::optional<std::string> FileLeftBehind() {
+  for (const DirectoryEntry& entry : Files().Entries(".").value_or(std::vector<DirectoryEntry>{})) {
+    if (entry.is_directory || entry.name == kCaptureName || entry.name == kSettingsFileName)
+      continue;
+    if (std::find(kRunOutputs.begin(), kRunOutputs.end(), entry.name) == kRunOutputs.end())
+      return entry.name;
+  }
+  return std::nullopt;
+}
+
 std::string CheckFilesLeft(const InputLines& input, int status, bool converted_after_status_1) {
+  if (const std::optional<std::string> left = FileLeftBehind()) return *left + " was left behind";
+  // A run that stops in the sorting pass leaves every output as it found it: here, absent.
+  if (!FileLeft(kSortedFiles.front())) {
+    if (status != kExitFatal) return "no sorted file after status " + std::to_string(status);
+    for (const std::string_view name : kRunOutputs) {
+      if (FileLeft(name)) return std::string(name) + " exists after a stop in the sorting pass";
+    }
+    return {};
+  }
   for (const std::string_view name : kSortedFiles) {
     const std::optional<std::string_view> sorted = FileLeft(name);
     if (!sorted) return std::string(name) + " was not created";
@@ -326,10 +336,15 @@ std::string CheckFilesLeft(const InputLines& input, int status, bool converted_a
                    [&input](std::string_view line) { return IsAllowedSortedLine(input, line); });
     if (!problem.empty()) return problem;
   }
+  // The converted files take their places together at the end of the run: all or none.
+  const bool converted_any = std::any_of(
+      ConvertedFiles().begin(), ConvertedFiles().end(),
+      [](const ConvertedFile& converted) { return FileLeft(converted.name).has_value(); });
   for (const ConvertedFile& converted : ConvertedFiles()) {
     const std::optional<std::string_view> bytes = FileLeft(converted.name);
     if (!bytes) {
       if (status == 0) return std::string(converted.name) + " is missing after a normal end";
+      if (converted_any) return std::string(converted.name) + " is missing beside the others";
       continue;
     }
     if (status == 1 && !converted_after_status_1) {

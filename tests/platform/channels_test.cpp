@@ -112,7 +112,7 @@ TEST_F(ChannelsTest, ALineOfSeveralMegabytesReadsAndWritesWhole) {
   EXPECT_TRUE(line == huge);
   files.WriteLine(2, line);
   files.WriteLine(2, files.ReadLine(1));
-  files.CloseAll();
+  files.CommitOutputs();
   const std::optional<std::string> copy = ReadBytes("COPY");
   ASSERT_TRUE(copy.has_value());
   EXPECT_TRUE(*copy == huge + "\r\nshort\r\n");
@@ -333,7 +333,7 @@ TEST_F(ChannelsTest, WriteLineWritesTheBytesAndCrLfWhateverTheBufferSize) {
     ChannelTable files(ending_, kDefaultReadBufferSize, buffer_size);
     files.OpenForWriting(2, "OUT");
     for (const std::string& line : lines) files.WriteLine(2, line);
-    files.CloseAll();
+    files.CommitOutputs();
     EXPECT_EQ(ReadBytes("OUT"), expected) << "write buffer of " << buffer_size;
   }
 }
@@ -358,7 +358,7 @@ TEST_F(ChannelsTest, WriteLinesOfABlockEqualsWriteLineOfEachLine) {
     files.WriteLines(2, block.Text());
     files.WriteLine(2, "after");
     files.WriteLines(2, block.Text());
-    files.CloseAll();
+    files.CommitOutputs();
     EXPECT_EQ(ReadBytes("OUT"), expected) << "write buffer of " << buffer_size;
   }
   EXPECT_EQ(block.Count(), 4U);
@@ -375,13 +375,16 @@ TEST_F(ChannelsTest, OutputReachesTheFileOnlyWhenAFullSizeBufferIsFull) {
   const std::size_t pieces_held = kBuffer / piece.size();
   ChannelTable files(ending_, kDefaultReadBufferSize, kBuffer);
   files.OpenForWriting(2, "OUT");
+  const std::string new_file = NewFileNameFor("OUT");
   for (std::size_t each = 0; each < pieces_held; ++each) files.WriteLines(2, piece);
-  EXPECT_EQ(ReadBytes("OUT"), "");
+  EXPECT_EQ(ReadBytes(new_file), "");
   files.WriteLines(2, piece);
   std::string held;
   for (std::size_t each = 0; each < pieces_held; ++each) held += piece;
-  EXPECT_EQ(ReadBytes("OUT"), held);
-  files.CloseAll();
+  EXPECT_EQ(ReadBytes(new_file), held);
+  EXPECT_FALSE(ReadBytes("OUT").has_value()) << "the file takes its name at the commit";
+  files.CommitOutputs();
+  EXPECT_FALSE(ReadBytes(new_file).has_value());
   EXPECT_EQ(ReadBytes("OUT"), held + piece);
 }
 
@@ -398,14 +401,17 @@ TEST_F(ChannelsTest, AFileThatGrowsAfterItsOpenIsReadWhole) {
   EXPECT_TRUE(files.AtEndOfFile(1));
 }
 
-TEST_F(ChannelsTest, AnExistingFileKeepsItsBytesUntilOutputReachesItAndThenHoldsOnlyTheNew) {
+TEST_F(ChannelsTest, AnExistingFileKeepsItsBytesUntilTheCommitAndThenHoldsOnlyTheNew) {
   WriteBytes("OUT", "old content that is longer\r\n");
+  ASSERT_EQ(::link("OUT", "BACKUP"), 0);  // as cp -al makes
   ChannelTable files(ending_);
   files.OpenForWriting(2, "OUT");
-  EXPECT_EQ(ReadBytes("OUT"), "old content that is longer\r\n");
   files.WriteLine(2, "new");
   files.CloseAll();
+  EXPECT_EQ(ReadBytes("OUT"), "old content that is longer\r\n");
+  files.CommitOutputs();
   EXPECT_EQ(ReadBytes("OUT"), "new\r\n");
+  EXPECT_EQ(ReadBytes("BACKUP"), "old content that is longer\r\n") << "written through a link";
 }
 
 TEST_F(ChannelsTest, AnExistingFileOpenedForWritingAndClosedUnwrittenIsEmpty) {
@@ -413,18 +419,94 @@ TEST_F(ChannelsTest, AnExistingFileOpenedForWritingAndClosedUnwrittenIsEmpty) {
   ChannelTable files(ending_);
   files.OpenForWriting(2, "OUT");
   files.OpenForWriting(3, "NEW");
-  files.CloseAll();
+  files.CommitOutputs();
   EXPECT_EQ(ReadBytes("OUT"), "");
   EXPECT_EQ(ReadBytes("NEW"), "");
 }
 
-TEST_F(ChannelsTest, DestroyingTheTableWritesOutWhatIsBuffered) {
+TEST_F(ChannelsTest, DestroyingTheTableAbandonsWhatWasNotCommitted) {
+  WriteBytes("OUT", "earlier\r\n");
   {
     ChannelTable files(ending_);
     files.OpenForWriting(2, "OUT");
-    files.WriteLine(2, "kept");
+    files.WriteLine(2, "not committed");
+    files.OpenForWriting(3, "NEW");
   }
-  EXPECT_EQ(ReadBytes("OUT"), "kept\r\n");
+  EXPECT_EQ(ReadBytes("OUT"), "earlier\r\n");
+  EXPECT_FALSE(ReadBytes("NEW").has_value());
+  EXPECT_FALSE(ReadBytes(NewFileNameFor("OUT")).has_value());
+  EXPECT_FALSE(ReadBytes(NewFileNameFor("NEW")).has_value());
+}
+
+// A step joined to the outputs (the export's directory) that notes what stood when it was
+// committed or abandoned.
+class NotingStep final : public OutputStep {
+ public:
+  std::optional<CommitFailure> Commit() override {
+    ++commits;
+    out_when_committed = ReadBytes("OUT");
+    journal_when_committed = ReadBytes(JournalNameFor("MM2PLOUT")).has_value();
+    return failure;
+  }
+  void Abandon() noexcept override { ++abandons; }
+
+  std::optional<CommitFailure> failure;
+  int commits = 0;
+  int abandons = 0;
+  std::optional<std::string> out_when_committed;
+  bool journal_when_committed = false;
+};
+
+// A joined step is committed after the new files take their places and before the journal of
+// the file appended to in place is removed (the commit point), once; abandoned with the other
+// outputs, once; and a step whose commit fails stops the run naming its file, and is abandoned
+// with the file appended to rolled back.
+TEST_F(ChannelsTest, AJoinedStepIsCommittedBetweenTheRenamesAndTheJournal) {
+  struct StepCase {
+    const char* what;
+    bool abandon;
+    bool step_fails;
+    std::string out_after;
+    std::string appended_after;
+  };
+  const StepCase cases[] = {
+      {"committed", false, false, "new\r\n", "earlier\r\nadded\r\n"},
+      {"abandoned", true, false, "old\r\n", "earlier\r\n"},
+      {"its commit fails", false, true, "new\r\n", "earlier\r\n"},
+  };
+  for (const StepCase& each : cases) {
+    SCOPED_TRACE(each.what);
+    WriteBytes("OUT", "old\r\n");
+    WriteBytes("MM2PLOUT", "earlier\r\n");
+    RecordingEnding ending;
+    NotingStep step;
+    if (each.step_fails) step.failure = CommitFailure{EXDEV, "cookbook"};
+    {
+      ChannelTable files(ending);
+      files.OpenForWriting(2, "OUT");
+      files.WriteLine(2, "new");
+      files.OpenForAppending(3, "MM2PLOUT");
+      files.WriteLine(3, "added");
+      files.JoinOutputs(step);
+      if (each.abandon) {
+        files.AbandonOutputs();
+      } else if (each.step_fails) {
+        EXPECT_EQ(StopOf([&] { files.CommitOutputs(); }), Failure::kPathFileAccessError);
+        EXPECT_EQ(files.LastFailureCause().file, "cookbook");
+      } else {
+        files.CommitOutputs();
+      }
+    }
+    EXPECT_EQ(step.commits, each.abandon ? 0 : 1);
+    EXPECT_EQ(step.abandons, each.abandon || each.step_fails ? 1 : 0) << "a failed step too";
+    if (!each.abandon) {
+      EXPECT_EQ(step.out_when_committed, "new\r\n") << "the new files first";
+      EXPECT_TRUE(step.journal_when_committed) << "the journal last";
+    }
+    EXPECT_EQ(ReadBytes("OUT"), each.out_after);
+    EXPECT_EQ(ReadBytes("MM2PLOUT"), each.appended_after);
+    EXPECT_FALSE(ReadBytes(JournalNameFor("MM2PLOUT")).has_value());
+  }
 }
 
 TEST_F(ChannelsTest, ChannelsAreFreeAgainAfterCloseAll) {
@@ -432,7 +514,7 @@ TEST_F(ChannelsTest, ChannelsAreFreeAgainAfterCloseAll) {
   ChannelTable files(ending_);
   files.OpenForReading(1, "INPUT");
   files.OpenForWriting(2, "OUT");
-  files.CloseAll();
+  files.CommitOutputs();
   EXPECT_FALSE(files.IsOpen(1));
   EXPECT_FALSE(files.IsOpen(2));
   files.OpenForReading(1, "INPUT");
@@ -459,20 +541,25 @@ const std::vector<AppendCase> kAppendCases = {
     {"an empty file", "", {"X"}, "X\r\n"},
     {"the SUB at the end is overwritten", "A\r\n\x1a", {"X"}, "A\r\nX\r\n"},
     {"nothing written leaves the SUB", "A\r\n\x1a", {}, "A\r\n\x1a"},
-    {"everything from the first SUB on is replaced", "AB\x1aSTALE\x1aMORE", {"X"}, "ABX\r\n"},
+    // The content before the SUB has no line end: one comes first.
+    {"everything from the first SUB on is replaced", "AB\x1aSTALE\x1aMORE", {"X"}, "AB\r\nX\r\n"},
     {"nothing written leaves the stale bytes", "AB\x1aSTALE", {}, "AB\x1aSTALE"},
     {"a SUB that is the 128th byte from the end counts",
      "A\x1a" + std::string(127, 'z'),
      {"X"},
-     "AX\r\n"},
+     "A\r\nX\r\n"},
     {"a SUB before the last 128 bytes is content",
      "A\x1a" + kLongTail,
      {"X"},
-     "A\x1a" + kLongTail + "X\r\n"},
+     "A\x1a" + kLongTail + "\r\nX\r\n"},
     {"a SUB that is the 129th byte from the end is content",
      "A\x1a" + std::string(128, 'z'),
      {"X"},
-     "A\x1a" + std::string(128, 'z') + "X\r\n"},
+     "A\x1a" + std::string(128, 'z') + "\r\nX\r\n"},
+    {"a last line without its line end gets one first", "A\r\nB", {"X"}, "A\r\nB\r\nX\r\n"},
+    {"a line feed alone is no line end", "A\n", {"X"}, "A\n\r\nX\r\n"},
+    {"a carriage return alone ends the last line", "A\r", {"X"}, "A\rX\r\n"},
+    {"nothing written adds no line end", "A\r\nB", {}, "A\r\nB"},
 };
 
 class AppendRulesTest : public ChannelsTest,
@@ -485,8 +572,10 @@ TEST_P(AppendRulesTest, WritesAfterTheContent) {
   ChannelTable files(ending_, kDefaultReadBufferSize, buffer_size);
   files.OpenForAppending(2, "MM2PLOUT");
   for (const std::string& line : append_case.lines) files.WriteLine(2, line);
-  files.CloseAll();
+  files.CommitOutputs();
   EXPECT_EQ(ReadBytes("MM2PLOUT"), append_case.expected);
+  EXPECT_FALSE(ReadBytes(JournalNameFor("MM2PLOUT")).has_value()) << "committed";
+  EXPECT_FALSE(ReadBytes(NewFileNameFor("MM2PLOUT")).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(SubRules, AppendRulesTest,
@@ -536,11 +625,13 @@ const IdentityCase kIdentityCases[] = {
     {"a hard link for writing", OpenMode::kRead, OpenMode::kWrite, "HARD", kConflict},
     {"a symbolic link for writing", OpenMode::kRead, OpenMode::kWrite, "SOFT", kLinkRefused},
     {"a symbolic link for appending", OpenMode::kRead, OpenMode::kAppend, "SOFT", kLinkRefused},
+    // What is written is a new file until the commit: reading the name reads the old one.
     {"reading another spelling of what is written", OpenMode::kWrite, OpenMode::kRead, "input",
-     kConflict},
+     std::nullopt},
     {"a path for appending", OpenMode::kRead, OpenMode::kAppend, "./INPUT", kConflict},
-    {"reading what is being written", OpenMode::kWrite, OpenMode::kRead, "SOFT", kConflict},
-    {"reading what is being appended to", OpenMode::kAppend, OpenMode::kRead, "HARD", kConflict},
+    {"reading what is being written", OpenMode::kWrite, OpenMode::kRead, "SOFT", std::nullopt},
+    // A file with two names is appended to through a copy: its other name reads the old one.
+    {"reading what is being appended to", OpenMode::kAppend, OpenMode::kRead, "HARD", std::nullopt},
     {"writing what is being written", OpenMode::kWrite, OpenMode::kWrite, "./INPUT", kConflict},
     {"two readers", OpenMode::kRead, OpenMode::kRead, "HARD", std::nullopt},
 };
@@ -556,16 +647,14 @@ TEST_P(IdentityTest, AFileReachedAnotherWayIsTheSameFile) {
   ASSERT_EQ(::symlink("INPUT", "SOFT"), 0);
   ChannelTable files(ending_);
   files.OpenForWriting(5, "WRITTEN");
-  files.WriteLine(5, "kept");
+  files.WriteLine(5, "not committed");
   OpenIn(files, identity_case.first_mode, 1, "INPUT");
   const std::optional<Failure> stop =
       StopOf([&] { OpenIn(files, identity_case.second_mode, 2, identity_case.second_name); });
   EXPECT_EQ(stop, identity_case.stop);
   if (identity_case.stop) {
-    if (identity_case.first_mode == OpenMode::kRead) {
-      EXPECT_EQ(ReadBytes("INPUT"), content) << "the input must be untouched";
-    }
-    EXPECT_EQ(ReadBytes("WRITTEN"), "kept\r\n");
+    EXPECT_EQ(ReadBytes("INPUT"), content) << "the input must be untouched";
+    EXPECT_FALSE(ReadBytes("WRITTEN").has_value()) << "a stop abandons the new files";
   }
 }
 
@@ -579,7 +668,7 @@ TEST_F(ChannelsTest, TypingASortedFileAsTheInputStopsWithTheInputUntouched) {
   files.OpenForWriting(2, "PLATTERO");
   EXPECT_EQ(StopOf([&] { files.OpenForWriting(7, "OTHER"); }), Failure::kFileAlreadyOpen);
   EXPECT_EQ(ReadBytes("OTHER"), "---Start\r\nmy recipe\r\n---End\r\n");
-  EXPECT_EQ(ReadBytes("PLATTERO"), "");
+  EXPECT_FALSE(ReadBytes("PLATTERO").has_value());
 }
 
 TEST_F(ChannelsTest, AChannelThatIsOpenCannotBeOpenedAgain) {
@@ -627,7 +716,7 @@ TEST_F(ChannelsTest, FilesThatTheProgramCreatesKeepTheirExactNames) {
   ChannelTable files(ending_);
   files.OpenForWriting(2, "OTHER");
   files.WriteLine(2, "new");
-  files.CloseAll();
+  files.CommitOutputs();
   EXPECT_EQ(ReadBytes("other"), "small letters\r\n");
   EXPECT_EQ(ReadBytes("OTHER"), "new\r\n");
 }
@@ -696,59 +785,38 @@ const FailureCase kFailureCases[] = {
        files.WriteLine(1, "x");
      },
      Failure::kBadFileNameOrNumber},
-    {"a full device at close",
-     [](ChannelTable& files) {
-       files.OpenForWriting(2, "/dev/full");
-       files.WriteLine(2, "lost");
-       files.CloseAll();
-     },
-     Failure::kDiskFull},
-    {"a full device when the buffer is full",
-     [](ChannelTable& files) {
-       files.OpenForAppending(2, "/dev/full");
-       constexpr std::string_view kLine = "lost line";
-       for (std::size_t written = 0; written <= kDefaultWriteBufferSize;
-            written += kLine.size() + kLineEnd.size()) {
-         files.WriteLine(2, kLine);
-       }
-     },
-     Failure::kDiskFull},
+    {"a device for writing", [](ChannelTable& files) { files.OpenForWriting(2, "/dev/full"); },
+     Failure::kPathFileAccessError},
+    {"a device for appending", [](ChannelTable& files) { files.OpenForAppending(2, "/dev/full"); },
+     Failure::kPathFileAccessError},
 };
 
 class FailureTest : public ChannelsTest, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(FailureTest, StopsWithItsMessageAndKeepsWhatWasWritten) {
+TEST_P(FailureTest, StopsWithItsMessageAndLeavesEveryOutputAsItWas) {
   const FailureCase& failure_case = GetParam();
   ASSERT_EQ(::mkdir("dir", 0700), 0);
   WriteBytes("PLAIN", "one line\r\n");
+  WriteBytes("WRITTEN", "earlier\r\n");
   ChannelTable files(ending_);
-  // Two files written before the failure, on channels that close after the failing one.
+  // Two files written before the failure: one that existed, one that did not.
   files.OpenForWriting(9, "WRITTEN");
-  files.WriteLine(9, "kept");
+  files.WriteLine(9, "not committed");
   files.OpenForWriting(200, "LATER");
-  files.WriteLine(200, "kept too");
+  files.WriteLine(200, "not committed either");
   EXPECT_EQ(StopOf([&] { failure_case.provoke(files); }), failure_case.failure);
   EXPECT_EQ(ending_.stops.size(), 1U);
   EXPECT_FALSE(files.IsOpen(9));
   EXPECT_FALSE(files.IsOpen(200));
-  EXPECT_EQ(ReadBytes("WRITTEN"), "kept\r\n");
-  EXPECT_EQ(ReadBytes("LATER"), "kept too\r\n");
+  EXPECT_EQ(ReadBytes("WRITTEN"), "earlier\r\n");
+  EXPECT_FALSE(ReadBytes("LATER").has_value());
+  EXPECT_FALSE(ReadBytes(NewFileNameFor("WRITTEN")).has_value());
+  EXPECT_FALSE(ReadBytes(NewFileNameFor("LATER")).has_value());
   EXPECT_EQ(ReadBytes("PLAIN"), "one line\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, FailureTest, ::testing::ValuesIn(kFailureCases),
                          [](const auto& param_info) { return NameOf(param_info.param.what); });
-
-TEST_F(ChannelsTest, AFullDeviceOnAnEarlierChannelLeavesTheLaterFilesWritten) {
-  ChannelTable files(ending_);
-  files.OpenForWriting(2, "/dev/full");
-  files.WriteLine(2, "lost");
-  files.OpenForWriting(3, "KEPT");
-  files.WriteLine(3, "kept");
-  EXPECT_EQ(StopOf([&] { files.CloseAll(); }), Failure::kDiskFull);
-  EXPECT_FALSE(files.IsOpen(3));
-  EXPECT_EQ(ReadBytes("KEPT"), "kept\r\n");
-}
 
 // Restores the open-files limit when the test ends.
 class OpenFilesLimit {
@@ -786,24 +854,18 @@ TEST_F(ChannelsTest, ALoweredOpenFilesLimitGivesTooManyFiles) {
     });
   }
   EXPECT_EQ(stop, Failure::kTooManyFiles);
-  EXPECT_EQ(ReadBytes("WRITTEN"), "kept\r\n");
-  EXPECT_EQ(ReadBytes("FILE3"), "line\r\n");
-  // Every file opened before the limit was reached holds its line; the failed one is not made.
-  int made = 0;
-  for (Channel channel = 3; channel <= 20; ++channel) {
-    const std::optional<std::string> bytes = ReadBytes("FILE" + std::to_string(channel));
-    if (!bytes) continue;
-    ++made;
-    EXPECT_EQ(bytes, "line\r\n") << "FILE" << channel;
+  // Every file opened before the limit was reached is abandoned with the rest.
+  for (Channel channel = 2; channel <= 20; ++channel) {
+    const std::string name = channel == 2 ? "WRITTEN" : "FILE" + std::to_string(channel);
+    EXPECT_FALSE(ReadBytes(name).has_value()) << name;
+    EXPECT_FALSE(ReadBytes(NewFileNameFor(name)).has_value()) << name;
   }
-  EXPECT_LT(made, 18);
 }
 
 // A write past the file-size limit of a child process (the program's own signal set-up ignores
-// SIGXFSZ) stops with "Disk full" and cuts the file back to the end of its last whole piece; a
-// file that the ending then closes and that runs into the limit too is cut back the same way,
-// keeping everything it held before this run.
-TEST_F(ChannelsTest, AFileSizeLimitCutsEveryFileBackToItsLastWholePiece) {
+// SIGXFSZ) stops with "Disk full": the new file is removed, and the file appended to in place is
+// rolled back to what it held before this run, its journal removed.
+TEST_F(ChannelsTest, AFileSizeLimitLeavesEveryFileAsItWas) {
   constexpr std::size_t kBuffer = 4096;
   constexpr rlim_t kLimit = 20000;
   const std::string piece = "first line of a piece\r\nsecond line\r\n-End\r\n";
@@ -830,21 +892,18 @@ TEST_F(ChannelsTest, AFileSizeLimitCutsEveryFileBackToItsLastWholePiece) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the write past the limit ended the process";
   ASSERT_EQ(WEXITSTATUS(status), 0) << "the write past the limit did not stop with Disk full";
-  const std::size_t pieces_per_buffer = kBuffer / piece.size();
-  std::string limited;
-  while (limited.size() + pieces_per_buffer * piece.size() <= kLimit)
-    for (std::size_t each = 0; each < pieces_per_buffer; ++each) limited += piece;
-  EXPECT_EQ(ReadBytes("LIMITED"), limited);
-  std::string appended = earlier;
-  for (std::size_t each = 0; each < pieces_per_buffer; ++each) appended += piece;
-  EXPECT_EQ(ReadBytes("APPENDED"), appended);
+  EXPECT_FALSE(ReadBytes("LIMITED").has_value());
+  EXPECT_FALSE(ReadBytes(NewFileNameFor("LIMITED")).has_value());
+  EXPECT_EQ(ReadBytes("APPENDED"), earlier);
+  EXPECT_FALSE(ReadBytes(JournalNameFor("APPENDED")).has_value());
 }
 
-// A piece larger than the buffer goes out in one write of its own, after the buffered ones, and
-// a failure of that write takes away only that piece.
-TEST_F(ChannelsTest, APieceLargerThanTheBufferIsWrittenWholeOrNotAtAll) {
+// A piece larger than the buffer goes out in one write of its own, after the buffered ones; when
+// that write fails, the file is abandoned and the name keeps what it held.
+TEST_F(ChannelsTest, APieceLargerThanTheBufferThatCannotBeWrittenLeavesTheFileAsItWas) {
   const std::string small = "small\r\n";
   const std::string large = std::string(100, 'x') + "\r\n";
+  WriteBytes("OUT", "earlier\r\n");
   const pid_t child = ::fork();
   if (child == 0) {
     InstallSignalHandlers();
@@ -855,46 +914,76 @@ TEST_F(ChannelsTest, APieceLargerThanTheBufferIsWrittenWholeOrNotAtAll) {
     files.OpenForWriting(2, "OUT");
     files.WriteLines(2, small);
     files.WriteLines(2, large);
+    const bool written = ReadBytes(NewFileNameFor("OUT")) == small + large;
     const std::optional<Failure> stop = StopOf([&] { files.WriteLines(2, large); });
-    ::_exit(stop == Failure::kDiskFull ? 0 : 1);
+    ::_exit(stop == Failure::kDiskFull && written ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ReadBytes("OUT"), small + large);
+  EXPECT_EQ(ReadBytes("OUT"), "earlier\r\n");
+  EXPECT_FALSE(ReadBytes(NewFileNameFor("OUT")).has_value());
 }
 
-TEST_F(ChannelsTest, AnOutputNameIsCheckedAgainstTheInputAndForLinksBeforeAnythingOpens) {
+TEST_F(ChannelsTest, AnOutputNameIsCheckedAgainstTheInputAndForItsKindBeforeAnythingOpens) {
   const std::string content = "precious\r\n";
   WriteBytes("INPUT", content);
   WriteBytes("KEPT", "kept\r\n");
   ASSERT_EQ(::link("INPUT", "HARD"), 0);
   ASSERT_EQ(::symlink("KEPT", "LINK"), 0);
   ASSERT_EQ(::symlink("nowhere", "DANGLING"), 0);
+  ASSERT_EQ(::mkfifo("FIFO", 0600), 0);
+  ASSERT_EQ(::mkdir("DIRECTORY", 0700), 0);
   struct Case {
     const char* name;
     std::optional<Failure> stop;
+    OutputFault fault;
   };
   const Case cases[] = {
-      {"INPUT", Failure::kFileAlreadyOpen},
-      {"./input", std::nullopt},  // another file, if any
-      {"HARD", Failure::kFileAlreadyOpen},
-      {"LINK", Failure::kPathFileAccessError},
-      {"DANGLING", Failure::kPathFileAccessError},
-      {"KEPT", std::nullopt},
-      {"NEW", std::nullopt},
+      {"INPUT", Failure::kFileAlreadyOpen, OutputFault::kNone},
+      {"./input", std::nullopt, OutputFault::kNone},  // another file, if any
+      {"HARD", Failure::kFileAlreadyOpen, OutputFault::kNone},
+      {"LINK", Failure::kPathFileAccessError, OutputFault::kNotRegular},
+      {"DANGLING", Failure::kPathFileAccessError, OutputFault::kNotRegular},
+      {"FIFO", Failure::kPathFileAccessError, OutputFault::kNotRegular},
+      {"DIRECTORY", Failure::kPathFileAccessError, OutputFault::kNotRegular},
+      {"/dev/null", Failure::kPathFileAccessError, OutputFault::kNotRegular},
+      {"KEPT", std::nullopt, OutputFault::kNone},
+      {"NEW", std::nullopt, OutputFault::kNone},
   };
   for (const Case& check : cases) {
     SCOPED_TRACE(check.name);
     ChannelTable files(ending_);
     files.OpenForReading(1, "INPUT");
-    EXPECT_EQ(StopOf([&] { files.CheckOutputName(1, check.name); }), check.stop);
+    const std::string_view names[] = {check.name};
+    EXPECT_EQ(StopOf([&] { files.CheckOutputs(1, names); }), check.stop);
+    EXPECT_EQ(files.LastFailureCause().output, check.fault);
+    if (check.fault != OutputFault::kNone) {
+      EXPECT_EQ(files.LastFailureCause().file, check.name);
+    }
   }
   EXPECT_EQ(ReadBytes("INPUT"), content);
   EXPECT_EQ(ReadBytes("KEPT"), "kept\r\n");
   EXPECT_FALSE(ReadBytes("NEW").has_value()) << "a check creates nothing";
   EXPECT_FALSE(ReadBytes("nowhere").has_value());
+}
+
+TEST_F(ChannelsTest, TwoOutputNamesOfOneFileAreRefusedNamingBoth) {
+  WriteBytes("INPUT", "capture\r\n");
+  WriteBytes("MM2PLOUT", "records\r\n");
+  ASSERT_EQ(::link("MM2PLOUT", "IMPORT.MMF"), 0);
+  ChannelTable files(ending_);
+  files.OpenForReading(1, "INPUT");
+  const std::string_view names[] = {"PLATTERO", "IMPORT.MMF", "CC2PLOUT", "MM2PLOUT"};
+  EXPECT_EQ(StopOf([&] { files.CheckOutputs(1, names); }), Failure::kFileAlreadyOpen);
+  EXPECT_EQ(files.LastFailureCause().output, OutputFault::kSameFile);
+  EXPECT_EQ(files.LastFailureCause().file, "MM2PLOUT");
+  EXPECT_EQ(files.LastFailureCause().other_file, "IMPORT.MMF");
+  EXPECT_EQ(ReadBytes("MM2PLOUT"), "records\r\n");
+  // Distinct files, and names that do not exist, pass.
+  const std::string_view apart[] = {"PLATTERO", "IMPORT.MMF", "CC2PLOUT"};
+  EXPECT_EQ(StopOf([&] { files.CheckOutputs(1, apart); }), std::nullopt);
 }
 
 // Runs `check` in a child process without the rights of root, and gives its exit status; -1

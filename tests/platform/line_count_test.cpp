@@ -2,13 +2,18 @@
 // channels' own line reading on generated files that cross the count's read size.
 #include "platform/line_count.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <cstdint>
 #include <random>
 #include <string>
 
 #include "platform/channels.h"
+#include "platform/signals.h"
 #include "tests/platform/file_test_support.h"
 #include "tests/support/scratch_directory.h"
 
@@ -61,6 +66,28 @@ TEST(CountLinesBeginningWith, AMissingFileHoldsNoLinesAndADirectoryGivesNoCount)
   const ScratchDirectory directory;
   EXPECT_EQ(CountLinesBeginningWith(SystemFiles(), directory.Path() + "/NONE", kMark), 0);
   EXPECT_EQ(CountLinesBeginningWith(SystemFiles(), directory.Path(), kMark), -1);
+}
+
+// A FIFO in the file's place gives no count at once: the count neither waits for a writer nor
+// reads what one might send.
+TEST(CountLinesBeginningWith, AFifoGivesNoCountWithoutWaiting) {
+  const ScratchDirectory directory;
+  const std::string fifo = directory.Path() + "/FIFO";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(CountLinesBeginningWith(SystemFiles(), fifo, kMark), -1);
+}
+
+// A termination signal recorded before or during the count ends it with no count, so that the
+// caller ends the run at once, however large the file.
+TEST(CountLinesBeginningWith, ARecordedSignalEndsTheCount) {
+  const ScratchDirectory directory;
+  directory.WriteFile("FILE", "-Begin\r\n-Begin\r\n");
+  RecordSignal(SIGTERM);
+  const std::int64_t count =
+      CountLinesBeginningWith(SystemFiles(), directory.Path() + "/FILE", kMark);
+  ClearPendingSignal();
+  EXPECT_EQ(count, -1);
+  EXPECT_EQ(CountLinesBeginningWith(SystemFiles(), directory.Path() + "/FILE", kMark), 2);
 }
 
 // Files of a few megabytes made of marks, CRs, LFs and other bytes, so that marks and line ends

@@ -88,13 +88,13 @@ void PrintTo(const NoLine& each, std::ostream* out) {
 
 class InputWithoutLines : public ::testing::TestWithParam<NoLine> {};
 
-TEST_P(InputWithoutLines, StopsAtTheFirstReadWithEmptySortedFiles) {
+TEST_P(InputWithoutLines, StopsAtTheFirstReadAndCreatesNoFile) {
   const ScratchDirectory directory;
   const Outcome outcome = RunOn(directory, GetParam().bytes);
   EXPECT_EQ(outcome.run.exit_status, 255);
   EXPECT_TRUE(AnyScreenShows(outcome.run.standard_output, "Input past end of file"))
       << LastScreen(outcome.run.standard_output);
-  for (const std::string& name : kSortedFiles) EXPECT_EQ(directory.ReadFile(name), "") << name;
+  for (const std::string& name : kSortedFiles) EXPECT_FALSE(directory.Exists(name)) << name;
   for (const std::string& name : kConvertedFiles) EXPECT_FALSE(directory.Exists(name)) << name;
 }
 

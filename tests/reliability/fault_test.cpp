@@ -8,7 +8,9 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -32,10 +35,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void ExpectNoConvertedFile(const ScratchDirectory& directory) {
-  for (const std::string& name : kConvertedFiles) {
-    EXPECT_FALSE(directory.Exists(name)) << name;
+// Writes every file a run writes as an earlier run might have left it, and gives the files of
+// the directory then: what a run that changes nothing leaves.
+std::map<std::string, std::string> EarlierRunIn(const ScratchDirectory& directory) {
+  for (const std::string& name : kRunOutputs) {
+    directory.WriteFile(name, "from an earlier run: " + name + "\r\n");
   }
+  return FilesLeft(directory);
 }
 
 // --- A full disk -------------------------------------------------------------------------------
@@ -90,9 +96,9 @@ std::vector<std::string> ConvertedNames() {
   return {kConvertedFiles.begin(), kConvertedFiles.end()};
 }
 
-// The disk fills while recipes are sorted: every sorted file is cut back to its last whole
-// recipe, and nothing is converted.
-TEST(FullDisk, WhileRecipesAreSortedLeavesWholeRecipesInEverySortedFile) {
+// The disk fills while recipes are sorted: the run stops with "Disk full", and every file it
+// writes (the sorted and converted files, REJECTS) is as the run found it, with no new file left.
+TEST(FullDisk, WhileRecipesAreSortedLeavesEveryFileAsItWas) {
   const GeneratedCapture capture = MakeCapture(kManyRecipes);
   const auto reference = FilesOfNormalRun(capture.bytes, DefaultSettings());
   const ScratchDirectory outside;  // the capture lies outside the small disk
@@ -101,6 +107,7 @@ TEST(FullDisk, WhileRecipesAreSortedLeavesWholeRecipesInEverySortedFile) {
   const SmallDisk disk(directory.Path(), PagesOf(reference, SortedNames()) / 2);
   if (!disk.Mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
   directory.WriteFile("DELP.CFG", DefaultSettings());
+  const std::map<std::string, std::string> before = EarlierRunIn(directory);
 
   const ProgramRun run = RunRecipesort(
       directory, outside.Path() + "/" + std::string(kCaptureName) + "\n\n\n", kRunLimit);
@@ -108,21 +115,16 @@ TEST(FullDisk, WhileRecipesAreSortedLeavesWholeRecipesInEverySortedFile) {
   EXPECT_EQ(run.exit_status, 255);
   EXPECT_TRUE(AnyScreenShows(run.standard_output, "Disk full")) << LastScreen(run.standard_output);
   EXPECT_FALSE(AnyScreenShows(run.standard_output, "E.O.F. at Line"));
+  EXPECT_NE(run.standard_error.find("were left as they were"), std::string::npos)
+      << run.standard_error;
   EXPECT_EQ(outside.ReadFile(kCaptureName), capture.bytes);
-  bool closed = false;
-  const int other = WholeRecipesIn(directory.ReadFile("OTHER"), capture.other_recipes, closed);
-  EXPECT_GE(other, 0) << "OTHER holds a piece of a recipe";
-  EXPECT_FALSE(closed);
-  const int mrs = WholeRecipesIn(directory.ReadFile("MRS-MAST"), capture.mrs_recipes, closed);
-  EXPECT_GE(mrs, 0) << "MRS-MAST holds a piece of a recipe";
-  EXPECT_FALSE(closed);
-  EXPECT_LT(other + mrs, kManyRecipes);
-  ExpectNoConvertedFile(directory);
+  EXPECT_EQ(FilesLeft(directory), before);
 }
 
-// The disk fills while records are converted: the sorted files are whole, every converted file
-// is cut back to its last whole record, and MM2PLOUT keeps the records of earlier runs.
-TEST(FullDisk, WhileRecordsAreConvertedLeavesWholeRecordsAndTheEarlierOnes) {
+// The disk fills while records are converted: the sorted files hold this run's sorting, and
+// every converted file is as the run found it, MM2PLOUT (appended to in place) rolled back to the
+// records of earlier runs, its journal gone. Run again with room, the run converts once.
+TEST(FullDisk, WhileRecordsAreConvertedLeavesEveryConvertedFileAsItWas) {
   constexpr int kCopies = 400;
   const std::string capture = RepeatedEveryKindCapture(kCopies);
   const auto reference = FilesOfNormalRun(capture, DefaultSettings());
@@ -130,32 +132,23 @@ TEST(FullDisk, WhileRecordsAreConvertedLeavesWholeRecordsAndTheEarlierOnes) {
   const ScratchDirectory outside;
   outside.WriteFile(kCaptureName, capture);
   const ScratchDirectory directory;
-  const std::size_t sorted_pages = PagesOf(reference, SortedNames()) + 2 + PagesFor(earlier.size());
+  // Room for the sorted files, the earlier files and MM2PLOUT's journal, and half the records.
+  const std::size_t sorted_pages =
+      PagesOf(reference, SortedNames()) + 4 + kRunOutputs.size() + PagesFor(earlier.size());
   const SmallDisk disk(directory.Path(), sorted_pages + PagesOf(reference, ConvertedNames()) / 2);
   if (!disk.Mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
   directory.WriteFile("DELP.CFG", DefaultSettings());
+  std::map<std::string, std::string> expected = EarlierRunIn(directory);
   directory.WriteFile("MM2PLOUT", earlier);
+  expected["MM2PLOUT"] = earlier;
+  for (const std::string& name : kSortedFiles) expected[name] = reference.at(name);
 
   const ProgramRun run = RunRecipesort(
       directory, outside.Path() + "/" + std::string(kCaptureName) + "\n\n\n", kRunLimit);
 
   EXPECT_EQ(run.exit_status, 255);
   EXPECT_TRUE(AnyScreenShows(run.standard_output, "Disk full")) << LastScreen(run.standard_output);
-  for (const std::string& name : kSortedFiles) {
-    EXPECT_EQ(directory.ReadFile(name), reference.at(name)) << name;
-  }
-  int cut_short = 0;
-  for (const std::string& name : kConvertedFiles) {
-    if (!directory.Exists(name)) continue;
-    std::string file = directory.ReadFile(name);
-    if (name == "MM2PLOUT") {
-      ASSERT_TRUE(file.starts_with(earlier)) << "the records of earlier runs were touched";
-      file.erase(0, earlier.size());
-    }
-    EXPECT_TRUE(HoldsWholeRecords(file, reference.at(name))) << name << " ends in a record";
-    if (file != reference.at(name)) ++cut_short;
-  }
-  EXPECT_EQ(cut_short, 1) << "one converter stops short, and none runs after it";
+  EXPECT_EQ(FilesLeft(directory), expected);
 }
 
 // A capture of CompuChef recipes that each hold a tear line, so that --keep-going sets every one
@@ -173,16 +166,9 @@ std::string TornRecipes(int recipes) {
   return CrLfLines(lines);
 }
 
-// True when `left` is `reference` up to the end of one set-aside recipe: the rest of `reference`
-// starts at the line before the next one.
-bool EndsAtASetAsideRecipe(std::string_view left, std::string_view reference) {
-  return reference.starts_with(left) &&
-         (left.size() == reference.size() || reference.substr(left.size()).starts_with("> Line "));
-}
-
-// The disk fills while recipes are set aside in REJECTS: it is cut back to its last whole
-// recipe, each after its line that says why.
-TEST(FullDisk, WhileRecipesAreSetAsideLeavesWholeRecipesInRejects) {
+// The disk fills while recipes are set aside in REJECTS: REJECTS, and every other file, is as the
+// run found it.
+TEST(FullDisk, WhileRecipesAreSetAsideLeavesRejectsAsItWas) {
   const std::string capture = TornRecipes(500);
   const ScratchDirectory outside;  // the capture lies outside the small disk
   outside.WriteFile(kCaptureName, capture);
@@ -199,34 +185,29 @@ TEST(FullDisk, WhileRecipesAreSetAsideLeavesWholeRecipesInRejects) {
     reference = run.ReadFile("REJECTS");
   }
   const ScratchDirectory directory;
-  const SmallDisk disk(directory.Path(), 1 + PagesFor(reference.size()) / 2);
+  const SmallDisk disk(directory.Path(), 1 + kRunOutputs.size() + PagesFor(reference.size()) / 2);
   if (!disk.Mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
   directory.WriteFile("DELP.CFG", DefaultSettings());
+  const std::map<std::string, std::string> before = EarlierRunIn(directory);
 
   const ProgramRun run =
       RunBuiltProgram(RECIPESORT_BINARY, directory.Path(), "\n\n", kRunLimit, arguments);
 
   EXPECT_EQ(run.exit_status, 255);
   EXPECT_TRUE(AnyScreenShows(run.standard_output, "Disk full")) << LastScreen(run.standard_output);
-  const std::string rejects = directory.ReadFile("REJECTS");
-  EXPECT_GT(rejects.size(), 0u);
-  EXPECT_LT(rejects.size(), reference.size()) << "the disk did not fill";
-  EXPECT_TRUE(EndsAtASetAsideRecipe(rejects, reference))
-      << "REJECTS ends in a piece of a recipe set aside:\n"
-      << rejects.substr(rejects.size() - std::min<std::size_t>(rejects.size(), 300));
-  ExpectNoConvertedFile(directory);
+  EXPECT_EQ(FilesLeft(directory), before);
 }
 
 // Past a file-size limit (ulimit -f) a write fails instead of ending the program: it reports
-// "Disk full" and leaves whole recipes, as on a full disk. The limit lets each file take one
-// whole output buffer, so that the files hold recipes when the first of them reaches it.
+// "Disk full" and, as on a full disk, leaves no file of the pass. The limit lets each file take
+// one whole output buffer, so that the files hold recipes when the first of them reaches it.
 bool LimitFileSize(const char*) {
   constexpr rlim_t kLimit = kDefaultWriteBufferSize;
   const rlimit limit{kLimit, kLimit};
   return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
-TEST(FileSizeLimit, StopsWithDiskFullAndLeavesWholeRecipes) {
+TEST(FileSizeLimit, StopsWithDiskFullAndLeavesNoFileOfThePass) {
   const GeneratedCapture capture = MakeCapture(kManyRecipes);
   const ScratchDirectory directory;
   directory.WriteFile(kCaptureName, capture.bytes);
@@ -248,12 +229,8 @@ TEST(FileSizeLimit, StopsWithDiskFullAndLeavesWholeRecipes) {
       << errors;
   EXPECT_EQ(errors.find("free some space"), std::string::npos) << errors;
   EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
-  bool closed = false;
-  const int other = WholeRecipesIn(directory.ReadFile("OTHER"), capture.other_recipes, closed);
-  EXPECT_GT(other, 0) << "OTHER holds a piece of a recipe, or nothing";
-  const int mrs = WholeRecipesIn(directory.ReadFile("MRS-MAST"), capture.mrs_recipes, closed);
-  EXPECT_GT(mrs, 0) << "MRS-MAST holds a piece of a recipe, or nothing";
-  ExpectNoConvertedFile(directory);
+  EXPECT_EQ(FilesLeft(directory),
+            (std::map<std::string, std::string>{{"DELP.CFG", DefaultSettings()}}));
 }
 
 // --- Output names that are symbolic links ------------------------------------------------------
@@ -302,25 +279,74 @@ INSTANTIATE_TEST_SUITE_P(Names, OutputNameIsALink,
                            return name;
                          });
 
-TEST(SortedFileName, TakenByADirectoryStopsTheRunBeforeAnyLineIsRead) {
+// --- Output names that are no regular file -----------------------------------------------------
+
+struct NotRegular {
+  const char* name;  // the test's
+  const char* output;
+  void (*make)(const std::string& path);
+};
+
+void PrintTo(const NotRegular& each, std::ostream* out) {
+  *out << each.name;
+}
+
+void MakeFifo(const std::string& path) {
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+}
+void MakeDirectory(const std::string& path) {
+  fs::create_directory(path);
+}
+void MakeSocket(const std::string& path) {
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(socket, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof(address.sun_path));
+  std::copy(path.begin(), path.end(), address.sun_path);
+  EXPECT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ::close(socket);  // the name stays
+}
+void MakeDeviceLink(const std::string& path) {
+  fs::create_symlink("/dev/null", path);
+}
+
+class OutputNameNotRegular : public ::testing::TestWithParam<NotRegular> {};
+
+// An output name that exists and is no regular file stops the run at once, naming it, before
+// anything changes: no open waits on a FIFO that nobody reads, nothing is written through it.
+TEST_P(OutputNameNotRegular, IsRefusedByNameBeforeAnythingChanges) {
+  const NotRegular& output = GetParam();
   const GeneratedCapture capture = MakeCapture(3);
   const ScratchDirectory directory;
   directory.WriteFile(kCaptureName, capture.bytes);
   directory.WriteFile("DELP.CFG", DefaultSettings());
-  fs::create_directory(fs::path(directory.Path()) / "MRS-MAST");
+  output.make(directory.Path() + "/" + output.output);
+  const std::map<std::string, std::string> before = FilesLeft(directory);
 
   const ProgramRun run = RunRecipesort(directory, "CAPTURE.TXT\n\n\n", kRunLimit);
 
+  ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_status, 255);
   EXPECT_TRUE(AnyScreenShows(run.standard_output, "Path/File access error"))
       << LastScreen(run.standard_output);
+  EXPECT_TRUE(run.standard_error.starts_with("recipesort: " + std::string(output.output) +
+                                             ": not a regular file\n"))
+      << run.standard_error;
   EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
-  for (const char* name : {"PLATTERO", "COMPCHEF", "MEALMAST"}) {
-    EXPECT_EQ(directory.ReadFile(name), "") << name;
-  }
-  EXPECT_TRUE(fs::is_directory(fs::path(directory.Path()) / "MRS-MAST"));
-  EXPECT_FALSE(directory.Exists("OTHER"));
+  EXPECT_EQ(FilesLeft(directory), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OutputNameNotRegular,
+    ::testing::Values(NotRegular{"FifoAsMr2plout", "MR2PLOUT", MakeFifo},
+                      NotRegular{"FifoAsOther", "OTHER", MakeFifo},
+                      NotRegular{"FifoAsMm2plout", "MM2PLOUT", MakeFifo},
+                      NotRegular{"DirectoryAsMrsMast", "MRS-MAST", MakeDirectory},
+                      NotRegular{"DirectoryAsMr2plout", "MR2PLOUT", MakeDirectory},
+                      NotRegular{"SocketAsCc2plout", "CC2PLOUT", MakeSocket},
+                      NotRegular{"DeviceLinkAsVittles", "VITTLES", MakeDeviceLink}),
+    [](const ::testing::TestParamInfo<NotRegular>& test) { return std::string(test.param.name); });
 
 // --- A current directory that cannot be written -----------------------------------------------
 
@@ -407,8 +433,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {},
                        "recipesort: PLATTERO: Read-only file system (Path/File access error)\n"
                        "recipesort: PLATTERO is on a read-only file system; "},
-        // With -k, REJECTS of an earlier run is removed first. Where there is none, only a
-        // read-only file system refuses that.
+        // With -k, REJECTS of an earlier run is removed only when the run's outputs are
+        // committed, so the first sorted file's new file is refused first here too.
         UnwritableCase{"NoWritePermissionKeepGoing",
                        BecomeUnprivileged,
                        true,
@@ -421,8 +447,8 @@ INSTANTIATE_TEST_SUITE_P(
                        false,
                        "no mount namespace can be made",
                        {"-k"},
-                       "recipesort: REJECTS: Read-only file system (Path/File access error)\n"
-                       "recipesort: REJECTS is on a read-only file system; "}),
+                       "recipesort: PLATTERO: Read-only file system (Path/File access error)\n"
+                       "recipesort: PLATTERO is on a read-only file system; "}),
     [](const ::testing::TestParamInfo<UnwritableCase>& test) { return test.param.name; });
 
 // --- Input names that reach no readable file ---------------------------------------------------

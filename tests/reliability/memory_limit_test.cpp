@@ -125,7 +125,7 @@ TEST_F(MemoryLimit, ALongLineAfterASetAsideRecipeGoesToRejectsWithinTheLimit) {
   EXPECT_NE(directory.ReadFile("OTHER").find("---Start"), std::string::npos);
 }
 
-TEST_F(MemoryLimit, ARecipeLineBeyondTheLimitStopsWithOutOfMemoryAndKeepsTheRecipesBefore) {
+TEST_F(MemoryLimit, ARecipeLineBeyondTheLimitStopsWithOutOfMemoryAndChangesNoOutput) {
   const GeneratedCapture before = MakeCapture(30);
   const std::string capture = before.bytes + CrLfLines({"---Start", "Huge soup"}) +
                               std::string(kLongLine, 'x') + "\r\n" +
@@ -138,11 +138,9 @@ TEST_F(MemoryLimit, ARecipeLineBeyondTheLimitStopsWithOutOfMemoryAndKeepsTheReci
   EXPECT_TRUE(
       AnyScreenShows(run.standard_output, "Out of memory in module recipesort at address 1F5C"))
       << LastScreen(run.standard_output);
-  std::map<std::string, std::string> expected = {{"DELP.CFG", DefaultSettings()}};
-  for (const std::string& name : kSortedFiles) expected[name] = "";
-  for (const std::string& recipe : before.other_recipes) expected["OTHER"] += recipe;
-  for (const std::string& recipe : before.mrs_recipes) expected["MRS-MAST"] += recipe;
-  EXPECT_EQ(FilesLeft(directory), expected);
+  // The sorting pass did not end: nothing of it is left, no new file either.
+  EXPECT_EQ(FilesLeft(directory),
+            (std::map<std::string, std::string>{{"DELP.CFG", DefaultSettings()}}));
 }
 
 }  // namespace

@@ -131,48 +131,10 @@ std::string RepeatedEveryKindCapture(int copies) {
   return capture;
 }
 
-bool HoldsWholeCopies(std::string_view file, std::string_view reference, int copies) {
-  if (file == reference || file.empty()) return true;
-  if (!reference.starts_with(file) || !reference.ends_with(kClosingLine)) return false;
-  const std::size_t copy_size =
-      (reference.size() - kClosingLine.size()) / static_cast<std::size_t>(copies);
-  return copy_size > 0 && file.size() % copy_size == 0;
-}
-
-bool HoldsWholeRecords(std::string_view file, std::string_view reference) {
-  return file.empty() || (reference.starts_with(file) && file.ends_with(kRecordEnd));
-}
-
 std::string FirstRecordOf(std::string_view records) {
   const std::size_t end = records.find(kRecordEnd);
   return std::string(
       records.substr(0, end == std::string_view::npos ? 0 : end + kRecordEnd.size()));
-}
-
-int WholeRecipesIn(std::string_view file, const std::vector<std::string>& recipes, bool& closed) {
-  closed = false;
-  int count = 0;
-  for (const std::string& recipe : recipes) {
-    if (file.substr(0, recipe.size()) != recipe) break;
-    file.remove_prefix(recipe.size());
-    ++count;
-  }
-  if (file.empty()) return count;
-  if (file == kClosingLine && count == static_cast<int>(recipes.size())) {
-    closed = true;
-    return count;
-  }
-  return -1;
-}
-
-bool IsOneCutOfTheInput(const GeneratedCapture& capture, int other, int mrs) {
-  int other_before = 0;
-  int mrs_before = 0;
-  for (std::size_t cut = 0;; ++cut) {
-    if (other_before == other && mrs_before == mrs) return true;
-    if (cut == capture.recipe_is_mrs.size()) return false;
-    (capture.recipe_is_mrs[cut] ? mrs_before : other_before) += 1;
-  }
 }
 
 std::map<std::string, std::string> FilesLeft(const ScratchDirectory& directory) {

@@ -18,6 +18,18 @@ inline const std::array<std::string, 8> kSortedFiles = {
     "PLATTERO", "COMPCHEF", "MEALMAST", "MRS-MAST", "VITTLES", "OTHER", "STEVENS", "IMPORT.MMF"};
 inline const std::array<std::string, 6> kConvertedFiles = {"CC2PLOUT", "MM2PLOUT", "MR2PLOUT",
                                                            "OT2PLOUT", "SS2PLOUT", "VT2PLOUT"};
+// Every file a run writes.
+inline const std::array<std::string, 15> kRunOutputs = {
+    "PLATTERO", "COMPCHEF", "MEALMAST", "MRS-MAST", "VITTLES",  "OTHER",    "STEVENS", "IMPORT.MMF",
+    "CC2PLOUT", "MM2PLOUT", "MR2PLOUT", "OT2PLOUT", "SS2PLOUT", "VT2PLOUT", "REJECTS"};
+// The hidden files beside an output while a run writes it: its new file, and the journal of
+// MM2PLOUT appended to in place.
+inline std::string NewFileOf(std::string_view name) {
+  return ".recipesort-new." + std::string(name);
+}
+inline std::string JournalOf(std::string_view name) {
+  return ".recipesort-journal." + std::string(name);
+}
 inline constexpr std::string_view kClosingLine = "\r\r\n";  // the last line of every sorted file
 inline constexpr std::string_view kCaptureName = "CAPTURE.TXT";
 inline constexpr std::chrono::milliseconds kRunLimit{120000};
@@ -46,24 +58,8 @@ std::string EveryKindCapture();
 // file one record, per copy (MM2PLOUT two, from two converters).
 std::string RepeatedEveryKindCapture(int copies);
 
-// True when `file` holds whole recipes only: nothing, the first copies' recipes of `reference`,
-// the sorted file of a normal run of RepeatedEveryKindCapture(copies), or all of it.
-bool HoldsWholeCopies(std::string_view file, std::string_view reference, int copies);
-
-// True when `file` holds whole records only: it is empty, or `reference` up to the end of one
-// of its records.
-bool HoldsWholeRecords(std::string_view file, std::string_view reference);
-
 // The first record of a converted file, with its end line.
 std::string FirstRecordOf(std::string_view records);
-
-// The number of whole recipes that `file` holds when it is the first ones of `recipes`, exactly,
-// followed by the closing line when `closed` is set; -1 when it is anything else.
-int WholeRecipesIn(std::string_view file, const std::vector<std::string>& recipes, bool& closed);
-
-// True when some point of the input has every recipe before it written and none after it:
-// `other` OTHER and `mrs` MRS recipes are the first of `capture` in input order.
-bool IsOneCutOfTheInput(const GeneratedCapture& capture, int other, int mrs);
 
 // Every regular file in the directory but the capture and the run's lock file, by name.
 std::map<std::string, std::string> FilesLeft(const ScratchDirectory& directory);

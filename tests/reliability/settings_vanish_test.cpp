@@ -95,7 +95,10 @@ int RunIn(const ScratchDirectory& directory, Device& device) {
 
 class SettingsVanish : public ::testing::TestWithParam<std::size_t> {};
 
-TEST_P(SettingsVanish, TheNextConverterStopsAfterTheEarlierOnesAreComplete) {
+// A stop in the conversion pass leaves the sorted files of this run's sorting and every
+// converted file as the run found it: MM2PLOUT, appended to in place, is rolled back, and no new
+// file or journal is left behind.
+TEST_P(SettingsVanish, TheConversionPassStopsAndLeavesEveryConvertedFileAsItWas) {
   const std::size_t shown = GetParam();  // DELP.CFG goes once this converter's label shows
   const std::string capture = EveryKindCapture();
 
@@ -115,36 +118,21 @@ TEST_P(SettingsVanish, TheNextConverterStopsAfterTheEarlierOnesAreComplete) {
 
   const ScratchDirectory directory;
   directory.WriteFile(kCaptureName, capture);
-  directory.WriteFile("DELP.CFG", DefaultSettings());
+  directory.WriteFile("DELP.CFG", DefaultSettings());  // the device removes it
+  std::map<std::string, std::string> expected;
+  for (const std::string& name : kConvertedFiles) {
+    expected[name] =
+        name == "MM2PLOUT" ? FirstRecordOf(reference[name]) : "from an earlier run\r\n";
+    directory.WriteFile(name, expected[name]);
+  }
+  for (const std::string& name : kSortedFiles) expected[name] = reference[name];
   SettingsRemovingDevice device(kConverters[shown].row, kConverters[shown].label);
   const int status = RunIn(directory, device);
 
   ASSERT_TRUE(device.Removed());
   EXPECT_EQ(status, 255);
   EXPECT_NE(device.LastScreen().find("File not found"), std::string::npos) << device.LastScreen();
-  for (const std::string& name : kSortedFiles) {
-    EXPECT_EQ(directory.ReadFile(name), reference[name]) << name;
-  }
-  // The converter that stops is the one whose label showed, when it reads DELP.CFG after
-  // showing its label, or else the next one. Every file before it is complete; its own is
-  // empty or not there (it may have been opened before DELP.CFG was read); later ones are not
-  // there.
-  std::optional<std::size_t> stopped;
-  for (std::size_t index = 0; index < kConverters.size(); ++index) {
-    const std::string name(kConverters[index].converted_file);
-    const bool complete = directory.Exists(name) && directory.ReadFile(name) == reference[name];
-    if (!stopped && complete) continue;
-    if (!stopped) {
-      stopped = index;
-      EXPECT_TRUE(index == shown || index == shown + 1) << "stopped at " << name;
-      if (directory.Exists(name)) {
-        EXPECT_EQ(directory.ReadFile(name), "") << name;
-      }
-    } else if (kConverters[index].converted_file != kConverters[*stopped].converted_file) {
-      EXPECT_FALSE(directory.Exists(name)) << name;
-    }
-  }
-  EXPECT_TRUE(stopped.has_value()) << "every converter finished";
+  EXPECT_EQ(FilesLeft(directory), expected);
 }
 
 constexpr std::array<const char*, 7> kConverterNames = {

@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,44 +113,30 @@ class WrittenFiles {
   int watch_;
 };
 
-// The sorted files hold a whole number of recipes each, and together the recipes that come
-// before one point of the input; returns how many OTHER recipes were written.
-int ExpectOneCutOfWholeRecipes(const ScratchDirectory& directory, const GeneratedCapture& capture,
-                               bool& closed) {
-  bool mrs_closed = false;
-  const int other = WholeRecipesIn(directory.ReadFile("OTHER"), capture.other_recipes, closed);
-  const int mrs = WholeRecipesIn(directory.ReadFile("MRS-MAST"), capture.mrs_recipes, mrs_closed);
-  EXPECT_GE(other, 0) << "OTHER holds more than whole recipes";
-  EXPECT_GE(mrs, 0) << "MRS-MAST holds more than whole recipes";
-  EXPECT_EQ(closed, mrs_closed);
-  EXPECT_TRUE(IsOneCutOfTheInput(capture, other, mrs))
-      << other << " OTHER and " << mrs << " MRS recipes are not those before one input line";
-  return other;
-}
-
 class SignalDuringSorting : public ::testing::TestWithParam<TerminationSignal> {};
 
-TEST_P(SignalDuringSorting, ReadingABigFileClosesTheSortedFilesWithWholeRecipes) {
+// A signal while the sorting pass reads: the run ends with the signal's status, and every file it
+// writes is as the run found it: sorted files of an earlier run untouched, no new file left.
+TEST_P(SignalDuringSorting, ReadingABigFileLeavesEveryFileAsItWas) {
   const TerminationSignal& signal = GetParam();
   const GeneratedCapture capture = MakeCapture(300000);
   const ScratchDirectory directory;
   directory.WriteFile(kCaptureName, capture.bytes);
   directory.WriteFile("DELP.CFG", DefaultSettings());
+  for (const std::string& name : kSortedFiles) directory.WriteFile(name, "earlier " + name);
+  const std::map<std::string, std::string> before = FilesLeft(directory);
 
   LiveProgram program(RECIPESORT_BINARY, directory.Path());
-  const WrittenFiles sorted(directory, {"OTHER"});
+  const WrittenFiles sorted(directory, {NewFileOf("OTHER")});
   program.Write("CAPTURE.TXT\n");
   // The first output buffer of OTHER reaches the disk early in the pass: strike then.
   EXPECT_TRUE(sorted.WaitUntilTheyHold(1, program)) << "OTHER was never written";
   program.Signal(signal.number);
   EXPECT_EQ(program.Wait(kRunLimit), signal.status) << program.Errors();
 
-  bool closed = false;
-  const int other = ExpectOneCutOfWholeRecipes(directory, capture, closed);
-  EXPECT_GT(other, 0);
-  EXPECT_FALSE(closed) << "the pass had ended before the signal";
+  EXPECT_NE(program.Errors().find("were left as they were"), std::string::npos) << program.Errors();
   EXPECT_EQ(directory.ReadFile(kCaptureName), capture.bytes);
-  for (const std::string& name : kConvertedFiles) EXPECT_FALSE(directory.Exists(name)) << name;
+  EXPECT_EQ(FilesLeft(directory), before);
 }
 
 // True when the process sleeps (in a wait, a read or a write).
@@ -245,38 +232,6 @@ class InterruptedWhileReading : public ::testing::TestWithParam<Interruption> {
   }
 };
 
-// A sorted file that is a FIFO whose reader has stopped reading: once the FIFO is full the
-// program waits to write, and the interruption ends that wait; the regular files hold whole
-// recipes.
-TEST_P(InterruptedWhileReading, WritingToAFifoThatNobodyReads) {
-  const GeneratedCapture capture = MakeCapture(30000);  // far more OTHER output than a pipe holds
-  const ScratchDirectory directory;
-  directory.WriteFile(kCaptureName, capture.bytes);
-  directory.WriteFile("DELP.CFG", DefaultSettings());
-  const std::string fifo = directory.Path() + "/OTHER";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // never reads
-  ASSERT_GE(reader, 0);
-
-  const std::unique_ptr<LiveProgram> program = Start(directory, kCaptureName);
-  int steady = 0;
-  const bool waits_to_write = WaitUntil(*program, [&] {
-    // Sorting a regular file never sleeps: once output is in the FIFO, a sleep is the wait.
-    int unread = 0;
-    const bool written = ::ioctl(reader, FIONREAD, &unread) == 0 && unread > 0;
-    steady = written && ProgramSleeps(program->Pid()) ? steady + 1 : 0;
-    return steady >= 5;
-  });
-  ASSERT_TRUE(waits_to_write) << "the program never waited to write to the full FIFO";
-  InterruptAndExpectTheEnd(*program);
-  ::close(reader);
-
-  bool closed = false;
-  EXPECT_GE(WholeRecipesIn(directory.ReadFile("MRS-MAST"), capture.mrs_recipes, closed), 0);
-  EXPECT_FALSE(closed);
-  for (const std::string& name : kConvertedFiles) EXPECT_FALSE(directory.Exists(name)) << name;
-}
-
 bool NothingUnreadIn(int fifo_writer) {
   int unread = 0;
   return ::ioctl(fifo_writer, FIONREAD, &unread) == 0 && unread == 0;
@@ -310,27 +265,10 @@ std::uint64_t ReadOffset(pid_t pid, const std::string& path) {
   return 0;
 }
 
-// Every sorted file that the run writes exists, and holds `expected` where given, else nothing.
-std::map<std::string, std::string> SortedFilesHolding(
-    const std::map<std::string, std::string>& expected) {
-  std::map<std::string, std::string> files = {{"DELP.CFG", DefaultSettings()}};
-  for (const std::string& name : kSortedFiles) {
-    files[name] = expected.contains(name) ? expected.at(name) : std::string();
-  }
-  return files;
-}
-
-std::string Joined(const std::vector<std::string>& recipes) {
-  std::string all;
-  for (const std::string& recipe : recipes) all += recipe;
-  return all;
-}
-
-// The files of a run that sorted every recipe of `capture` and was then ended: the sorted files
-// without their closing lines.
-std::map<std::string, std::string> EveryRecipeSorted(const GeneratedCapture& capture) {
-  return SortedFilesHolding(
-      {{"OTHER", Joined(capture.other_recipes)}, {"MRS-MAST", Joined(capture.mrs_recipes)}});
+// What a run that stops in the sorting pass leaves: every output as it found it, here absent,
+// and no new file.
+std::map<std::string, std::string> NothingOfThePass() {
+  return {{"DELP.CFG", DefaultSettings()}};
 }
 
 TEST_P(InterruptedWhileReading, AFifoThatWaitsForItsWriterEndsTheRunWithNothingSorted) {
@@ -340,15 +278,15 @@ TEST_P(InterruptedWhileReading, AFifoThatWaitsForItsWriterEndsTheRunWithNothingS
   const std::unique_ptr<LiveProgram> program = Start(directory, "CAPTURE.FIFO");
   // The wait begins once the FIFO and every sorted file are open.
   EXPECT_TRUE(WaitUntil(*program, [&] {
-    return HoldsOpen(program->Pid(), input.fifo) && directory.Exists("IMPORT.MMF") &&
+    return HoldsOpen(program->Pid(), input.fifo) && directory.Exists(NewFileOf("IMPORT.MMF")) &&
            ProgramSleeps(program->Pid());
   })) << "the program did not open the FIFO";
   InterruptAndExpectTheEnd(*program);
 
-  EXPECT_EQ(FilesLeft(directory), SortedFilesHolding({}));
+  EXPECT_EQ(FilesLeft(directory), NothingOfThePass());
 }
 
-TEST_P(InterruptedWhileReading, ABlockedFifoReadWritesEveryRecipeReadSoFar) {
+TEST_P(InterruptedWhileReading, ABlockedFifoReadLeavesNoFileOfThePass) {
   const GeneratedCapture capture = MakeCapture(600);
   const FifoInput input;
   ASSERT_TRUE(input.made);
@@ -366,10 +304,10 @@ TEST_P(InterruptedWhileReading, ABlockedFifoReadWritesEveryRecipeReadSoFar) {
   InterruptAndExpectTheEnd(*program);
   ::close(writer);
 
-  EXPECT_EQ(FilesLeft(input.directory), EveryRecipeSorted(capture));
+  EXPECT_EQ(FilesLeft(input.directory), NothingOfThePass());
 }
 
-TEST_P(InterruptedWhileReading, ALineWithoutEndKeepsTheRecipesBeforeIt) {
+TEST_P(InterruptedWhileReading, ALineWithoutEndLeavesNoFileOfThePass) {
   const GeneratedCapture capture = MakeCapture(60);
   const FifoInput input;
   ASSERT_TRUE(input.made);
@@ -397,12 +335,12 @@ TEST_P(InterruptedWhileReading, ALineWithoutEndKeepsTheRecipesBeforeIt) {
   feeder.join();
   ::close(writer);
 
-  EXPECT_EQ(FilesLeft(input.directory), EveryRecipeSorted(capture));
+  EXPECT_EQ(FilesLeft(input.directory), NothingOfThePass());
 }
 
 // A regular file whose recipes are followed by gigabytes of bytes 0 (a hole, so it costs no
 // disk): one line that takes minutes to read in a debug build.
-TEST_P(InterruptedWhileReading, ALongLineOfARegularFileKeepsTheRecipesBeforeIt) {
+TEST_P(InterruptedWhileReading, ALongLineOfARegularFileLeavesNoFileOfThePass) {
   const GeneratedCapture capture = MakeCapture(60);
   const ScratchDirectory directory;
   directory.WriteFile("DELP.CFG", DefaultSettings());
@@ -416,7 +354,7 @@ TEST_P(InterruptedWhileReading, ALongLineOfARegularFileKeepsTheRecipesBeforeIt) 
   })) << "the program did not read on into the long line";
   InterruptAndExpectTheEnd(*program);
 
-  EXPECT_EQ(FilesLeft(directory), EveryRecipeSorted(capture));
+  EXPECT_EQ(FilesLeft(directory), NothingOfThePass());
 }
 
 // The error screen's tone sounds only on a terminal; the sweep lasts about a second.
@@ -447,33 +385,75 @@ INSTANTIATE_TEST_SUITE_P(Ways, InterruptedWhileReading, ::testing::ValuesIn(kInt
                            return std::string(test.param.name);
                          });
 
-TEST(SignalDuringConversion, ClosesTheConvertedFileWithWholeRecords) {
+// A signal in the conversion pass: the sorted files hold this run's sorting, and every converted
+// file is as the run found it, MM2PLOUT rolled back to its earlier records; no new file or
+// journal is left.
+TEST(SignalDuringConversion, LeavesEveryConvertedFileAsItWas) {
   const GeneratedCapture capture = MakeCapture(150000);
   const auto reference = FilesOfNormalRun(capture.bytes, DefaultSettings());
   const ScratchDirectory directory;
   directory.WriteFile(kCaptureName, capture.bytes);
   directory.WriteFile("DELP.CFG", DefaultSettings());
+  std::map<std::string, std::string> expected = {{"DELP.CFG", DefaultSettings()}};
+  for (const std::string& name : kSortedFiles) expected[name] = reference.at(name);
+  for (const std::string& name : kConvertedFiles) {
+    expected[name] =
+        name == "MM2PLOUT" ? FirstRecordOf(reference.at("MM2PLOUT")) : "from an earlier run\r\n";
+    directory.WriteFile(name, expected[name]);
+  }
 
   LiveProgram program(RECIPESORT_BINARY, directory.Path());
-  const WrittenFiles records(directory, {"OT2PLOUT"});
+  const WrittenFiles records(directory, {NewFileOf("OT2PLOUT")});
   program.Write("CAPTURE.TXT\nx");
   EXPECT_TRUE(records.WaitUntilTheyHold(1, program)) << "OT2PLOUT was never written";
   program.Signal(SIGTERM);
   EXPECT_EQ(program.Wait(kRunLimit), 143) << program.Errors();
 
-  const std::string converted = directory.ReadFile("OT2PLOUT");
-  EXPECT_GT(converted.size(), 0u);
-  EXPECT_LT(converted.size(), reference.at("OT2PLOUT").size()) << "the pass had ended";
-  EXPECT_TRUE(HoldsWholeRecords(converted, reference.at("OT2PLOUT")));
-  // The sorted files and the converters before OTHER are complete; the later ones never ran.
-  for (const std::string& name : kSortedFiles) {
-    EXPECT_EQ(directory.ReadFile(name), reference.at(name)) << name;
+  EXPECT_EQ(FilesLeft(directory), expected);
+}
+
+// With --json DIR the export is an output of the conversion pass, put in place with the
+// converted files: a signal while records are converted leaves neither DIR nor its staging tree
+// (and MM2PLOUT as it was); one at the last key wait, after the commit, leaves DIR whole.
+TEST(SignalDuringConversion, TheExportIsCommittedWithTheConvertedFiles) {
+  struct ExportCase {
+    const char* what;
+    bool at_last_key;
+    int recipes;
+  };
+  const ExportCase cases[] = {{"while converting", false, 20000}, {"at the last key", true, 30}};
+  for (const ExportCase& each : cases) {
+    SCOPED_TRACE(each.what);
+    const GeneratedCapture capture = MakeCapture(each.recipes);
+    const ScratchDirectory directory;
+    directory.WriteFile(kCaptureName, capture.bytes);
+    directory.WriteFile("DELP.CFG", DefaultSettings());
+    directory.WriteFile("MM2PLOUT", "from an earlier run\r\n");
+
+    LiveProgram program(RECIPESORT_BINARY, directory.Path(), nullptr, Streams::kPipes,
+                        {"--json", "cookbook"});
+    const WrittenFiles records(directory, {NewFileOf("MR2PLOUT")});
+    program.Write("CAPTURE.TXT\nx");
+    if (each.at_last_key) {
+      ASSERT_TRUE(program.WaitForOutput("Press any key to Exit to DOS", kRunLimit));
+    } else {
+      ASSERT_TRUE(records.WaitUntilTheyHold(1, program)) << "MR2PLOUT was never written";
+    }
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(kRunLimit), 143) << program.Errors();
+
+    EXPECT_EQ(fs::exists(directory.Path() + "/cookbook/recipes.json"), each.at_last_key);
+    std::vector<std::string> staging;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory.Path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(".cookbook")) staging.push_back(name);
+    }
+    EXPECT_EQ(staging, std::vector<std::string>{});
+    if (!each.at_last_key) {
+      EXPECT_EQ(directory.ReadFile("MM2PLOUT"), "from an earlier run\r\n");
+      EXPECT_FALSE(fs::exists(directory.Path() + "/cookbook"));
+    }
   }
-  for (const char* name : {"CC2PLOUT", "MM2PLOUT", "MR2PLOUT"}) {
-    EXPECT_EQ(directory.ReadFile(name), reference.at(name)) << name;
-  }
-  EXPECT_FALSE(directory.Exists("SS2PLOUT"));
-  EXPECT_FALSE(directory.Exists("VT2PLOUT"));
 }
 
 // --- The waits for the user --------------------------------------------------------------------
@@ -609,82 +589,101 @@ INSTANTIATE_TEST_SUITE_P(Waits, ClosedInputAtUserWait, ::testing::ValuesIn(kWait
 
 // --- SIGKILL ----------------------------------------------------------------------------------
 
-// Linux stops a write() part way, at a page boundary of the file, when SIGKILL arrives during
-// it. No order of write() calls can prevent that, so a file that the one write under way at the
-// kill left cut at a page boundary is counted and reported, not failed; more than one such file
-// after one kill, or a cut anywhere else, fails.
-constexpr std::size_t kPageSize = 4096;
-
-enum class KilledFile { kWhole, kCutBySystem, kCut };
-
-// How a file left by a kill compares with the same file of a full run. `earlier` is what the
-// file held before the run (MM2PLOUT's earlier records), and `whole` tells whether what the run
-// added is whole.
-KilledFile Compare(std::string_view file, std::string_view earlier, std::string_view added_in_full,
-                   bool (*whole)(std::string_view added, std::string_view added_in_full)) {
-  if (!file.starts_with(earlier)) return KilledFile::kCut;
-  const std::string_view added = file.substr(earlier.size());
-  if (whole(added, added_in_full)) return KilledFile::kWhole;
-  const bool prefix = added_in_full.starts_with(added);
-  return prefix && file.size() % kPageSize == 0 ? KilledFile::kCutBySystem : KilledFile::kCut;
-}
-
-// Killed at many points of a long run, in both passes, the program leaves whole recipes and
-// whole records, and MM2PLOUT's records from earlier runs as they were. Each kill strikes while
-// the files are written, once they hold the next share of what a whole run writes: 1/25 of it,
-// then 2/25, and so on to 24/25.
-TEST(SigKill, AtManyPointsOfARunLeavesWholeRecipesAndRecords) {
-  constexpr int kCopies = 6000;
-  constexpr int kKills = 24;
+// A kill leaves each output as the run found it or whole: an output is written as a new file
+// and renamed into place when its pass ends, and MM2PLOUT, appended to in place, is rolled back
+// by the next run from its journal. Killed at 100 moments spread over both passes (each when the
+// files being written hold the next random share of what a whole run writes), and then run
+// again, MM2PLOUT always holds the earlier records and one run's records, none cut and none
+// twice; every other file is the whole run's, and nothing else is left in the directory.
+TEST(SigKill, AtAHundredMomentsLeavesMm2ploutWithEachRunsRecordsOnce) {
+  constexpr int kCopies = 400;
+  constexpr int kKills = 100;
   const std::string capture = RepeatedEveryKindCapture(kCopies);
   const auto reference = FilesOfNormalRun(capture, DefaultSettings());
-  const std::string earlier = FirstRecordOf(reference.at("MM2PLOUT"));
-  std::vector<std::string> written(kSortedFiles.begin(), kSortedFiles.end());
-  written.insert(written.end(), kConvertedFiles.begin(), kConvertedFiles.end());
-  std::uintmax_t whole_run = 0;
-  for (const std::string& name : written) whole_run += reference.at(name).size();
-  const auto whole_copies = [](std::string_view added, std::string_view full) {
-    return HoldsWholeCopies(added, full, kCopies);
-  };
+  const std::string& records = reference.at("MM2PLOUT");  // one run's
+  const std::string earlier = FirstRecordOf(records);
+  std::vector<std::string> outputs(kSortedFiles.begin(), kSortedFiles.end());
+  outputs.insert(outputs.end(), kConvertedFiles.begin(), kConvertedFiles.end());
+  // The files grow as new files, then under their names; MM2PLOUT in place.
+  std::vector<std::string> watched;
+  std::uintmax_t whole_run = earlier.size();
+  for (const std::string& name : outputs) {
+    watched.push_back(name);
+    watched.push_back(NewFileOf(name));
+    whole_run += reference.at(name).size();
+  }
+  std::mt19937 random(23);  // a fixed seed: the same moments on every run of the test
+  std::uniform_int_distribution<std::uintmax_t> moment(earlier.size() + 1, whole_run - 1);
 
   int in_conversion = 0;
-  int cut_by_system = 0;
+  int rolled_back = 0;
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
     const ScratchDirectory directory;
     directory.WriteFile(kCaptureName, capture);
     directory.WriteFile("DELP.CFG", DefaultSettings());
     directory.WriteFile("MM2PLOUT", earlier);
-    const WrittenFiles files(directory, written);
+    const WrittenFiles files(directory, watched);
     LiveProgram program(RECIPESORT_BINARY, directory.Path());
     program.Write("CAPTURE.TXT\n\n\n");
-    const std::uintmax_t share =
-        whole_run * static_cast<std::uintmax_t>(kill + 1) / (kKills + 1) + earlier.size();
+    const std::uintmax_t share = moment(random);
     EXPECT_TRUE(files.WaitUntilTheyHold(share, program)) << "the files never held " << share;
     program.Signal(SIGKILL);
     const int status = program.Wait(kRunLimit);
-    if (status == 0) continue;  // the run ended first
-    EXPECT_EQ(status, 128 + SIGKILL);
-
-    int cut_now = 0;
-    const auto check = [&](const std::string& name, std::string_view before, auto whole) {
-      if (!directory.Exists(name)) return;
-      const KilledFile left = Compare(directory.ReadFile(name), before, reference.at(name), whole);
-      EXPECT_NE(left, KilledFile::kCut) << name << " holds a piece of a recipe or record";
-      if (left == KilledFile::kCutBySystem) ++cut_now;
-    };
-    for (const std::string& name : kSortedFiles) check(name, "", +whole_copies);
-    for (const std::string& name : kConvertedFiles) {
-      check(name, name == "MM2PLOUT" ? std::string_view(earlier) : "", HoldsWholeRecords);
+    if (status != 0) {
+      EXPECT_EQ(status, 128 + SIGKILL);
     }
-    EXPECT_LE(cut_now, 1) << "more than the one write under way was cut";
-    cut_by_system += cut_now;
-    if (directory.Exists("CC2PLOUT")) ++in_conversion;
+
+    // Every output but MM2PLOUT is as the run found it (absent) or whole.
+    for (const std::string& name : outputs) {
+      if (name != "MM2PLOUT" && directory.Exists(name)) {
+        EXPECT_EQ(directory.ReadFile(name), reference.at(name)) << name << " is not whole";
+      }
+    }
+    if (directory.Exists("PLATTERO")) ++in_conversion;  // the sorting pass had ended
+    // Without a journal, MM2PLOUT holds none of the run's records or all of them.
+    const bool journal = directory.Exists(JournalOf("MM2PLOUT"));
+    const std::string left = directory.ReadFile("MM2PLOUT");
+    EXPECT_TRUE(left.starts_with(earlier)) << "the earlier records were touched";
+    if (!journal) {
+      EXPECT_TRUE(left == earlier || left == earlier + records) << "MM2PLOUT is cut";
+    }
+    const bool committed = !journal && left == earlier + records;
+
+    const ProgramRun next = RunRecipesort(directory, "CAPTURE.TXT\n\n\n", kRunLimit);
+    EXPECT_EQ(next.exit_status, 0) << next.standard_error;
+    const bool reported = next.standard_error.find("MM2PLOUT: rolled back") != std::string::npos;
+    EXPECT_TRUE(journal || !reported) << "a roll-back reported without a journal";
+    if (reported) ++rolled_back;
+    std::map<std::string, std::string> expected = reference;
+    expected["MM2PLOUT"] = earlier + (committed ? records : "") + records;
+    EXPECT_EQ(FilesLeft(directory), expected);
   }
   EXPECT_GT(in_conversion, 0) << "no kill struck the conversion pass";
-  EXPECT_LT(in_conversion, kKills) << "no kill struck the sorting pass";
-  std::cout << "kills in the conversion pass: " << in_conversion << " of " << kKills
-            << "; files cut by the system inside a write: " << cut_by_system << "\n";
+  EXPECT_GT(rolled_back, 0) << "no kill struck while MM2PLOUT was appended to";
+  std::cout << "kills after the sorting pass ended: " << in_conversion << " of " << kKills
+            << "; MM2PLOUT rolled back by the next run: " << rolled_back << "\n";
+}
+
+// At the summary's key wait the sorting pass has ended: a kill there leaves the sorted files
+// whole, and nothing of the conversion pass.
+TEST(SigKill, AtTheSummaryLeavesTheSortedFilesWhole) {
+  const GeneratedCapture capture = MakeCapture(300);
+  const auto reference = FilesOfNormalRun(capture.bytes, DefaultSettings());
+  const ScratchDirectory directory;
+  directory.WriteFile(kCaptureName, capture.bytes);
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+
+  LiveProgram program(RECIPESORT_BINARY, directory.Path());
+  program.Write("CAPTURE.TXT\n");
+  ASSERT_TRUE(program.WaitForOutput("Press ANY key to begin conversion to Plattero", kRunLimit))
+      << program.Output();
+  program.Signal(SIGKILL);
+  EXPECT_EQ(program.Wait(kRunLimit), 128 + SIGKILL);
+
+  std::map<std::string, std::string> expected = {{"DELP.CFG", DefaultSettings()}};
+  for (const std::string& name : kSortedFiles) expected[name] = reference.at(name);
+  EXPECT_EQ(FilesLeft(directory), expected);
 }
 
 // --- Standard streams closed at start ----------------------------------------------------------

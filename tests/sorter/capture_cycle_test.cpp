@@ -64,7 +64,7 @@ CycleRun RunCycle(const Lines& capture, const CaptureKind& kind, bool keep_going
       cycle.Run(kind, [&cycle](std::string_view line) { return JudgeTestLine(cycle, line); });
   run.recipes = progress.RecipesSorted(kind.kind);
   run.line_count_colour = console.ScreenModel().At(1, 25).foreground;
-  files.CloseAll();
+  files.CommitOutputs();
   run.written = dir.ReadFile("OUT");
   return run;
 }

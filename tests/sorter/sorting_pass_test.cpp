@@ -104,7 +104,7 @@ TEST(RecipeBufferTest, WritesItsSlotsInOrderAndStartsAgainEmpty) {
   buffer.Store(std::string(300, 'x'));
   buffer.Store("");
   buffer.WriteTo(console.Files(), 2);
-  console.Files().CloseAll();
+  console.Files().CommitOutputs();
   EXPECT_EQ(dir.ReadFile("OUT"), "header\r\n \r\n---End\r\n" + std::string(300, 'x') + "\r\n\r\n");
 }
 
@@ -125,7 +125,7 @@ TEST(RecipeBufferTest, GrowsPastTheUsualSizeKeepingEveryLine) {
   expected += "last\r\n";
   EXPECT_EQ(buffer.Count(), 1000U);
   buffer.WriteTo(console.Files(), 2);
-  console.Files().CloseAll();
+  console.Files().CommitOutputs();
   EXPECT_EQ(dir.ReadFile("OUT"), expected);
 }
 
@@ -146,7 +146,7 @@ class PassRun {
     } catch (const ProgramEnd& end) {
       ADD_FAILURE() << "the pass ended the program with status " << end.status;
     }
-    console_.Files().CloseAll();
+    console_.Files().CommitOutputs();
     EXPECT_EQ(::chdir(previous_.c_str()), 0);
   }
   const Screen& Model() { return console_.ScreenModel(); }
