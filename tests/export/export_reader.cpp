@@ -5,6 +5,7 @@
 #include <archive_entry.h>
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#include <sstream>
 
 namespace recipesort::testing {
 namespace {
@@ -154,6 +155,16 @@ std::map<std::string, std::string> ReadZipEntries(const std::string& path, std::
   if (status != ARCHIVE_EOF) error = archive_error_string(zip);
   archive_read_free(zip);
   return entries;
+}
+
+std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::istringstream stream(bytes);
+  for (std::string line; std::getline(stream, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 }  // namespace recipesort::testing

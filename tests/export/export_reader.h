@@ -31,6 +31,9 @@ ReadRecipe ParseRecipe(std::string_view json, RecipeForm form);
 // Parses recipes.json: a JSON array of recipe objects in the array form.
 std::vector<ReadRecipe> ParseRecipeArray(std::string_view json, std::string& error);
 
+// The lines of a file's bytes, each without its LF and a CR before it.
+std::vector<std::string> SplitLines(const std::string& bytes);
+
 // The zip's file entries by name, with their bytes; `error` says what could not be read.
 std::map<std::string, std::string> ReadZipEntries(const std::string& path, std::string& error);
 

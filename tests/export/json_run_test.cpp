@@ -29,6 +29,7 @@ using testing::CrLfLines;
 using testing::ProgramRun;
 using testing::ReadRecipe;
 using testing::ScratchDirectory;
+using testing::SplitLines;
 
 const std::vector<std::string> kRunFiles = {
     "PLATTERO",   "COMPCHEF", "MEALMAST", "MRS-MAST", "VITTLES",  "OTHER",    "STEVENS",
@@ -42,19 +43,10 @@ std::string ReadWhole(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::istringstream stream(bytes);
-  for (std::string line; std::getline(stream, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 std::size_t RecordsIn(const std::string& bytes) {
   std::size_t records = 0;
-  for (const std::string& line : Lines(bytes)) records += line.starts_with(kBeginMark) ? 1u : 0u;
+  for (const std::string& line : SplitLines(bytes))
+    records += line.starts_with(kBeginMark) ? 1u : 0u;
   return records;
 }
 
@@ -121,7 +113,7 @@ TEST(JsonRun, TheExampleIsInDirInAllThreeFormsAndTheRunIsUnchanged) {
   EXPECT_EQ(zip.size(), records);
 
   // One folder per record, each with its recipe.json, the zip's entry of the same name.
-  const std::vector<std::string> capture = Lines(SampleCapture());
+  const std::vector<std::string> capture = SplitLines(SampleCapture());
   std::set<std::int64_t> header_lines;
   std::set<std::string> names;
   std::size_t folders = 0;

@@ -32,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadRecipe;
 using testing::ScratchDirectory;
+using testing::SplitLines;
 using WordCount = std::map<std::string, int>;
 
 // A sorted file, the kind of its recipes, and the line test that finds their headers and
@@ -83,16 +84,6 @@ void AddWords(std::string_view text, WordCount& words) {
     }
   }
   if (!word.empty()) ++words[word];
-}
-
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::istringstream stream(bytes);
-  for (std::string line; std::getline(stream, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 std::vector<std::vector<std::string>> SplitRecords(const std::vector<std::string>& lines,
