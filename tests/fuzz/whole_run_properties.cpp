@@ -415,6 +415,21 @@ std::size_t NumberAt(std::string_view text) {
   return number;
 }
 
+// The place that a note of an earlier REJECTS names ("Line 12", or "BEEF.TXT:12" in a run of
+// many captures), as a person reading REJECTS finds it: "> ", the place, then ": ".
+std::optional<std::string_view> NotePlace(std::string_view line) {
+  if (!line.starts_with("> ")) return std::nullopt;
+  line.remove_prefix(2);
+  for (std::size_t end = line.find(": "); end != std::string_view::npos;
+       end = line.find(": ", end + 1)) {
+    std::size_t digits = end;
+    while (digits > 0 && line[digits - 1] >= '0' && line[digits - 1] <= '9') --digits;
+    if (digits == end || digits == 0) continue;
+    if (line[digits - 1] == ':' || line.substr(0, digits) == "Line ") return line.substr(0, end);
+  }
+  return std::nullopt;
+}
+
 // A recipe in REJECTS: input lines first_line (from 1) to first_line + count - 1; whether a
 // header ends it: the next Meal-Master recipe's, or one among its own lines that starts a recipe
 // of its own before the line where its capture stopped.
@@ -441,10 +456,29 @@ std::optional<std::vector<SetAside>> SetAsideRecipes(std::string_view rejects,
     const std::size_t kind_end = mark.find(" recipe ");
     if (kind_start == std::string_view::npos || kind_end == std::string_view::npos) return {};
     recipe.kind = mark.substr(kind_start + 2, kind_end - kind_start - 2);
-    for (std::size_t at = recipe.first_line - 1; at < capture.lines.size(); ++at) {
+    const auto starts_with_line = [&](std::size_t at) {
       const std::string_view line = capture.lines[at];
-      if (!rejects.starts_with(line) || !rejects.substr(line.size()).starts_with("\r\n")) break;
-      rejects.remove_prefix(line.size() + 2);
+      return rejects.starts_with(line) && rejects.substr(line.size()).starts_with("\r\n");
+    };
+    // A recipe set aside once more keeps the place that the note of an earlier REJECTS right
+    // above its header names.
+    if (recipe.first_line > capture.lines.size() || !starts_with_line(recipe.first_line - 1)) {
+      const std::optional<std::string_view> place = NotePlace(mark);
+      for (std::size_t at = 1; place && at < capture.lines.size(); ++at) {
+        if (NotePlace(capture.lines[at - 1]) == place && starts_with_line(at)) {
+          recipe.first_line = at + 1;
+          break;
+        }
+      }
+    }
+    for (std::size_t at = recipe.first_line - 1; at < capture.lines.size(); ++at) {
+      // Such a note among the recipe's own lines is left out of the new part.
+      if (recipe.count > 0 && NotePlace(capture.lines[at])) {
+        ++recipe.count;
+        continue;
+      }
+      if (!starts_with_line(at)) break;
+      rejects.remove_prefix(capture.lines[at].size() + 2);
       ++recipe.count;
     }
     if (recipe.count == 0) return {};
