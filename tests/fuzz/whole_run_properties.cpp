@@ -445,6 +445,7 @@ struct SetAside {
 std::optional<std::vector<SetAside>> SetAsideRecipes(std::string_view rejects,
                                                      const ReferenceLines& capture) {
   std::vector<SetAside> recipes;
+  std::size_t after_previous = 0;  // the index of the line after the recipe before
   while (!rejects.empty()) {
     const std::size_t mark_end = rejects.find("\r\n");
     if (!rejects.starts_with(kSetAsideMark) || mark_end == std::string_view::npos) return {};
@@ -464,7 +465,8 @@ std::optional<std::vector<SetAside>> SetAsideRecipes(std::string_view rejects,
     // above its header names.
     if (recipe.first_line > capture.lines.size() || !starts_with_line(recipe.first_line - 1)) {
       const std::optional<std::string_view> place = NotePlace(mark);
-      for (std::size_t at = 1; place && at < capture.lines.size(); ++at) {
+      for (std::size_t at = std::max<std::size_t>(after_previous, 1);
+           place && at < capture.lines.size(); ++at) {
         if (NotePlace(capture.lines[at - 1]) == place && starts_with_line(at)) {
           recipe.first_line = at + 1;
           break;
@@ -483,6 +485,7 @@ std::optional<std::vector<SetAside>> SetAsideRecipes(std::string_view rejects,
     }
     if (recipe.count == 0) return {};
     const std::size_t next = recipe.first_line + recipe.count;  // the line after it
+    after_previous = next - 1;
     if (mark.find(kRanIntoNextRecipe) != std::string_view::npos) {
       recipe.ended_by_a_header = true;
     } else if (mark.find(kRanToTheEnd) != std::string_view::npos) {
