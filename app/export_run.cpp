@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "export/text_decoder.h"
+#include "export/zip_library.h"
 #include "platform/failure.h"
 
 namespace recipesort {
@@ -62,11 +63,14 @@ void ExportRun::Abandon() noexcept {
 
 std::optional<std::string> RefuseExport(const ExportOptions& options) {
   if (options.charset && !TextDecoder::Open(*options.charset)) {
-    return UsageErrorText(UsageError::kUnknownCharset, *options.charset);
+    return UsageText(UsageErrorText(UsageError::kUnknownCharset, *options.charset));
   }
-  if (options.directory && CheckExportDirectory(*options.directory) != 0) {
-    return UsageErrorText(UsageError::kDirectoryNotEmpty, *options.directory);
+  if (!options.directory) return std::nullopt;
+  if (CheckExportDirectory(*options.directory) != 0) {
+    return UsageText(UsageErrorText(UsageError::kDirectoryNotEmpty, *options.directory));
   }
+  std::string unloaded;
+  if (LoadZipLibrary(unloaded) == nullptr) return ZipLibraryMissingText(unloaded);
   return std::nullopt;
 }
 

@@ -47,8 +47,9 @@ class ExportRun final : public RecordSink, public OutputStep {
   std::unique_ptr<ExportSink> sink_;
 };
 
-// What an unknown charset, or a DIR that cannot take the export, makes of the command line:
-// the usage error's text, or nothing when both are fine.
+// What an unknown charset, a DIR that cannot take the export, or a zip library that cannot be
+// loaded makes of the command line: the lines for standard error (a usage error's with the
+// pointer to --help), or nothing when all is fine. Only --json loads the zip library.
 std::optional<std::string> RefuseExport(const ExportOptions& options);
 
 }  // namespace recipesort

@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   if (!ListGivenCaptures(command_line, passed_over)) return recipesort::kExitUsage;
   if (!FindGivenCapture(command_line.options.capture_name)) return recipesort::kExitUsage;
   if (const auto refusal = recipesort::RefuseExport(command_line.export_options)) {
-    Write(stderr, recipesort::UsageText(*refusal));
+    Write(stderr, *refusal);
     return recipesort::kExitUsage;
   }
 

@@ -1,8 +1,6 @@
 // The export of a run into DIR, one recipe at a time.
 #include "export/export_sink.h"
 
-#include <archive_entry.h>
-
 #include <cerrno>
 
 #include "export/exported_recipe.h"
@@ -24,9 +22,16 @@ constexpr int kZipBlockBytes = 64 * 1024;
 
 std::unique_ptr<ExportSink> ExportSink::Open(const std::string& directory, TextDecoder decoder,
                                              ExportFailure& failure) {
+  std::string unloaded;
+  const ZipLibrary* const zip_library = LoadZipLibrary(unloaded);
+  if (zip_library == nullptr) {
+    failure = {ELIBACC, std::string(kZipFile)};
+    return nullptr;
+  }
   FileDescriptor descriptor = OpenEmptyDirectory(directory, failure);
   if (!descriptor.IsOpen()) return nullptr;
-  std::unique_ptr<ExportSink> sink(new ExportSink(std::move(descriptor), std::move(decoder)));
+  std::unique_ptr<ExportSink> sink(
+      new ExportSink(std::move(descriptor), std::move(decoder), *zip_library));
   if (!sink->Start()) {
     failure = sink->failure_;
     return nullptr;
@@ -34,14 +39,17 @@ std::unique_ptr<ExportSink> ExportSink::Open(const std::string& directory, TextD
   return sink;
 }
 
-ExportSink::ExportSink(FileDescriptor directory, TextDecoder decoder)
-    : directory_(std::move(directory)), decoder_(std::move(decoder)), folders_(directory_.Get()) {
+ExportSink::ExportSink(FileDescriptor directory, TextDecoder decoder, const ZipLibrary& zip_library)
+    : directory_(std::move(directory)),
+      decoder_(std::move(decoder)),
+      zip_library_(zip_library),
+      folders_(directory_.Get()) {
   names_.Reserve(kArrayFile);
   names_.Reserve(kZipFile);
 }
 
 ExportSink::~ExportSink() {
-  if (zip_ != nullptr) archive_write_free(zip_);
+  if (zip_ != nullptr) zip_library_.write_free(zip_);
 }
 
 bool ExportSink::Fail(int error_number, std::string_view file) {
@@ -50,7 +58,7 @@ bool ExportSink::Fail(int error_number, std::string_view file) {
 }
 
 bool ExportSink::ZipFailed() {
-  const int error_number = archive_errno(zip_);
+  const int error_number = zip_library_.error_number(zip_);
   return Fail(error_number != 0 ? error_number : EIO, kZipFile);
 }
 
@@ -62,13 +70,14 @@ bool ExportSink::Start() {
   if (!zip_file_.IsOpen()) return false;
   array_buffer_.reserve(kArrayBufferBytes + kArrayBufferBytes / 2);
   array_buffer_ += kArrayStart;
-  zip_ = archive_write_new();
+  zip_ = zip_library_.write_new();
   if (zip_ == nullptr) return Fail(ENOMEM, kZipFile);
   // Names in UTF-8 whatever the locale, flagged as such in the zip.
-  if (archive_write_set_format_zip(zip_) != ARCHIVE_OK ||
-      archive_write_set_options(zip_, "zip:hdrcharset=UTF-8,zip:compression=store") != ARCHIVE_OK ||
-      archive_write_set_bytes_per_block(zip_, kZipBlockBytes) != ARCHIVE_OK ||
-      archive_write_open_fd(zip_, zip_file_.Get()) != ARCHIVE_OK) {
+  if (zip_library_.write_set_format_zip(zip_) != ARCHIVE_OK ||
+      zip_library_.write_set_options(zip_, "zip:hdrcharset=UTF-8,zip:compression=store") !=
+          ARCHIVE_OK ||
+      zip_library_.write_set_bytes_per_block(zip_, kZipBlockBytes) != ARCHIVE_OK ||
+      zip_library_.write_open_fd(zip_, zip_file_.Get()) != ARCHIVE_OK) {
     return ZipFailed();
   }
   return true;
@@ -96,17 +105,17 @@ bool ExportSink::Add(const FinishedRecord& record) {
 
 bool ExportSink::AddZipEntry(const std::string& folder, std::string_view json) {
   const std::string path = folder + "/" + std::string(kRecipeFile);
-  archive_entry* const entry = archive_entry_new();
+  archive_entry* const entry = zip_library_.entry_new();
   if (entry == nullptr) return Fail(ENOMEM, kZipFile);
-  archive_entry_set_pathname_utf8(entry, path.c_str());
-  archive_entry_set_filetype(entry, AE_IFREG);
-  archive_entry_set_perm(entry, kEntryMode);
-  archive_entry_set_size(entry, static_cast<la_int64_t>(json.size()));
-  archive_entry_set_mtime(entry, started_, 0);
-  const bool written =
-      archive_write_header(zip_, entry) == ARCHIVE_OK &&
-      archive_write_data(zip_, json.data(), json.size()) == static_cast<la_ssize_t>(json.size());
-  archive_entry_free(entry);
+  zip_library_.entry_set_pathname_utf8(entry, path.c_str());
+  zip_library_.entry_set_filetype(entry, AE_IFREG);
+  zip_library_.entry_set_perm(entry, kEntryMode);
+  zip_library_.entry_set_size(entry, static_cast<la_int64_t>(json.size()));
+  zip_library_.entry_set_mtime(entry, started_, 0);
+  const bool written = zip_library_.write_header(zip_, entry) == ARCHIVE_OK &&
+                       zip_library_.write_data(zip_, json.data(), json.size()) ==
+                           static_cast<la_ssize_t>(json.size());
+  zip_library_.entry_free(entry);
   return written || ZipFailed();
 }
 
@@ -132,7 +141,7 @@ bool ExportSink::Finish() {
   array_buffer_ += summary_.recipes > 0 ? kArrayEnd : kArrayEnd.substr(1);
   if (!FlushArray()) return false;
   if (const int error_number = array_file_.Close()) return Fail(error_number, kArrayFile);
-  if (archive_write_close(zip_) != ARCHIVE_OK) return ZipFailed();
+  if (zip_library_.write_close(zip_) != ARCHIVE_OK) return ZipFailed();
   if (const int error_number = zip_file_.Close()) return Fail(error_number, kZipFile);
   return true;
 }

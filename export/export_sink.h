@@ -8,8 +8,6 @@
 // ends the run with its errno and file.
 #pragma once
 
-#include <archive.h>
-
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -22,6 +20,7 @@
 #include "export/folder_writer.h"
 #include "export/recipe_names.h"
 #include "export/text_decoder.h"
+#include "export/zip_library.h"
 
 namespace recipesort {
 
@@ -40,7 +39,8 @@ class ExportSink {
  public:
   // Opens DIR (created when missing) and creates recipes.json and recipes.zip in it. None when
   // that fails, with the reason in `failure`; a DIR that holds anything fails with ENOTEMPTY
-  // before anything in it is touched.
+  // before anything in it is touched; a zip library that cannot be loaded fails with ELIBACC
+  // before DIR is looked at.
   static std::unique_ptr<ExportSink> Open(const std::string& directory, TextDecoder decoder,
                                           ExportFailure& failure);
 
@@ -57,7 +57,7 @@ class ExportSink {
   const ExportFailure& Failure() const { return failure_; }
 
  private:
-  ExportSink(FileDescriptor directory, TextDecoder decoder);
+  ExportSink(FileDescriptor directory, TextDecoder decoder, const ZipLibrary& zip_library);
   bool Start();
   bool AddZipEntry(const std::string& folder, std::string_view json);
   bool AppendToArray(std::string_view json);
@@ -67,6 +67,7 @@ class ExportSink {
 
   FileDescriptor directory_;
   TextDecoder decoder_;
+  const ZipLibrary& zip_library_;
   FolderWriter folders_;  // after directory_, which it writes in
   RecipeNames names_;
   FileDescriptor array_file_;

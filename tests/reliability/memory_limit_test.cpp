@@ -16,10 +16,10 @@
 namespace recipesort::testing {
 namespace {
 
-// Far below what a run that keeps a long line costs, far above what the program needs: it maps
-// about 45 MiB as it starts, 30 of them ICU's data, which the zip library loads through libxml2.
-constexpr rlim_t kAddressSpaceLimit = rlim_t{64} << 20;
-constexpr std::size_t kLongLine = std::size_t{96} << 20;
+// Far below what a run that keeps a long line costs, far above what the program needs (the zip
+// library, which maps about 30 MiB more, is loaded only by --json).
+constexpr rlim_t kAddressSpaceLimit = rlim_t{32} << 20;
+constexpr std::size_t kLongLine = std::size_t{48} << 20;
 
 void LimitAddressSpace() {
   const rlimit limit{kAddressSpaceLimit, kAddressSpaceLimit};
