@@ -463,7 +463,8 @@ std::optional<std::vector<SetAside>> SetAsideRecipes(std::string_view rejects,
     };
     // A recipe set aside once more keeps the place that the note of an earlier REJECTS right
     // above its header names.
-    if (recipe.first_line > capture.lines.size() || !starts_with_line(recipe.first_line - 1)) {
+    if (recipe.first_line - 1 < after_previous || recipe.first_line > capture.lines.size() ||
+        !starts_with_line(recipe.first_line - 1)) {
       const std::optional<std::string_view> place = NotePlace(mark);
       for (std::size_t at = std::max<std::size_t>(after_previous, 1);
            place && at < capture.lines.size(); ++at) {
