@@ -445,7 +445,6 @@ struct SetAside {
 std::optional<std::vector<SetAside>> SetAsideRecipes(std::string_view rejects,
                                                      const ReferenceLines& capture) {
   std::vector<SetAside> recipes;
-  std::size_t after_previous = 0;  // the index of the line after the recipe before
   while (!rejects.empty()) {
     const std::size_t mark_end = rejects.find("\r\n");
     if (!rejects.starts_with(kSetAsideMark) || mark_end == std::string_view::npos) return {};
@@ -457,36 +456,14 @@ std::optional<std::vector<SetAside>> SetAsideRecipes(std::string_view rejects,
     const std::size_t kind_end = mark.find(" recipe ");
     if (kind_start == std::string_view::npos || kind_end == std::string_view::npos) return {};
     recipe.kind = mark.substr(kind_start + 2, kind_end - kind_start - 2);
-    const auto starts_with_line = [&](std::size_t at) {
-      const std::string_view line = capture.lines[at];
-      return rejects.starts_with(line) && rejects.substr(line.size()).starts_with("\r\n");
-    };
-    // A recipe set aside once more keeps the place that the note of an earlier REJECTS right
-    // above its header names.
-    if (recipe.first_line - 1 < after_previous || recipe.first_line > capture.lines.size() ||
-        !starts_with_line(recipe.first_line - 1)) {
-      const std::optional<std::string_view> place = NotePlace(mark);
-      for (std::size_t at = std::max<std::size_t>(after_previous, 1);
-           place && at < capture.lines.size(); ++at) {
-        if (NotePlace(capture.lines[at - 1]) == place && starts_with_line(at)) {
-          recipe.first_line = at + 1;
-          break;
-        }
-      }
-    }
     for (std::size_t at = recipe.first_line - 1; at < capture.lines.size(); ++at) {
-      // Such a note among the recipe's own lines is left out of the new part.
-      if (recipe.count > 0 && NotePlace(capture.lines[at])) {
-        ++recipe.count;
-        continue;
-      }
-      if (!starts_with_line(at)) break;
-      rejects.remove_prefix(capture.lines[at].size() + 2);
+      const std::string_view line = capture.lines[at];
+      if (!rejects.starts_with(line) || !rejects.substr(line.size()).starts_with("\r\n")) break;
+      rejects.remove_prefix(line.size() + 2);
       ++recipe.count;
     }
     if (recipe.count == 0) return {};
     const std::size_t next = recipe.first_line + recipe.count;  // the line after it
-    after_previous = next - 1;
     if (mark.find(kRanIntoNextRecipe) != std::string_view::npos) {
       recipe.ended_by_a_header = true;
     } else if (mark.find(kRanToTheEnd) != std::string_view::npos) {
@@ -620,6 +597,13 @@ std::string CheckKeepGoing(const RunInput& run, int status, const ReferenceLines
       }
     }
     return {};
+  }
+  // A REJECTS read again gives its recipes the places of their old notes and leaves those notes
+  // out, so the new REJECTS is no longer the input's lines in turn: its own end-to-end tests
+  // check that; here the files left are checked.
+  if (std::any_of(capture.lines.begin(), capture.lines.end(),
+                  [](std::string_view line) { return NotePlace(line).has_value(); })) {
+    return CheckFilesLeft(input, kept_status, true);
   }
   const std::optional<std::vector<SetAside>> recipes = SetAsideRecipes(*rejects, capture);
   if (!recipes || recipes->empty()) {
