@@ -488,6 +488,9 @@ std::string CheckSortedAsTheInputLessTheLinesSetAside(const RunInput& run,
                                                       const std::vector<SetAside>& recipes) {
   // Without its first lines, the input may hold no line at all, which stops the first read.
   if (recipes.front().first_line == 1) return {};
+  // A SUB inside a capture is passed over only when text follows it: without the lines set
+  // aside, one may follow nothing and end the input there.
+  if (run.capture.find('\x1a') != std::string_view::npos) return {};
   const std::vector<std::string> kept = SortedFilesLeft();
   std::string rest;
   std::size_t from = 0;
