@@ -1,6 +1,7 @@
 // The line repairs and terminator tests of both Meal-Master captures, as pure functions of a line.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "sorter/meal_master_capture.h"
@@ -117,14 +118,25 @@ TEST(ExtractedColumnRepairTest, HyphensInColumns1To13AndCutTo79) {
   }
 }
 
+// A line of an importable recipe, the slot it is stored in, and the line its repair gives.
+struct SlotCase {
+  const char* what;
+  std::size_t slot;
+  std::string line;
+  std::string repaired;
+};
+
+void ExpectRepairs(std::span<const SlotCase> cases, ImportableHead head) {
+  std::string scratch;
+  for (const SlotCase& c : cases) {
+    std::string line = c.line;
+    RepairImportableLine(line, c.slot, head, scratch);
+    EXPECT_EQ(line, c.repaired) << c.what;
+  }
+}
+
 TEST(ImportableRepairTest, RepairsBySlot) {
-  struct Case {
-    const char* what;
-    std::size_t slot;
-    std::string line;
-    std::string repaired;
-  };
-  const Case cases[] = {
+  const SlotCase cases[] = {
       {"slot 2 unchanged", 2, "   Title: Soup", "   Title: Soup"},
       {"slot 3 gets five blanks", 3, " Categories: Soups", "     Categories: Soups"},
       {"slot 3 without blanks", 3, "Categories: Soups", "     Categories: Soups"},
@@ -159,36 +171,20 @@ TEST(ImportableRepairTest, RepairsBySlot) {
        "-------" + std::string(70, 'S')},
       {"slot 201 not repaired", 201, "MMMMM--SAUCE", "MMMMM--SAUCE"},
   };
-  std::string scratch;
-  for (const Case& c : cases) {
-    std::string line = c.line;
-    RepairImportableLine(line, c.slot, ImportableHead::kUsual, scratch);
-    EXPECT_EQ(line, c.repaired) << c.what;
-  }
+  ExpectRepairs(cases, ImportableHead::kUsual);
 }
 
 // With the title right after the header, slot 5 holds no servings line and is left as read; the
 // slots before it are repaired as in the usual layout, and so are the section lines after it.
 TEST(ImportableRepairTest, TitleRightAfterTheHeaderLeavesSlot5AsRead) {
-  struct Case {
-    const char* what;
-    std::size_t slot;
-    std::string line;
-    std::string repaired;
-  };
-  const Case cases[] = {
+  const SlotCase cases[] = {
       {"slot 3 gets five blanks", 3, "   Servings: 4", "     Servings: 4"},
       {"slot 4 loses its blanks", 4, "      Yield: 4", "Yield: 4"},
       {"slot 5 ingredient as read", 5, "  1 c  lentils", "  1 c  lentils"},
       {"slot 5 blanks as read", 5, "      Servings: 4", "      Servings: 4"},
       {"slot 7 section", 7, "  MMMMM--SAUCE--", "-------SAUCE--"},
   };
-  std::string scratch;
-  for (const Case& c : cases) {
-    std::string line = c.line;
-    RepairImportableLine(line, c.slot, ImportableHead::kTitleAfterHeader, scratch);
-    EXPECT_EQ(line, c.repaired) << c.what;
-  }
+  ExpectRepairs(cases, ImportableHead::kTitleAfterHeader);
 }
 
 TEST(ImportableRepairTest, TheSecondLineShowsWhereTheTitleStands) {
