@@ -123,9 +123,11 @@ constexpr Advice kAdvice[] = {
     {Failure::kInputPastEndOfFile, kAnyError, FileRole::kAnyFile,
      "%s is empty or ends too early; see recipesort(1)"},
     {Failure::kDiskFull, EFBIG, FileRole::kAnyFile,
-     "%s reached the largest file size allowed (ulimit -f); raise the limit and run again"},
+     "%s reached the largest file size allowed (ulimit -f); raise the limit and run again (the "
+     "files of the pass that stopped were left as they were)"},
     {Failure::kDiskFull, EDQUOT, FileRole::kAnyFile,
-     "the disk quota ran out while %s was written; free some of your space and run again"},
+     "the disk quota ran out while %s was written; free some of your space and run again (the "
+     "files of the pass that stopped were left as they were)"},
     {Failure::kDiskFull, kAnyError, FileRole::kAnyFile,
      "the disk ran full while %s was written; free some space on it and run again (the files of "
      "the pass that stopped were left as they were)"},

@@ -186,7 +186,8 @@ TEST_F(ConsoleTest, FatalStopOnAnInteractiveConsoleWaitsForAKey) {
   EXPECT_EQ(screen.RowText(19), FatalLine(Failure::kDiskFull));
   EXPECT_EQ(screen.RowText(20),
             "MEALMAST reached the largest file size allowed (ulimit -f); raise the limit and");
-  EXPECT_EQ(screen.RowText(21), "run again");
+  EXPECT_EQ(screen.RowText(21),
+            "run again (the files of the pass that stopped were left as they were)");
   EXPECT_EQ(screen.RowText(22), "");
   EXPECT_EQ(screen.RowText(23), "Hit any key to return to system");
   EXPECT_EQ(screen.CursorRow(), 24);

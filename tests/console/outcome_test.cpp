@@ -188,13 +188,13 @@ TEST(RunOutcome, AFailureNamesTheFileTheReasonTheMessageAndWhatToDo) {
        {EDQUOT, "MEALMAST"},
        "recipesort: MEALMAST: Disk quota exceeded (Disk full)\n"
        "recipesort: the disk quota ran out while MEALMAST was written; free some of your space "
-       "and run again\n"},
+       "and run again (the files of the pass that stopped were left as they were)\n"},
       // ulimit -f: no disk is full.
       {Failure::kDiskFull,
        {EFBIG, "MEALMAST"},
        "recipesort: MEALMAST: File too large (Disk full)\n"
        "recipesort: MEALMAST reached the largest file size allowed (ulimit -f); raise the limit "
-       "and run again\n"},
+       "and run again (the files of the pass that stopped were left as they were)\n"},
       {Failure::kOutOfMemory,
        {ENOMEM, ""},
        "recipesort: Cannot allocate memory (Out of memory)\n"
