@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Measures whole runs of recipesort on two generated captures: the mixed echomail capture of
-# every recipe kind at 10,000, 100,000 and 1,000,000 lines, and the archive of long Meal-Master
-# recipes at about 0.5, 5 and 50 MB; and a collection: that archive cut at recipe headers into
-# 10,000 captures of about 5 KB, run as one folder, against the same bytes in one capture. For each size: wall time in transcript mode (median of
+# Measures whole runs of recipesort on generated captures: the mixed echomail capture of every
+# recipe kind at 10,000, 100,000 and 1,000,000 lines, and the archive of long Meal-Master recipes
+# at about 0.5, 5 and 50 MB; optionally a real-shaped archive, a folder of real captures repeated
+# to about 50 MB and run with --keep-going; a collection: that archive cut at recipe headers into
+# 10,000 captures of about 5 KB, run as one folder, against the same bytes in one capture; and the
+# cost of --json on the 5 MB archive. For each size: wall time in transcript mode (median of
 # several runs), throughput, cost per line, the ratio against a floor of two plain copies of the
 # capture measured in the same run, and peak resident memory; for the largest of each capture
 # the same run in a real 80x25 terminal under tmux. Prints the targets beside the figures. The
@@ -17,7 +19,13 @@
 # Optional settings: BENCH_SIZES="10000 100000 1000000" (lines of the mixed capture),
 # BENCH_ARCHIVE_SIZES="500000 5000000 50000000" (bytes of the archive), BENCH_SEED=1,
 # BENCH_RUNS (runs per figure; by default more for the small captures), BENCH_TERMINAL_RUNS=5,
-# BENCH_COLLECTION_FILES=10000 (captures of about 5 KB each; 0 leaves the collection out).
+# BENCH_COLLECTION_FILES=10000 (captures of about 5 KB each; 0 leaves the collection out),
+# BENCH_JSON_BYTES=5000000 (the archive that --json is timed on; 0 leaves it out),
+# BENCH_REAL_FOLDER=DIR (real captures, every regular file under DIR in name order, repeated
+# until BENCH_REAL_BYTES=50000000 bytes: the real-shaped archive; left out when not given),
+# BENCH_PEER_COMMAND="COMMAND ARG..." (another program that reads a capture, given the capture's
+# path after its arguments; timed in turns with recipesort on the largest archive, and on the
+# real-shaped one when there is one).
 set -u -o pipefail
 export LC_ALL=C  # a point, not a comma, in the times that bash and awk read and print
 
@@ -27,6 +35,10 @@ read -r -a archive_sizes <<<"${BENCH_ARCHIVE_SIZES:-500000 5000000 50000000}"
 seed=${BENCH_SEED:-1}
 terminal_runs=${BENCH_TERMINAL_RUNS:-5}
 collection_files=${BENCH_COLLECTION_FILES:-10000}
+json_bytes=${BENCH_JSON_BYTES:-5000000}
+real_folder=${BENCH_REAL_FOLDER:-}
+real_bytes=${BENCH_REAL_BYTES:-50000000}
+peer_command=${BENCH_PEER_COMMAND:-}
 collection_file_bytes=5000
 jobs=$(nproc 2>/dev/null || echo 2)
 work="$root/build/bench/runs"
@@ -85,28 +97,45 @@ if command -v tmux >/dev/null 2>&1; then have_tmux=1; fi
 # ---- measurements -------------------------------------------------------------------------------
 clean_run_dir() { (cd "$1" && rm -f "${run_outputs[@]}"); }
 
-# Times the program and the floor in directory $1, $2 runs each, taking turns (bench/time_runs);
-# sets program_seconds and floor_seconds to the medians.
+# The program's arguments for capture $1: the real-shaped archive holds recipes that its
+# programs wrote wrong, which a user's run sets aside.
+program_arguments_for() { [[ $1 == real ]] && echo "-k"; }
+
+# Times the program (with arguments "$3"...) and the floor in directory $1, $2 runs each, taking
+# turns (bench/time_runs); sets program_seconds and floor_seconds to the medians.
 time_runs() {
   local dir=$1 runs=$2
-  (cd "$dir" && "$timer_tool" "$runs" "$work/keys.txt" "$program" "${run_outputs[@]}") \
+  shift 2
+  (cd "$dir" && "$timer_tool" "$runs" "$work/keys.txt" "$program" "${run_outputs[@]}" -- "$@") \
     >"$dir.times" 2>&1 || fail "timing failed in $dir (see $dir.times)"
   program_seconds=$(awk '$1 == "program" { print $2 }' "$dir.times")
   floor_seconds=$(awk '$1 == "floor" { print $2 }' "$dir.times")
   [[ -n $program_seconds && -n $floor_seconds ]] || fail "no timings in $dir"
 }
 
-# Peak resident set of one transcript run in directory $1: sets peak_kib.
+# True when status $1 is a run that went through: 0, or 1 when recipes were set aside (-k among
+# the arguments "$2"...).
+went_through() {
+  local status=$1
+  shift
+  ((status == 0)) || { ((status == 1)) && [[ " $* " == *" -k "* ]]; }
+}
+
+# Peak resident set of one transcript run (with arguments "$2"...) in directory $1: sets
+# peak_kib.
 measure_peak_rss() {
-  local dir=$1
+  local dir=$1 status
+  shift
   clean_run_dir "$dir"
   if ((have_gnu_time)); then
-    (cd "$dir" && /usr/bin/time -v -o "$dir.time.log" "$program" <"$work/keys.txt" >/dev/null) ||
-      fail "the program failed under /usr/bin/time in $dir"
+    (cd "$dir" && /usr/bin/time -v -o "$dir.time.log" "$program" "$@" <"$work/keys.txt" >/dev/null)
+    status=$?
+    went_through "$status" "$@" || fail "the program failed under /usr/bin/time in $dir"
     peak_kib=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$dir.time.log")
   else
-    (cd "$dir" && "$memory_probe" "$dir.rss" "$program" <"$work/keys.txt" >/dev/null) ||
-      fail "the program failed under peak_rss in $dir"
+    (cd "$dir" && "$memory_probe" "$dir.rss" "$program" "$@" <"$work/keys.txt" >/dev/null)
+    status=$?
+    went_through "$status" "$@" || fail "the program failed under peak_rss in $dir"
     peak_kib=$(cat "$dir.rss")
   fi
   [[ -n $peak_kib ]] || fail "no peak memory figure in $dir"
@@ -234,38 +263,69 @@ check_records() {
 declare -A bytes_of lines_of runs_of seconds_of floor_of rss_of records_ok_of
 declare -A terminal_of alongside_of reaction_of
 
-# Generates capture $1 ("mixed", sized in lines, or "archive", sized in bytes) of size $2 in a
+# Writes every regular file under folder $1, in name order, again and again until $2 bytes or
+# more are written: a capture shaped as real ones are.
+repeat_folder() {
+  local folder=$1 bytes=$2 written=0 file
+  local files=()
+  while IFS= read -r -d '' file; do files+=("$file"); done < <(find "$folder" -type f -print0 | sort -z)
+  ((${#files[@]} > 0)) || fail "no file under $folder"
+  while ((written < bytes)); do
+    for file in "${files[@]}"; do
+      cat "$file" || return 1
+      written=$((written + $(stat -c %s "$file")))
+      ((written >= bytes)) && break
+    done
+  done
+}
+
+# Writes capture $1 of size $2 into $3, and what the generator says of its complete recipes into
+# $4 (nothing for the real-shaped archive, whose recipes no generator counted).
+make_capture() {
+  case $1 in
+    mixed) "$mixed_generator" "$2" "$seed" >"$3" 2>"$4" ;;
+    archive) "$archive_generator" "$2" "$seed" >"$3" 2>"$4" ;;
+    real) repeat_folder "$real_folder" "$2" >"$3" && : >"$4" ;;
+  esac
+}
+
+# Makes capture $1 ("mixed", sized in lines; "archive" or "real", sized in bytes) of size $2 in a
 # directory of its own, checks that a run goes through and leaves every record, times the
 # program against the floor and measures the peak memory. When $3 is 1 (the largest size) it
 # also times terminal runs, each paired with a transcript run right after it.
 measure_capture() {
   local capture=$1 size=$2 with_terminal=$3
-  local key="$capture:$size" dir="$work/$capture-$size" generator=$mixed_generator
-  [[ $capture == archive ]] && generator=$archive_generator
+  local key="$capture:$size" dir="$work/$capture-$size"
+  local arguments=()
+  read -r -a arguments <<<"$(program_arguments_for "$capture")"
   mkdir -p "$dir"
-  "$generator" "$size" "$seed" >"$dir/CAPTURE.TXT" 2>"$dir.expected" ||
-    fail "the $capture generator failed"
+  make_capture "$capture" "$size" "$dir/CAPTURE.TXT" "$dir.expected" ||
+    fail "the $capture capture could not be made"
   printf '1\r\n0\r\n1\r\n' >"$dir/DELP.CFG"
   bytes_of[$key]=$(stat -c %s "$dir/CAPTURE.TXT")
   lines_of[$key]=$(wc -l <"$dir/CAPTURE.TXT")
 
   note "$capture $size: a first run, to check that it goes through"
   clean_run_dir "$dir"
-  (cd "$dir" && "$program" <"$work/keys.txt" >"$dir.transcript")
+  (cd "$dir" && "$program" "${arguments[@]}" <"$work/keys.txt" >"$dir.transcript")
   local status=$?
-  if ((status != 0)); then
+  if ! went_through "$status" "${arguments[@]}"; then
     tail -n 27 "$dir.transcript" >&2
     fail "the program ended with status $status on the $capture capture $size (transcript: $dir.transcript)"
   fi
-  check_records "$dir" "$dir.expected"
-  records_ok_of[$key]=$([[ $mismatches == 0 ]] && echo yes || echo no)
+  if [[ -s $dir.expected ]]; then
+    check_records "$dir" "$dir.expected"
+    records_ok_of[$key]=$([[ $mismatches == 0 ]] && echo yes || echo no)
+  else
+    records_ok_of[$key]="not counted"
+  fi
 
   runs_of[$key]=$(runs_for_bytes "${bytes_of[$key]}")
   note "$capture $size: timing ${runs_of[$key]} runs of the program and of the floor"
-  time_runs "$dir" "${runs_of[$key]}"
+  time_runs "$dir" "${runs_of[$key]}" "${arguments[@]}"
   seconds_of[$key]=$program_seconds
   floor_of[$key]=$floor_seconds
-  measure_peak_rss "$dir"
+  measure_peak_rss "$dir" "${arguments[@]}"
   rss_of[$key]=$peak_kib
 
   if ((with_terminal)) && ((have_tmux)); then
@@ -301,6 +361,7 @@ done
 for size in "${archive_sizes[@]}"; do
   measure_capture archive "$size" "$([[ $size == "${archive_sizes[-1]}" ]] && echo 1 || echo 0)"
 done
+if [[ -n $real_folder ]]; then measure_capture real "$real_bytes" 0; fi
 
 # Peak resident set of one run of the program with arguments "$2"... in directory $1 (standard
 # input empty): sets peak_kib.
@@ -383,6 +444,75 @@ measure_collection() {
 
 if ((collection_files > 0)); then measure_collection; fi
 
+# --json: the same 5 MB archive run with and without the export, taking turns; the ratio is the
+# median of the pairs' ratios.
+measure_json() {
+  local dir="$work/json" runs=${BENCH_RUNS:-11} index with_once ratios=""
+  mkdir -p "$dir" || fail "cannot make $dir"
+  "$archive_generator" "$json_bytes" "$seed" >"$dir/CAPTURE.TXT" 2>/dev/null ||
+    fail "the archive generator failed"
+  printf '1\r\n0\r\n1\r\n' >"$dir/DELP.CFG"
+  note "json: timing $runs runs with --json and without, taking turns"
+  local with_times="" without_times=""
+  for ((index = 0; index <= runs; ++index)); do  # the first pair warms the caches
+    rm -rf "$dir/cookbook"
+    time_run_with "$dir" --json cookbook CAPTURE.TXT
+    with_once=$run_seconds_once
+    rm -rf "$dir/cookbook"
+    time_run_with "$dir" CAPTURE.TXT
+    ((index == 0)) && continue
+    with_times+="$with_once"$'\n'
+    without_times+="$run_seconds_once"$'\n'
+    ratios+="$(awk -v w="$with_once" -v o="$run_seconds_once" 'BEGIN { print w / o }')"$'\n'
+  done
+  json_with_seconds=$(printf '%s' "$with_times" | median)
+  json_without_seconds=$(printf '%s' "$without_times" | median)
+  json_ratio=$(printf '%s' "$ratios" | median)
+  json_runs=$runs
+}
+
+# The peer: its command and recipesort on capture $1 ("archive:SIZE" or "real:SIZE"), taking
+# turns in the capture's directory; sets peer_ratio_of (the peer's time over recipesort's, the
+# median of the pairs) and peer_seconds_of.
+declare -A peer_ratio_of peer_seconds_of program_alongside_of
+measure_peer() {
+  local key=$1 capture=${1%%:*} size=${1##*:}
+  local dir="$work/$capture-$size" runs=${BENCH_RUNS:-5} index ratios="" peer_times="" program_times=""
+  local arguments=() peer=()
+  read -r -a arguments <<<"$(program_arguments_for "$capture")"
+  read -r -a peer <<<"$peer_command"
+  note "peer: timing $runs runs of \"$peer_command\" and of recipesort on the $capture capture, taking turns"
+  for ((index = 0; index < runs; ++index)); do
+    local start end peer_once program_once status
+    clean_run_dir "$dir" && sync
+    start=$EPOCHREALTIME
+    (cd "$dir" && "${peer[@]}" "$dir/CAPTURE.TXT" </dev/null >/dev/null 2>&1)
+    end=$EPOCHREALTIME
+    peer_once=$(awk -v start="$start" -v end="$end" 'BEGIN { print end - start }')
+    clean_run_dir "$dir" && sync
+    start=$EPOCHREALTIME
+    (cd "$dir" && "$program" "${arguments[@]}" CAPTURE.TXT </dev/null >/dev/null)
+    status=$?
+    end=$EPOCHREALTIME
+    went_through "$status" "${arguments[@]}" || fail "the program failed in $dir"
+    program_once=$(awk -v start="$start" -v end="$end" 'BEGIN { print end - start }')
+    peer_times+="$peer_once"$'\n'
+    program_times+="$program_once"$'\n'
+    ratios+="$(awk -v p="$peer_once" -v o="$program_once" 'BEGIN { print p / o }')"$'\n'
+  done
+  peer_ratio_of[$key]=$(printf '%s' "$ratios" | median)
+  peer_seconds_of[$key]=$(printf '%s' "$peer_times" | median)
+  program_alongside_of[$key]=$(printf '%s' "$program_times" | median)
+}
+
+if ((json_bytes > 0)); then measure_json; fi
+peer_keys=()
+if [[ -n $peer_command ]]; then
+  peer_keys+=("archive:${archive_sizes[-1]}")
+  [[ -n $real_folder ]] && peer_keys+=("real:$real_bytes")
+  for key in "${peer_keys[@]}"; do measure_peer "$key"; done
+fi
+
 # ---- report -------------------------------------------------------------------------------------
 verdict() { if awk "BEGIN { exit !($1) }"; then echo "met"; else echo "MISSED"; fi; }
 
@@ -397,7 +527,7 @@ report_capture() {
   local before=""
   ((${#sizes[@]} > 1)) && before="$capture:${sizes[-2]}"
   local unit="lines"
-  [[ $capture == archive ]] && unit="bytes"
+  [[ $capture != mixed ]] && unit="bytes"
 
   echo "$capture capture (sizes in $unit):"
   printf '%10s %10s %12s %5s %8s %8s %11s %8s %8s %9s %10s %8s\n' \
@@ -409,16 +539,14 @@ report_capture() {
       -v kib="${rss_of[$key]}" -v ok="${records_ok_of[$key]}" 'BEGIN {
         printf "%10d %10d %12d %5d %8.3f %8.1f %11.0f %8.0f %8.4f %8.1fx %6.1f MiB %8s\n",
           size, lines, bytes, runs, s, bytes / s / 1e6, lines / s, s / lines * 1e9, f, s / f,
-          kib / 1024, ok == "yes" ? "match" : "MISMATCH" }'
+          kib / 1024, ok == "yes" ? "match" : ok == "no" ? "MISMATCH" : ok }'
   done
 
   local s=${seconds_of[$largest]} f=${floor_of[$largest]}
   echo "  targets, for the largest ($largest):"
-  local goal="goal 2x not yet"
-  awk "BEGIN { exit !($s <= 2 * $f) }" && goal="goal 2x met"
-  target_line "whole run <= 3x the floor (goal: 2x)" \
+  target_line "whole run <= 1.5x the floor" \
     "$(awk -v s="$s" -v f="$f" 'BEGIN { printf "%.2fx (%.3f s / %.4f s)", s / f, s, f }')" \
-    "$(verdict "$s <= 3 * $f"), $goal"
+    "$(verdict "$s <= 1.5 * $f")"
 
   local rss_line="" rss_ok="1" rss_label="peak RSS < 16 MiB"
   for size in "${sizes[@]}"; do
@@ -449,7 +577,9 @@ report_capture() {
     target_line "cost per line flat" "${cost_line%, } ns" ""
   fi
 
-  if [[ -n ${terminal_of[$capture]:-} ]]; then
+  if [[ $capture == real ]]; then
+    :  # the terminal runs are those of the generated captures
+  elif [[ -n ${terminal_of[$capture]:-} ]]; then
     local t=${terminal_of[$capture]} a=${alongside_of[$capture]}
     target_line "terminal run <= 1.25x the transcript run" \
       "$(awk -v t="$t" -v s="$a" 'BEGIN { printf "%.2fx (%.3f s / %.3f s)", t / s, t, s }')" \
@@ -459,7 +589,7 @@ report_capture() {
   fi
 
   for size in "${sizes[@]}"; do
-    [[ ${records_ok_of[$capture:$size]} == yes ]] ||
+    [[ ${records_ok_of[$capture:$size]} != no ]] ||
       echo "  note: the records of the $capture $size run do not match the capture (see the messages above)"
   done
   echo
@@ -477,6 +607,27 @@ echo "terminal runs: tmux 80x25, from the typed name to the program's exit less 
 echo
 report_capture mixed "${mixed_sizes[@]}"
 report_capture archive "${archive_sizes[@]}"
+if [[ -n $real_folder ]]; then
+  echo "real-shaped: every file under $real_folder repeated to $real_bytes bytes, run with -k"
+  report_capture real "$real_bytes"
+fi
+if ((json_bytes > 0)); then
+  echo "--json: the ${json_bytes}-byte archive with --json and without ($json_runs pairs taking turns," \
+    "each after rm and sync; stdin empty)"
+  target_line "--json <= 1.3x the same run without it" \
+    "$(awk -v r="$json_ratio" -v w="$json_with_seconds" -v o="$json_without_seconds" \
+      'BEGIN { printf "%.2fx (%.3f s / %.3f s)", r, w, o }')" \
+    "$(verdict "$json_ratio <= 1.3")"
+  echo
+fi
+for key in "${peer_keys[@]}"; do
+  echo "peer: \"$peer_command\" against recipesort on the $key capture (pairs taking turns)"
+  target_line "recipesort >= 10x as fast as the peer" \
+    "$(awk -v r="${peer_ratio_of[$key]}" -v p="${peer_seconds_of[$key]}" \
+      -v o="${program_alongside_of[$key]}" 'BEGIN { printf "%.1fx (%.3f s / %.3f s)", r, p, o }')" \
+    "$(verdict "${peer_ratio_of[$key]} >= 10")"
+  echo
+done
 if ((collection_files > 0)); then
   echo "collection: $collection_captures captures of about $collection_file_bytes bytes in one folder" \
     "against the same $collection_bytes bytes in one capture (runs taking turns, $collection_runs pairs," \
