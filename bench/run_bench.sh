@@ -128,12 +128,12 @@ measure_peak_rss() {
   shift
   clean_run_dir "$dir"
   if ((have_gnu_time)); then
-    (cd "$dir" && /usr/bin/time -v -o "$dir.time.log" "$program" "$@" <"$work/keys.txt" >/dev/null)
+    (cd "$dir" && /usr/bin/time -v -o "$dir.time.log" "$program" "$@" <"$work/keys.txt" >/dev/null 2>>"$dir.stderr")
     status=$?
     went_through "$status" "$@" || fail "the program failed under /usr/bin/time in $dir"
     peak_kib=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$dir.time.log")
   else
-    (cd "$dir" && "$memory_probe" "$dir.rss" "$program" "$@" <"$work/keys.txt" >/dev/null)
+    (cd "$dir" && "$memory_probe" "$dir.rss" "$program" "$@" <"$work/keys.txt" >/dev/null 2>>"$dir.stderr")
     status=$?
     went_through "$status" "$@" || fail "the program failed under peak_rss in $dir"
     peak_kib=$(cat "$dir.rss")
@@ -491,7 +491,7 @@ measure_peer() {
     peer_once=$(awk -v start="$start" -v end="$end" 'BEGIN { print end - start }')
     clean_run_dir "$dir" && sync
     start=$EPOCHREALTIME
-    (cd "$dir" && "$program" "${arguments[@]}" CAPTURE.TXT </dev/null >/dev/null)
+    (cd "$dir" && "$program" "${arguments[@]}" CAPTURE.TXT </dev/null >/dev/null 2>>"$dir.stderr")
     status=$?
     end=$EPOCHREALTIME
     went_through "$status" "${arguments[@]}" || fail "the program failed in $dir"
