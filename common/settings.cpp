@@ -184,12 +184,32 @@ LetterCase CaseFor(CaseRule rule, const CaseStyle& style) {
   return kLower;  // not reached: every list ends with a row that matches anything
 }
 
-void ApplyCaseInPlace(LetterCase letter_case, std::string& text) {
+namespace {
+
+// ApplyCaseInPlace for one case known at compile time, so that the choice of case is made once
+// per text, not once per byte.
+template <LetterCase kCase>
+void CaseEachByte(std::string& text) {
   int before = kNoByteBefore;
   for (char& byte : text) {
     const char read = byte;
-    byte = CaseOf(letter_case, read, before);
+    byte = CaseOf(kCase, read, before);
     before = static_cast<unsigned char>(read);  // casing leaves the separators as they are
+  }
+}
+
+}  // namespace
+
+void ApplyCaseInPlace(LetterCase letter_case, std::string& text) {
+  switch (letter_case) {
+    case kUpper:
+      return CaseEachByte<kUpper>(text);
+    case kLower:
+      return CaseEachByte<kLower>(text);
+    case kFirst:
+      return CaseEachByte<kFirst>(text);
+    case kWords:
+      return CaseEachByte<kWords>(text);
   }
 }
 

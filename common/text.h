@@ -41,25 +41,30 @@ inline std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// The number of blanks that the text begins with, found eight bytes at a time: the line tests of
-// both passes look past the indent of every line, and most indents are shorter than eight.
-// A byte loop instead costs 0.9% more instructions on the 1M-line capture and 3.3% on the 50 MB
-// archive (callgrind).
-inline std::size_t LeadingBlanks(std::string_view text) {
+// The number of bytes equal to `byte` that the text begins with, found eight bytes at a time:
+// the line tests of both passes look past the indent of every line, and most indents are
+// shorter than eight. A byte loop instead costs 0.9% more instructions on the 1M-line capture
+// and 3.3% on the 50 MB archive (callgrind).
+inline std::size_t LeadingRun(std::string_view text, char byte) {
   constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
-  constexpr std::uint64_t kBlanks = 0x2020202020202020;
+  const std::uint64_t run = std::uint64_t{0x0101010101010101} * static_cast<unsigned char>(byte);
   std::size_t count = 0;
   for (; count + kWordBytes <= text.size(); count += kWordBytes) {
     std::uint64_t word = 0;
     std::memcpy(&word, text.data() + count, kWordBytes);
-    const std::uint64_t differs = word ^ kBlanks;
+    const std::uint64_t differs = word ^ run;
     if (differs == 0) continue;
     const int bits = std::endian::native == std::endian::little ? std::countr_zero(differs)
                                                                 : std::countl_zero(differs);
     return count + static_cast<std::size_t>(bits) / 8;
   }
-  while (count < text.size() && text[count] == ' ') ++count;
+  while (count < text.size() && text[count] == byte) ++count;
   return count;
+}
+
+// The number of blanks (byte 32) that the text begins with.
+inline std::size_t LeadingBlanks(std::string_view text) {
+  return LeadingRun(text, ' ');
 }
 
 inline std::string_view TrimLeadingBlanks(std::string_view text) {

@@ -30,13 +30,14 @@ constexpr std::string_view kSmallExportHeader = "-begin recipe export-";
 constexpr std::size_t kSmallExportRestColumn = 22;
 constexpr std::size_t kSmallExportRestLength = 57;
 
-// The first column from 12 to 18 at which "Recipe Ex" stands: its first place in the columns
-// that it can fill from there, 12 to 26.
+// The first column from 12 to 18 at which "Recipe Ex" stands. Asked of every line outside a
+// recipe: each column's "R" is tested before the rest is compared.
 std::optional<std::size_t> RecipeExColumn(std::string_view line) {
-  constexpr std::size_t kWindow = kLastRecipeExColumn - kFirstRecipeExColumn + kRecipeEx.size();
-  const std::size_t found = CharactersFrom(line, kFirstRecipeExColumn, kWindow).find(kRecipeEx);
-  if (found == std::string_view::npos) return std::nullopt;
-  return kFirstRecipeExColumn + found;
+  for (std::size_t column = kFirstRecipeExColumn; column <= kLastRecipeExColumn; ++column) {
+    if (column + kRecipeEx.size() - 1 > line.size()) break;
+    if (line[column - 1] == kRecipeEx.front() && HasAt(line, column, kRecipeEx)) return column;
+  }
+  return std::nullopt;
 }
 
 bool HoldsMealMasterName(std::string_view line) {
@@ -128,7 +129,7 @@ HeaderMatch MatchHeader(std::string_view line) {
 // match none.
 HeaderMatch RecogniseHeader(std::string_view line) {
   HeaderMatch match = MatchHeader(line);
-  if (match.outcome != HeaderOutcome::kDrop && IsQuotedLine(line)) return {};
+  if (match.outcome != HeaderOutcome::kDrop && IsQuotedLine(line)) match = {};
   return match;
 }
 

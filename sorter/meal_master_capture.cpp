@@ -39,7 +39,7 @@ constexpr std::string_view kTitleLabel = "Title: ";
 constexpr std::string_view kFiveBlanks = "     ";
 
 void EraseLeadingBlanks(std::string& line) {
-  line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+  line.erase(0, LeadingBlanks(line));
 }
 
 // True when the line is `mark` with nothing after it but blanks, which mail software and editors
@@ -52,16 +52,20 @@ inline bool IsMarkLine(std::string_view line, std::string_view mark) {
          LeadingBlanks(line.substr(mark.size())) == line.size() - mark.size();
 }
 
-// The sign that a rule line of the extracted form is repaired with; 0 for every other line.
+// The sign that a rule line of the extracted form is repaired with; 0 for every other line, most
+// of which hold no tilde in the rule's column.
 char RuleLineFill(std::string_view line) {
+  if (!HasAt(line, kRuleColumn, "~")) return 0;
   if (HasAt(line, kRuleColumn, "~------------")) return '+';
   if (HasAt(line, kRuleColumn, "~============")) return '=';
   return 0;
 }
 
-// A section line of the importable form, with or without blanks before it.
-bool IsSectionLine(std::string_view line) {
+// A section line of the importable form, with or without blanks before it. Asked of nearly every
+// line of the importable capture, most of which begin with neither mark's first character.
+inline bool IsSectionLine(std::string_view line) {
   const std::string_view text = TrimLeadingBlanks(line);
+  if (text.empty() || (text.front() != 'M' && text.front() != '=')) return false;
   return BeginsWith(text, "MMMMM--") || BeginsWith(text, "=*=----");
 }
 
@@ -104,8 +108,14 @@ void RepairExtractedRuleLine(std::string& line) {
 }
 
 bool IsExtractedTerminator(std::string_view line) {
-  return HasAt(line, kExtractedTerminatorColumn, "+-+-+-+-+-+-+") ||
-         HasAt(line, kExtractedTerminatorColumn, "-------------") || IsMarkLine(line, kFiveHyphens);
+  // Most lines hold neither a plus sign nor a hyphen at the column of the first two forms.
+  const bool may_hold_rule =
+      HasAt(line, kExtractedTerminatorColumn, "+") || HasAt(line, kExtractedTerminatorColumn, "-");
+  if (may_hold_rule && (HasAt(line, kExtractedTerminatorColumn, "+-+-+-+-+-+-+") ||
+                        HasAt(line, kExtractedTerminatorColumn, "-------------"))) {
+    return true;
+  }
+  return IsMarkLine(line, kFiveHyphens);
 }
 
 ColumnCheck CheckExtractedColumns(std::string_view line) {
@@ -146,6 +156,9 @@ void RepairImportableLine(std::string& line, std::size_t slot, ImportableHead he
 }
 
 bool IsImportableTerminator(std::string_view line) {
+  // Each form begins with a hyphen or "M" or holds a hyphen in column 30: most lines do neither.
+  const char first = line.empty() ? '\0' : line.front();
+  if (first != '-' && first != 'M' && !HasAt(line, 30, "-")) return false;
   if (BeginsWith(line, "-------") && !HasAt(line, 35, "----------")) return false;
   const bool ends = BeginsWith(line, kFiveHyphens) || BeginsWith(line, kTearLine) ||
                     HasAt(line, 30, "--------------------") || IsMarkLine(line, kEndMark);

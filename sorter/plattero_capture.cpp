@@ -17,16 +17,32 @@ constexpr std::size_t kKeywordsLength = 69;  // columns 10 to 78
 
 }  // namespace
 
+// Each start has a fixed first character, so a line is compared only with the starts of its own.
 PlatteroLineCheck CheckPlatteroLine(std::string_view line) {
-  if (BeginsWith(line, "title:") || BeginsWith(line, "Title:")) {
-    return {PlatteroLine::kTitle, true};
-  }
-  if (BeginsWith(line, "keywords:") || BeginsWith(line, "Keywords:")) {
-    return {PlatteroLine::kKeywords, true};
-  }
-  if (BeginsWith(line, "-End")) return {PlatteroLine::kTerminator, false};
-  if (BeginsWith(line, " -end ") || BeginsWith(line, " -End ") || BeginsWith(line, "-end ")) {
-    return {PlatteroLine::kTerminator, true};
+  switch (line.empty() ? '\0' : line.front()) {
+    case 't':
+    case 'T':
+      if (BeginsWith(line, "title:") || BeginsWith(line, "Title:")) {
+        return {PlatteroLine::kTitle, true};
+      }
+      break;
+    case 'k':
+    case 'K':
+      if (BeginsWith(line, "keywords:") || BeginsWith(line, "Keywords:")) {
+        return {PlatteroLine::kKeywords, true};
+      }
+      break;
+    case '-':
+      if (BeginsWith(line, "-End")) return {PlatteroLine::kTerminator, false};
+      if (BeginsWith(line, "-end ")) return {PlatteroLine::kTerminator, true};
+      break;
+    case ' ':
+      if (BeginsWith(line, " -end ") || BeginsWith(line, " -End ")) {
+        return {PlatteroLine::kTerminator, true};
+      }
+      break;
+    default:
+      break;
   }
   return {PlatteroLine::kOrdinary, false};
 }

@@ -1,6 +1,7 @@
 // The five kinds of recipe whose lines the capture cycle stores without repairs.
 #include "sorter/simple_capture.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/recipe_lines.h"
@@ -18,6 +19,13 @@ constexpr std::array<SimpleKindRules, 5> kSimpleKinds = {{
     {RecipeKind::kStevens, kTearLine, {}, false, false, "%%%%%  "},
 }};
 
+// IsTerminator compares each line's first byte with a terminator's before the rest.
+static_assert(std::ranges::none_of(kSimpleKinds,
+                                   [](const SimpleKindRules& rules) {
+                                     return rules.terminator.empty();
+                                   }),
+              "every simple kind has a terminator");
+
 }  // namespace
 
 const SimpleKindRules& RulesOf(RecipeKind kind) {
@@ -28,8 +36,12 @@ const SimpleKindRules& RulesOf(RecipeKind kind) {
 }
 
 bool IsTerminator(const SimpleKindRules& rules, std::string_view line) {
-  if (BeginsWith(line, rules.terminator)) return true;
-  return !rules.other_terminator.empty() && BeginsWith(line, rules.other_terminator);
+  // Most lines differ from both terminators in their first byte, which spares the comparison of
+  // a length known only at run time.
+  if (line.empty()) return false;
+  if (line.front() == rules.terminator.front() && BeginsWith(line, rules.terminator)) return true;
+  return !rules.other_terminator.empty() && line.front() == rules.other_terminator.front() &&
+         BeginsWith(line, rules.other_terminator);
 }
 
 // The lines of these kinds are never repaired, so each is looked at in the input's buffer and

@@ -1,5 +1,5 @@
-// Tests of the blank trimming that the line tests of both passes use: the indent is found a word
-// of eight bytes at a time, so every length of indent and text around a word's end is tried.
+// Tests of the blank trimming and the runs of one byte that the line tests of both passes use: both
+// are found a word of eight bytes at a time, so every length around a word's end is tried.
 #include "common/text.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +35,22 @@ TEST(LeadingBlanks, LooksNoFurtherThanTheView) {
   const std::string text = "   x" + std::string(16, ' ');
   EXPECT_EQ(LeadingBlanks(std::string_view(text).substr(4, 5)), 5U);
   EXPECT_EQ(LeadingBlanks(std::string_view(text).substr(0, 3)), 3U);
+}
+
+TEST(LeadingRun, CountsAnyByteAsLeadingBlanksCountsBlanks) {
+  // The run ends at the first other byte wherever it falls against a word's end, and a byte that
+  // differs from the run's byte in one bit ends it too.
+  for (const char run : {'-', ' ', '\0', '\xFF'}) {
+    const char other = static_cast<char>(run ^ 1);
+    for (std::size_t length = 0; length <= 24; ++length) {
+      for (std::size_t rest = 0; rest <= 10; ++rest) {
+        const std::string line = std::string(length, run) + other + std::string(rest, run);
+        EXPECT_EQ(LeadingRun(line, run), length) << "length " << length << ", rest " << rest;
+      }
+      EXPECT_EQ(LeadingRun(std::string(length, run), run), length);
+    }
+  }
+  EXPECT_EQ(LeadingRun(std::string(79, '-'), ' '), 0U);
 }
 
 }  // namespace

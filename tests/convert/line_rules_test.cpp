@@ -159,16 +159,47 @@ TEST(MealMasterLines, StartLinesMatchOnlyWhole) {
 
 TEST(MealMasterLines, BodyLinesAreTheSameForBothForms) {
   const std::vector<ClassifyCase> cases = {
-      {"     Title: Beef Stew", LineKind::kTitle}, {"     Title: ", LineKind::kTitle},
-      {"     Title:", LineKind::kOther},           {"    Title: Beef Stew", LineKind::kTitle},
-      {"Title: Beef Stew", LineKind::kTitle},      {" Categories: Soups", LineKind::kKeywords},
-      {"  Title:Soup", LineKind::kOther},          {" Categories:", LineKind::kOther},
-      {"\tTitle: Soup", LineKind::kOther},         {"Categories: Soups", LineKind::kKeywords},
-      {"Categories: ", LineKind::kKeywords},       {"Categories:", LineKind::kOther},
-      {"Categories:Soups", LineKind::kOther},      {Repeat('-', 79), LineKind::kTerminator},
-      {Repeat('-', 77), LineKind::kTerminator},    {Repeat('-', 78), LineKind::kOther},
-      {Repeat('-', 80), LineKind::kOther},         {Repeat('-', 76), LineKind::kOther},
-      {Repeat('-', 78) + "=", LineKind::kOther},   {"  Servings: 6", LineKind::kOther},
+      {"     Title: Beef Stew", LineKind::kTitle},
+      {"     Title: ", LineKind::kTitle},
+      {"     Title:", LineKind::kOther},
+      {"    Title: Beef Stew", LineKind::kTitle},
+      {"Title: Beef Stew", LineKind::kTitle},
+      {" Categories: Soups", LineKind::kKeywords},
+      {"  Title:Soup", LineKind::kOther},
+      {" Categories:", LineKind::kOther},
+      {"\tTitle: Soup", LineKind::kOther},
+      {"Categories: Soups", LineKind::kKeywords},
+      {"Categories: ", LineKind::kKeywords},
+      {"Categories:", LineKind::kOther},
+      {"Categories:Soups", LineKind::kOther},
+      {Repeat('-', 79), LineKind::kTerminator},
+      {Repeat('-', 77), LineKind::kTerminator},
+      {Repeat('-', 78), LineKind::kOther},
+      {Repeat('-', 80), LineKind::kOther},
+      {Repeat('-', 76), LineKind::kOther},
+      {Repeat('-', 78) + "=", LineKind::kOther},
+      {"  Servings: 6", LineKind::kOther},
+      // Labels are told apart by their first letter, then compared whole.
+      {"", LineKind::kOther},
+      {"     ", LineKind::kOther},
+      {"T", LineKind::kOther},
+      {"   C", LineKind::kOther},
+      {"Title", LineKind::kOther},
+      {"Categories", LineKind::kOther},
+      {"title: Soup", LineKind::kOther},
+      {"CATEGORIES: Soups", LineKind::kOther},
+      {"Tilte: Soup", LineKind::kOther},
+      {"Category: Soups", LineKind::kOther},
+      {" \tCategories: Soups", LineKind::kOther},
+      {"        Categories: Soups", LineKind::kKeywords},
+      {"Title: " + Repeat('-', 72), LineKind::kTitle},
+      // A line of hyphens with one other byte, at the start, across a word of eight bytes or
+      // at the end, is none.
+      {"=" + Repeat('-', 78), LineKind::kOther},
+      {Repeat('-', 8) + " " + Repeat('-', 70), LineKind::kOther},
+      {Repeat('-', 7) + "=" + Repeat('-', 69), LineKind::kOther},
+      {Repeat('-', 76) + " ", LineKind::kOther},
+      {" " + Repeat('-', 78), LineKind::kOther},
   };
   ExpectKinds(ClassifyImportableMealMasterLine, cases);
   ExpectKinds(ClassifyExtractedMealMasterLine, cases);
@@ -218,6 +249,12 @@ TEST(MealMasterKeywords, BlanksBecomeCommaAndBlankOutsideALeadingSpecialCategory
                      {S(2, 1, 0), "Categories: Main Dish Beef", "main dish, beef"},
                      {S(0, 0, 0), " Categories: Main dish Beef", "main dish, beef"},
                      {S(0, 0, 0), "        Categories: Soups", "soups"},
+                     // A letter after a separator is cased as one after a blank; a hyphen or an
+                     // opening bracket inside a category starts a word too.
+                     {S(0, 1, 0), "Categories: low-fat,(quick) soups", "Low-Fat, (Quick), Soups"},
+                     {S(1, 1, 0), "Categories: low-fat,(quick) soups", "LOW-FAT, (QUICK), SOUPS"},
+                     {S(0, 0, 0), "Categories: LOW-FAT,(QUICK) SOUPS", "low-fat, (quick), soups"},
+                     {S(0, 1, 0), "Categories: main dish,side dish", "Main Dish, Side, Dish"},
                  });
 }
 

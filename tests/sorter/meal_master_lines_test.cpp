@@ -26,6 +26,9 @@ TEST(ExtractedRuleLineTest, RepairsTildeRules) {
       {"eleven hyphens stay", "  ~-----------", "  ~-----------"},
       {"tilde in column 1 stays", "~------------", "~------------"},
       {"tilde in column 4 stays", "   ~------------", "   ~------------"},
+      {"tilde alone stays", "  ~", "  ~"},
+      {"eleven equals signs stay", "  ~===========", "  ~==========="},
+      {"a tab in column 1 changes nothing", "\t ~------------", "  " + std::string(74, '+')},
   };
   for (const RepairCase& c : cases) {
     std::string line = c.line;
@@ -42,6 +45,11 @@ TEST(ExtractedTerminatorTest, LooksAtColumns26To38) {
   EXPECT_FALSE(IsExtractedTerminator(lead + Hyphens(12)));
   EXPECT_FALSE(IsExtractedTerminator(std::string(24, 'x') + Hyphens(13) + "x"));
   EXPECT_FALSE(IsExtractedTerminator(lead + "+-+-+-+-+-+-"));
+  EXPECT_TRUE(IsExtractedTerminator(std::string(25, ' ') + Hyphens(13)));
+  EXPECT_FALSE(IsExtractedTerminator(lead + "+"));
+  EXPECT_FALSE(IsExtractedTerminator(lead + "-"));
+  EXPECT_FALSE(IsExtractedTerminator(lead + "+------------"));
+  EXPECT_FALSE(IsExtractedTerminator(lead + "-+-+-+-+-+-+-"));
   // A repaired rule line is no terminator.
   std::string rule = "  ~------------";
   RepairExtractedRuleLine(rule);
@@ -167,6 +175,14 @@ TEST(ImportableRepairTest, RepairsBySlot) {
       {"slot 7 other section form", 7, "=*=----DOUGH", "-------DOUGH"},
       {"slot 7 plain line", 7, "  1 c  Flour", "  1 c  Flour"},
       {"slot 7 MMMMM- is no section", 7, "MMMMM-x", "MMMMM-x"},
+      {"slot 7 other section form after blanks", 7, "   =*=----DOUGH", "-------DOUGH"},
+      {"slot 7 section mark alone", 7, "MMMMM--", "-------"},
+      {"slot 7 other mark one short", 7, "=*=---", "=*=---"},
+      {"slot 7 tab before a section mark", 7, "\tMMMMM--SAUCE", "\tMMMMM--SAUCE"},
+      {"slot 7 M alone", 7, "M", "M"},
+      {"slot 7 equals sign alone", 7, "  =", "  ="},
+      {"slot 7 blanks alone", 7, "     ", "     "},
+      {"slot 7 empty", 7, "", ""},
       {"slot 200 section cut to 77", 200, "MMMMM--" + std::string(80, 'S'),
        "-------" + std::string(70, 'S')},
       {"slot 201 not repaired", 201, "MMMMM--SAUCE", "MMMMM--SAUCE"},
@@ -239,7 +255,15 @@ TEST(ImportableTerminatorTest, FormsThatEndARecipe) {
       {"MMMMMM", false},
       {std::string(29, ' ') + Hyphens(20), true},
       {std::string(29, ' ') + Hyphens(19), false},
+      {std::string(29, 'x') + Hyphens(20), true},
+      {std::string(28, ' ') + Hyphens(20), false},
+      {std::string(29, ' ') + "-", false},
+      {"\t" + std::string(28, ' ') + Hyphens(20), true},
       {"", false},
+      {"-", false},
+      {"M", false},
+      {"\tMMMMM", false},
+      {"\t--- ", false},
       // A rule line of a tilde and twelve hyphens from column 3 is none, however long; a tilde in
       // another column is no such line.
       {"  ~" + Hyphens(12), false},

@@ -109,7 +109,19 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"-end without a blank", kStyle000, "-end", PlatteroLine::kOrdinary, "-end"},
         LineCase{"blank and -End alone", kStyle000, " -End", PlatteroLine::kOrdinary, " -End"},
         LineCase{"-END in capitals", kStyle000, "-END", PlatteroLine::kOrdinary, "-END"},
-        LineCase{"ordinary line", kStyle000, "1 c  flour", PlatteroLine::kOrdinary, "1 c  flour"}),
+        LineCase{"ordinary line", kStyle000, "1 c  flour", PlatteroLine::kOrdinary, "1 c  flour"},
+        LineCase{"empty line", kStyle000, "", PlatteroLine::kOrdinary, ""},
+        LineCase{"a blank alone", kStyle000, " ", PlatteroLine::kOrdinary, " "},
+        LineCase{"two blanks before -End", kStyle000, "  -End x", PlatteroLine::kOrdinary,
+                 "  -End x"},
+        LineCase{"tab before -End", kStyle000, "\t-End x", PlatteroLine::kOrdinary, "\t-End x"},
+        LineCase{"hyphen alone", kStyle000, "-", PlatteroLine::kOrdinary, "-"},
+        LineCase{"-En cut short", kStyle000, "-En", PlatteroLine::kOrdinary, "-En"},
+        LineCase{"t alone", kStyle000, "t", PlatteroLine::kOrdinary, "t"},
+        LineCase{"title cut short", kStyle000, "Title", PlatteroLine::kOrdinary, "Title"},
+        LineCase{"keywords cut short", kStyle000, "keywords", PlatteroLine::kOrdinary, "keywords"},
+        LineCase{"blank before the title", kStyle000, " Title: pie", PlatteroLine::kOrdinary,
+                 " Title: pie"}),
     CaseName);
 
 }  // namespace
