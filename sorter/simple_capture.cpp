@@ -35,15 +35,6 @@ const SimpleKindRules& RulesOf(RecipeKind kind) {
   return kSimpleKinds.front();  // not reached: only the five simple kinds are asked for
 }
 
-bool IsTerminator(const SimpleKindRules& rules, std::string_view line) {
-  // Most lines differ from both terminators in their first byte, which spares the comparison of
-  // a length known only at run time.
-  if (line.empty()) return false;
-  if (line.front() == rules.terminator.front() && BeginsWith(line, rules.terminator)) return true;
-  return !rules.other_terminator.empty() && line.front() == rules.other_terminator.front() &&
-         BeginsWith(line, rules.other_terminator);
-}
-
 // The lines of these kinds are never repaired, so each is looked at in the input's buffer and
 // copied once, into the recipe buffer.
 std::optional<RecipeFault> CaptureRecipe(CaptureCycle& cycle, RecipeKind kind) {

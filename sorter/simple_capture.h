@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/text.h"
 #include "sorter/capture_cycle.h"
 
 namespace recipesort {
@@ -22,8 +23,16 @@ struct SimpleKindRules {
 // The rules of kCompChef, kMrsMast, kVittles, kOther or kStevens.
 const SimpleKindRules& RulesOf(RecipeKind kind);
 
-// True when `line` ends a recipe of the kind.
-bool IsTerminator(const SimpleKindRules& rules, std::string_view line);
+// True when `line` ends a recipe of the kind. Asked of every line of these captures: inline, so
+// that the capture's loop keeps it as the line store grows.
+inline bool IsTerminator(const SimpleKindRules& rules, std::string_view line) {
+  // Most lines differ from both terminators in their first byte, which spares the comparison of
+  // a length known only at run time.
+  if (line.empty()) return false;
+  if (line.front() == rules.terminator.front() && BeginsWith(line, rules.terminator)) return true;
+  return !rules.other_terminator.empty() && line.front() == rules.other_terminator.front() &&
+         BeginsWith(line, rules.other_terminator);
+}
 
 // Gathers one recipe of a simple kind from the first line that the cycle was begun with, as
 // CaptureCycle::Run does.
