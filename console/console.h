@@ -89,7 +89,7 @@ class Console final : public Ending {
   // Ends a run that has not reached its end: `message` for standard error, every channel closed
   // as at a signal, the console restored, then ProgramEnd{status}.
   [[noreturn]] void EndEarly(std::string_view message, int status);
-  void Refresh() { device_.Present(screen_, false); }
+  void Refresh() { device_.PresentRoutinely(screen_); }
 
   Device& device_;
   Screen screen_;

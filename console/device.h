@@ -2,6 +2,8 @@
 // a typed line, play tones, restore. Implementations: terminal, transcript, and a test fake.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -25,6 +27,16 @@ class Device {
   // if it drew recently (the terminal draws at most about 30 times a second); urgent updates
   // (before a key wait or a typed line, at the end) always draw.
   virtual void Present(const Screen& screen, bool urgent) = 0;
+  // Present(screen, false) for the updates a pass makes after every item it prints, but passed
+  // over without a call while the device has said it wants none of them (PassOverRoutinePresents).
+  // A call per input line instead costs 2 instructions a line in the sorting pass (callgrind).
+  void PresentRoutinely(const Screen& screen) {
+    if (routine_presents_to_pass_over_ > 0) {
+      --routine_presents_to_pass_over_;
+      return;
+    }
+    Present(screen, false);
+  }
 
   // Waits for one key and takes it. Returns at once when the input is closed.
   virtual void WaitForKey(const Screen& screen) = 0;
@@ -58,6 +70,15 @@ class Device {
   // modes, cursor shape and attributes; a terminal's own screen and scrollback). Safe to call
   // more than once.
   virtual void Restore(const Screen& screen) = 0;
+
+ protected:
+  // For a device whose non-urgent Present does nothing for a while: the next `count` calls of
+  // PresentRoutinely are passed over. kEveryRoutinePresent for one that never wants them.
+  void PassOverRoutinePresents(std::int64_t count) { routine_presents_to_pass_over_ = count; }
+  static constexpr std::int64_t kEveryRoutinePresent = std::numeric_limits<std::int64_t>::max();
+
+ private:
+  std::int64_t routine_presents_to_pass_over_ = 0;
 };
 
 // The terminal device when standard input and output are both terminals and TERM can address

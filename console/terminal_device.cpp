@@ -52,8 +52,9 @@ constexpr std::size_t kLongestTypeAhead = 4096;
 constexpr long kFrameNanoseconds = 33'000'000;
 
 // A pass presents after every printed item, far more often than frames are drawn: the clock is
-// read only at every this many non-urgent presents of a changed screen. Even at millions of items
-// a second that looks far more often than once a frame.
+// read only at every this many routine presents of a changed screen, and the others are passed
+// over before they reach the device (Device::PresentRoutinely). Even at millions of items a
+// second that looks far more often than once a frame.
 constexpr int kPresentsPerClockRead = 32;
 
 long NanosecondsBetween(const timespec& earlier, const timespec& later) {
@@ -124,7 +125,8 @@ class TerminalDevice final : public Device, public KeyboardWatch {
   // nothing the person could see, and are dropped; a Ctrl-C or Ctrl-\ among them still counts.
   void DropKeysTypedUnseen();
   void DropTypeAhead();
-  // Whether a frame's time has passed since the last draw; reads the clock only now and then.
+  // Whether a frame's time has passed since the last draw. Reads the clock, and passes over the
+  // routine presents until the next reading is due.
   bool IsFrameDue();
 
   int input_;
@@ -144,7 +146,6 @@ class TerminalDevice final : public Device, public KeyboardWatch {
   std::uint64_t drawn_generation_ = 0;
   bool drawn_once_ = false;
   timespec last_draw_{};
-  int presents_until_clock_read_ = 0;  // non-urgent presents left before the clock is read
 
   // This device, from its set-up to its teardown: its own writes and pauses watch its keys.
   KeyboardWatch* keyboard_watch_ = nullptr;
@@ -268,8 +269,7 @@ void TerminalDevice::KeepScreenCurrent(bool waiting) {
 }
 
 bool TerminalDevice::IsFrameDue() {
-  if (--presents_until_clock_read_ > 0) return false;
-  presents_until_clock_read_ = kPresentsPerClockRead;
+  PassOverRoutinePresents(kPresentsPerClockRead - 1);
   return NanosecondsBetween(last_draw_, CoarseNow()) >= kFrameNanoseconds;
 }
 

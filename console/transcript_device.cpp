@@ -22,10 +22,12 @@ class TranscriptDevice final : public Device {
   // From a terminal (TERM=dumb, say) a key is a whole line: the terminal passes on nothing
   // before Enter, and the Enter must not answer the next wait.
   TranscriptDevice(int input, int output)
-      : input_(input), output_(output), keys_as_lines_(isatty(input) == 1) {}
+      : input_(input), output_(output), keys_as_lines_(isatty(input) == 1) {
+    PassOverRoutinePresents(kEveryRoutinePresent);
+  }
 
   // Only urgent presents (the fatal stop's message) make a snapshot; the others would flood
-  // the transcript with every line count.
+  // the transcript with every line count, and the routine ones are not even called.
   void Present(const Screen& screen, bool urgent) override {
     if (urgent) WriteSnapshot(screen);
   }

@@ -277,6 +277,25 @@ TEST_F(ConsoleTest, EveryCountReachesTheDevice) {
       << device.last_snapshot;
 }
 
+// A device that draws now and then is not called for the routine presents it passes over; an
+// urgent present in between changes nothing of that, and shows the latest count.
+TEST_F(ConsoleTest, ACountReachesTheDeviceOnlyWhenItDoesNotPassItOver) {
+  device.routine_presents_to_pass_over = 2;
+  for (int number = 1; number <= 9; ++number) console.ShowCountAt(1, 25, kCountText, number);
+  EXPECT_EQ(device.presents, 3);  // counts 1, 4 and 7
+  console.ShowCountAt(1, 25, kCountText, 10);
+  EXPECT_EQ(device.presents, 4);
+  console.WaitForKey();
+  EXPECT_EQ(device.last_snapshot.substr(0, 44),
+            std::string(24, ' ') + std::string(kCountText) + " 10");
+  console.ShowCountAt(1, 25, kCountText, 11);
+  console.PrintText("x", false);
+  EXPECT_EQ(device.presents, 4);
+  console.PrintText("y", false);
+  EXPECT_EQ(device.presents, 5);
+  EXPECT_EQ(device.urgent_presents, 0);
+}
+
 TEST_F(ConsoleTest, ACountOutsideTheScreenIsAnIllegalFunctionCall) {
   EXPECT_EQ(EndStatusOf([&] { console.ShowCountAt(26, 1, kCountText, 1); }), kExitFatal);
 }

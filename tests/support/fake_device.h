@@ -2,6 +2,7 @@
 // presented and played, and never sleeps.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -35,12 +36,17 @@ class FakeDevice final : public Device {
   std::string last_snapshot;  // the screen at the last urgent present or restore
   // Whether last_snapshot is kept; a caller that never looks at it saves the copies.
   bool keep_screens = true;
+  // After each non-urgent present, this many routine presents are passed over, as a device that
+  // draws now and then asks (Device::PassOverRoutinePresents).
+  std::int64_t routine_presents_to_pass_over = 0;
 
   void Present(const Screen& screen, bool urgent) override {
     ++presents;
     if (urgent) {
       ++urgent_presents;
       Keep(screen);
+    } else {
+      PassOverRoutinePresents(routine_presents_to_pass_over);
     }
   }
   void WaitForKey(const Screen& screen) override {
