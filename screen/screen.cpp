@@ -342,8 +342,7 @@ void Screen::ShowCountNow(int row, int column, std::string_view text, std::int64
     PrintText(text, false);
     PrintInteger(number, false);
   }
-  held_.active = stays_in_row;
-  held_.row = row;
+  held_.place = stays_in_row ? Index(row, column) : kNoPlace;
   held_.column = column;
   held_.text.assign(text);
   held_.shown = number;

@@ -73,8 +73,8 @@ class Screen {
   // MoveCursor(row, column), PrintText(text) and PrintInteger(number), neither with a line end;
   // a call that repeats the last one with the number one more is held (see above).
   void ShowCountAt(int row, int column, std::string_view text, std::int64_t number) {
-    if (held_.active && held_.number < kLargestCount && number == held_.number + 1 &&
-        row == held_.row && column == held_.column && text == held_.text) {
+    if (Index(row, column) == held_.place && held_.number < kLargestCount &&
+        number == held_.number + 1 && text == held_.text) {
       held_.number = number;
       ++generation_;
       return;
@@ -119,10 +119,12 @@ class Screen {
   static constexpr std::int64_t kLargestCount = std::numeric_limits<std::int64_t>::max();
 
   // The last ShowCountAt while the calls that repeat it are held: where and what it showed, the
-  // number the cells hold and the number of the last call.
+  // number the cells hold and the number of the last call. Its place is the index of the cell
+  // where it began, so that one comparison stands for the row, the column and whether a count
+  // is held at all.
+  static constexpr std::size_t kNoPlace = kScreenCells;  // no count is held
   struct HeldCount {
-    bool active = false;
-    int row = 0;
+    std::size_t place = kNoPlace;
     int column = 0;
     std::string text;
     std::int64_t shown = 0;
@@ -154,7 +156,7 @@ class Screen {
   // Brings a held number into the cells and stops holding: first thing in every mutator.
   void EndHeldCount() {
     WriteHeldCount();
-    held_.active = false;
+    held_.place = kNoPlace;
   }
   // The free form of `number` at the cursor, which has room for the longest one in its row.
   void WriteFreeFormInRow(std::int64_t number) const;
