@@ -26,12 +26,13 @@ inline bool IsSpecialByte(char byte) {
 }
 
 #if defined(__SSE2__)
-// The first byte below 32 at or after `from`, sixteen bytes at a time.
+// The first byte below 32 at or after `from`, sixteen bytes at a time: a byte is one when the
+// larger of it and 31 is 31.
 inline const char* FirstControlByte(const char* from) {
   const __m128i highest_control = _mm_set1_epi8(0x1F);
   for (;; from += kScanPadding) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, highest_control), bytes);
+    const __m128i controls = _mm_cmpeq_epi8(_mm_max_epu8(bytes, highest_control), highest_control);
     const auto marks = static_cast<unsigned>(_mm_movemask_epi8(controls));
     if (marks != 0) return from + std::countr_zero(marks);
   }
