@@ -72,12 +72,14 @@ inline LineOrEnd TakeUsualLine(ReadWindow* window) {
   const char* const first = buffer + window->begin;
   const char* const stop = line_scan::FindSpecialByte(first);
   const LineBreak line_break = window->line_ends.At(*stop);
-  if (line_break.effect != LineBreak::Effect::kEndsLine || stop + 1 >= end) return {};
+  if (line_break.effect != LineBreak::Effect::kEndsLine) return {};
+  // A byte that ends a line lies before `end`, and the NUL after the bytes read follows it at the
+  // latest, so stop[1] can be read.
   const bool companion_follows = stop[1] == line_break.companion;
   const char* const next_line = stop + (companion_follows ? 2 : 1);
   if (next_line >= end) return {};
   window->line_ends.Take(*stop);
-  if (companion_follows) window->line_ends.TakeCompanion(stop[1]);
+  if (companion_follows) window->line_ends.TakeCompanion(static_cast<char>(line_break.companion));
   window->begin = static_cast<std::size_t>(next_line - buffer);
   return std::string_view(first, static_cast<std::size_t>(stop - first));
 }
