@@ -62,6 +62,19 @@ inline std::size_t LeadingRun(std::string_view text, char byte) {
   return count;
 }
 
+// True when one of the eight bytes from `from` on is `byte`, all eight looked at in one word.
+inline bool EightBytesHold(const char* from, char byte) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::uint64_t word = 0;
+  std::memcpy(&word, from, sizeof word);
+  // The bytes equal to `byte` are the zero bytes of `differs`. Subtracting one from every byte
+  // sets the high bit of the lowest zero byte, where ~differs keeps it, and of no byte when
+  // there is no zero byte: the bytes below the lowest zero byte borrow nothing.
+  const std::uint64_t differs = word ^ (kOnes * static_cast<unsigned char>(byte));
+  return ((differs - kOnes) & ~differs & kHighBits) != 0;
+}
+
 // The number of blanks (byte 32) that the text begins with.
 inline std::size_t LeadingBlanks(std::string_view text) {
   return LeadingRun(text, ' ');

@@ -11,9 +11,6 @@ namespace {
 
 constexpr std::size_t kLastQuoteColumn = 9;
 
-constexpr std::string_view kRecipeEx = "Recipe Ex";
-constexpr std::size_t kFirstRecipeExColumn = 12;
-constexpr std::size_t kLastRecipeExColumn = 18;
 // In "Recipe Extracted from Meal-Master (tm) v6.14" the version stands this many columns after
 // the "R": the point of "6.14" one column further, its two digits after the point two and three.
 constexpr std::size_t kVersionOffset =
@@ -85,8 +82,9 @@ HeaderMatch MatchHeader(std::string_view line) {
     return HeaderMatch{
         HeaderOutcome::kExtractedMealMaster, variant, VariantInfo(variant).stored_header, {}};
   }
-  // Every other header has a fixed first character. Tests of lines that begin alike are made in
-  // their fixed order; tests of lines that begin differently exclude each other.
+  // Every other header has a fixed first character, one of kHeaderFirstBytes (which
+  // MayStartHeader looks for first). Tests of lines that begin alike are made in their fixed
+  // order; tests of lines that begin differently exclude each other.
   switch (line.empty() ? '\0' : line.front()) {
     case '-':
       if (BeginsWith(line, "----") && HoldsMealMasterName(line)) {
@@ -127,7 +125,7 @@ HeaderMatch MatchHeader(std::string_view line) {
 // A quoted line starts nothing. The quotation test comes first in the order, but as every test
 // only looks at the line, it is made only for a line that some header test matches: most lines
 // match none.
-HeaderMatch RecogniseHeader(std::string_view line) {
+HeaderMatch MatchHeaderTests(std::string_view line) {
   HeaderMatch match = MatchHeader(line);
   if (match.outcome != HeaderOutcome::kDrop && IsQuotedLine(line)) match = {};
   return match;

@@ -1,5 +1,6 @@
-// Tests of the blank trimming and the runs of one byte that the line tests of both passes use: both
-// are found a word of eight bytes at a time, so every length around a word's end is tried.
+// Tests of the blank trimming, the runs of one byte and the byte test of eight bytes that the line
+// tests of both passes use: all work a word of eight bytes at a time, so every length around a
+// word's end, and every place in a word, is tried.
 #include "common/text.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,25 @@ TEST(LeadingRun, CountsAnyByteAsLeadingBlanksCountsBlanks) {
     }
   }
   EXPECT_EQ(LeadingRun(std::string(79, '-'), ' '), 0U);
+}
+
+// The byte is found in each of the eight places, and only there: bytes one above or below it, or
+// differing in the high bit, never count, whatever stands around them.
+TEST(EightBytesHold, FindsTheByteInEachPlaceAndNothingElse) {
+  for (const char wanted : {'R', '\0', '\x80', '\xff', ' '}) {
+    const auto near = [wanted](int step) { return static_cast<char>(wanted + step); };
+    for (const char filler : {near(1), near(-1), static_cast<char>(wanted ^ '\x80'), '\0'}) {
+      if (filler == wanted) continue;
+      const std::string none(9, filler);
+      EXPECT_FALSE(EightBytesHold(none.data(), wanted)) << int{wanted} << " among " << int{filler};
+      for (std::size_t place = 0; place < 9; ++place) {
+        std::string bytes = none;
+        bytes[place] = wanted;
+        EXPECT_EQ(EightBytesHold(bytes.data(), wanted), place < 8)
+            << int{wanted} << " at " << place << " among " << int{filler};
+      }
+    }
+  }
 }
 
 }  // namespace

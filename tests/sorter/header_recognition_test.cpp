@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/recipe_lines.h"
 #include "tests/support/case_names.h"
@@ -177,6 +178,59 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"empty line", "", HeaderOutcome::kDrop, ""},
         HeaderCase{"tear line", "--- Blue Wave", HeaderOutcome::kDrop, ""}),
     CaseName);
+
+// The quick test before the header tests passes every line that one of them matches: each
+// header's text after every possible first byte, and "Recipe Ex" at every column.
+TEST(MayStartHeaderTest, PassesEveryLineThatAHeaderTestMatches) {
+  const std::vector<std::string> tails = {"Begin Recipe Export-",
+                                          "begin recipe export- x",
+                                          "-Begin Recipe Export-",
+                                          "---Start",
+                                          "---------- Meal-Master",
+                                          "MMMM----- Meal-Master",
+                                          "RS: MASTER RECIPE",
+                                          "   ********** CompuChef",
+                                          "    *********",
+                                          "====< RECIPE 1 >=====",
+                                          "%%%%%%%%%%%",
+                                          "--Start"};
+  int matched = 0;
+  for (int first = 0; first < 256; ++first) {
+    for (const std::string& tail : tails) {
+      const std::string line = static_cast<char>(first) + tail;
+      if (MatchHeaderTests(line).outcome == HeaderOutcome::kDrop) continue;
+      ++matched;
+      EXPECT_TRUE(MayStartHeader(line)) << line;
+    }
+  }
+  EXPECT_GT(matched, 0);
+  for (std::size_t column = 2; column <= 24; ++column) {
+    for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{40}}) {
+      const std::string line =
+          "x" + std::string(column - 2, ' ') + "Recipe Ex" + std::string(after, 'z');
+      const bool header = MatchHeaderTests(line).outcome != HeaderOutcome::kDrop;
+      EXPECT_EQ(header, column >= kFirstRecipeExColumn && column <= kLastRecipeExColumn)
+          << "column " << column;
+      if (header) {
+        EXPECT_TRUE(MayStartHeader(line)) << "column " << column;
+      }
+    }
+  }
+}
+
+// ...and drops the usual text line at once: no header's first byte, no "R" in columns 12 to 19.
+TEST(MayStartHeaderTest, DropsTextThatNoHeaderCanMatch) {
+  for (const std::string_view line :
+       {"", "x", "Hello all, here is the one I promised", "Subj: cake",
+        "Ingredients for twelve people, or more", "abcdefghijk Recipe", "\tRecipe Extracted"}) {
+    EXPECT_FALSE(MayStartHeader(line)) << line;
+    EXPECT_EQ(RecogniseHeader(line).outcome, HeaderOutcome::kDrop) << line;
+  }
+  // An R in column 19 only lets the tests run; they find nothing.
+  const std::string r_in_19 = std::string(18, 'x') + "R" + std::string(20, 'x');
+  EXPECT_TRUE(MayStartHeader(r_in_19));
+  EXPECT_EQ(RecogniseHeader(r_in_19).outcome, HeaderOutcome::kDrop);
+}
 
 // Every line of up to eleven characters made of ">", ":" and a letter, around the edges of columns
 // 9 and 10, against a reading of the rule by the bytes of the line.
