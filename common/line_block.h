@@ -22,18 +22,20 @@ class LineBlock {
   std::size_t Count() const { return count_; }
 
   void Store(std::string_view line) {
-    char* const start = MakeRoom(line.size() + kLineEnd.size());
-    CopyLine(start, line);
-    std::memcpy(start + line.size(), kLineEnd.data(), kLineEnd.size());
-    Added(line.size() + kLineEnd.size());
+    const std::size_t start = MakeRoom(line.size() + kLineEnd.size());
+    char* const out = text_.get() + start;
+    CopyLine(out, line);
+    std::memcpy(out + line.size(), kLineEnd.data(), kLineEnd.size());
+    Added(start, line.size() + kLineEnd.size());
   }
   // Stores `head` followed by `tail` as one line.
   void Store(std::string_view head, std::string_view tail) {
-    char* const start = MakeRoom(head.size() + tail.size() + kLineEnd.size());
-    CopyLine(start, head);
-    CopyLine(start + head.size(), tail);
-    std::memcpy(start + head.size() + tail.size(), kLineEnd.data(), kLineEnd.size());
-    Added(head.size() + tail.size() + kLineEnd.size());
+    const std::size_t start = MakeRoom(head.size() + tail.size() + kLineEnd.size());
+    char* const out = text_.get() + start;
+    CopyLine(out, head);
+    CopyLine(out + head.size(), tail);
+    std::memcpy(out + head.size() + tail.size(), kLineEnd.data(), kLineEnd.size());
+    Added(start, head.size() + tail.size() + kLineEnd.size());
   }
   // Replaces the line stored last; there must be one.
   void ReplaceLast(std::string_view line) {
@@ -56,17 +58,19 @@ class LineBlock {
   }
 
  private:
-  // Where the next `bytes` bytes go, with room made for them.
-  char* MakeRoom(std::size_t bytes) {
+  // Where the next `bytes` bytes go in text_, with room made for them.
+  std::size_t MakeRoom(std::size_t bytes) {
     if (size_ + bytes > capacity_) [[unlikely]] {
       Reserve(size_ + bytes);
     }
-    return text_.get() + size_;
+    return size_;
   }
-  // Notes the line of `bytes` bytes just put after the others.
-  void Added(std::size_t bytes) {
-    last_start_ = size_;
-    size_ += bytes;
+  // Notes the line of `bytes` bytes just put at `start`, after the others. The start is passed
+  // in, not read again: the bytes just copied might, for all the compiler knows, have changed
+  // the members.
+  void Added(std::size_t start, std::size_t bytes) {
+    last_start_ = start;
+    size_ = start + bytes;
     ++count_;
   }
   // Copies `bytes` to `out`. Most lines are short: one of 16 to 128 bytes is copied as two
