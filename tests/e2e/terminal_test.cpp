@@ -280,7 +280,8 @@ class TerminalTest : public ::testing::Test {
   // with what the shell wrote before the run, default attributes, a visible cursor.
   void ExpectEndedWithTerminalRestored(int status) {
     const std::string status_line = "status=" + std::to_string(status);
-    ASSERT_TRUE(pane_->WaitForText("status=")) << pane_->Screen();
+    // The whole status line: the shell's echo of the command after a `fg` holds "status=" too.
+    ASSERT_TRUE(pane_->WaitForText(status_line)) << pane_->Screen();
     EXPECT_EQ(pane_->Format("#{alternate_on}"), "0");
     const std::string screen = pane_->Screen();
     EXPECT_EQ(screen.find(kBeforeRun), 0U) << screen;  // the first row, as before the run
