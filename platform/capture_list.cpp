@@ -94,7 +94,32 @@ std::optional<Entry> Examine(int base, const char* name,
   return Entry{name, Entry::Kind::kFile, identity, 0};
 }
 
-Listing ListEntries(const OpenDirectory& directory, std::span<const std::string_view> left_out) {
+// Examine for an entry of a directory on `device` as the listing gives it: when the listing says
+// what the entry is, its type and inode number stand for the status, which then costs no call
+// (of a capture's two calls in the listing, the status was the dearer). A regular file's
+// readability is still asked, so that the run can refuse before anything changes.
+std::optional<Entry> ExamineListed(int base, const dirent& found, dev_t device,
+                                   std::span<const std::string_view> left_out) {
+  const char* const name = found.d_name;
+  switch (found.d_type) {
+    case DT_UNKNOWN:
+      return Examine(base, name, left_out);
+    case DT_DIR:
+      return Entry{name, Entry::Kind::kDirectory, {}, 0};  // its identity comes from its open
+    case DT_REG: {
+      if (IsLeftOut(name, left_out)) return std::nullopt;
+      const Identity identity{device, found.d_ino};
+      if (::faccessat(base, name, R_OK, AT_EACCESS) != 0)
+        return Entry{name, Entry::Kind::kUnreadable, identity, errno};
+      return Entry{name, Entry::Kind::kFile, identity, 0};
+    }
+    default:  // symbolic links, FIFOs, sockets and devices
+      return std::nullopt;
+  }
+}
+
+Listing ListEntries(const OpenDirectory& directory, dev_t device,
+                    std::span<const std::string_view> left_out) {
   Listing listing;
   for (;;) {
     errno = 0;
@@ -104,7 +129,8 @@ Listing ListEntries(const OpenDirectory& directory, std::span<const std::string_
       break;
     }
     if (found->d_name[0] == '.') continue;  // hidden, and "." and ".."
-    if (std::optional<Entry> entry = Examine(directory.Descriptor(), found->d_name, left_out))
+    if (std::optional<Entry> entry =
+            ExamineListed(directory.Descriptor(), *found, device, left_out))
       listing.entries.push_back(std::move(*entry));
   }
   // std::string orders by unsigned bytes, as memcmp does.
@@ -201,7 +227,7 @@ class Walk {
       list_.unreadable.push_back({std::move(shown), errno});
       return;
     }
-    Listing listing = ListEntries(directory, left_out_);
+    Listing listing = ListEntries(directory, identity->device, left_out_);
     if (listing.error != 0) list_.unreadable.push_back({shown, listing.error});
     current_ = std::move(directory);
     open_path_.push_back(*identity);

@@ -3,6 +3,7 @@
 // can refuse before anything changes, or name them and go on.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <span>
@@ -11,6 +12,10 @@
 #include <vector>
 
 namespace recipesort {
+
+// How a capture that a directory walk found is opened: by its exact name, never through a
+// symbolic link, and without waiting (a FIFO put in its place opens at once).
+inline constexpr int kCaptureOpenFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
 
 struct Capture {
   std::string name;  // to open and to name in messages

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "console/console.h"
+#include "platform/capture_list.h"
 #include "sorter/recipe_origin.h"
 
 namespace recipesort {
@@ -25,23 +27,30 @@ struct DuplicateFigures {
 
 class Duplicates {
  public:
-  // Notes the recipe written, with the place of its header.
-  void Note(std::string_view lines, const RecipeOrigin& origin) {
-    seen_.push_back({RecipeHash(lines), origin, seen_.size()});
+  // Notes the recipe written, with the place of its header: the line `line_no` of the run's
+  // capture `capture` (from 0). Recipes are noted in the order read.
+  void Note(std::string_view lines, std::int64_t capture, std::int64_t line_no) {
+    seen_.push_back({RecipeHash(lines), line_no, static_cast<std::uint32_t>(capture)});
   }
 
   // Writes DUPLICATES on `channel` when a recipe occurs more than once (the file is not created
   // otherwise): each group as the places of its copies, one a line in the order read, and an
   // empty line after each group; the groups in the order their first copies were read.
-  DuplicateFigures Write(ChannelTable& files, Channel channel, std::string_view name);
+  // `captures` are the run's, in run order.
+  DuplicateFigures Write(ChannelTable& files, Channel channel, std::string_view name,
+                         std::span<const Capture> captures);
 
  private:
+  // 24 bytes a recipe: the hash that tells copies, and the place as the capture's number and
+  // the line. The order read is that of (capture, line_no), so no order is kept beside them.
   struct Seen {
     std::uint64_t hash;
-    RecipeOrigin origin;
-    std::size_t order;  // the recipe's place among those written
+    std::int64_t line_no;
+    std::uint32_t capture;
   };
-  std::vector<Seen> seen_;
+  // A deque, so that growing it never holds the old and the new storage at once, as a vector's
+  // doubling does.
+  std::deque<Seen> seen_;
 };
 
 }  // namespace recipesort

@@ -420,7 +420,7 @@ SortingOutcome SortCollection(Console& console, const SortingOptions& options,
   SortingParts parts(console, options.keep_going, ReadSettings(console.Files()), true, log);
   const CollectionFigures read = SortCaptures(parts, captures);
   const DuplicateFigures copies =
-      parts.duplicates.Write(console.Files(), kDuplicatesChannel, kDuplicatesFile);
+      parts.duplicates.Write(console.Files(), kDuplicatesChannel, kDuplicatesFile, captures);
   NoteCollection(console.Outcome(), captures.size(), read, copies);
   const std::int64_t recipes_set_aside = parts.rejects.RecipesSetAside();
   ShowSummary(console, {read.lines, parts.progress, recipes_set_aside, captures.size(),
