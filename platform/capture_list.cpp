@@ -228,10 +228,24 @@ class Walk {
       return;
     }
     Listing listing = ListEntries(directory, identity->device, left_out_);
+    MakeRoomForFiles(listing.entries);
     if (listing.error != 0) list_.unreadable.push_back({shown, listing.error});
     current_ = std::move(directory);
     open_path_.push_back(*identity);
     levels_.push_back({std::move(shown), std::move(listing.entries)});
+  }
+
+  // Grows the list once for the files of a directory about to be walked: a folder of many
+  // files then costs the list its own size, not the old and new storage of a doubling.
+  void MakeRoomForFiles(std::vector<Entry>& entries) {
+    entries.shrink_to_fit();
+    const std::size_t files = static_cast<std::size_t>(
+        std::count_if(entries.begin(), entries.end(),
+                      [](const Entry& entry) { return entry.kind == Entry::Kind::kFile; }));
+    std::vector<Capture>& captures = list_.captures;
+    if (captures.size() + files <= captures.capacity()) return;
+    captures.reserve(
+        std::max(captures.size() + files, captures.capacity() + captures.capacity() / 2));
   }
 
   // Makes the directory at `depth` the open one by going up; 0 or the errno.
@@ -300,6 +314,7 @@ CaptureList ListCaptures(std::span<const std::string> given,
       list.captures.push_back({name, info.st_dev, info.st_ino});
     }
   }
+  list.captures.shrink_to_fit();
   return list;
 }
 
