@@ -10,9 +10,12 @@
 #include <cerrno>
 #include <cstddef>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/names.h"
+#include "platform/signals.h"
 
 namespace recipesort {
 namespace {
@@ -64,8 +67,10 @@ struct Entry {
   std::string name;
   Kind kind = Kind::kFile;
   Identity identity;
-  int error = 0;  // for kUnreadable
+  int error = 0;  // for kUnreadable; kNotAsked for a file whose readability is still to ask
 };
+
+constexpr int kNotAsked = -1;
 
 // The directory's kept entries in byte order of their names, and the errno of a listing that
 // ended early (0 when it read to the end).
@@ -97,7 +102,7 @@ std::optional<Entry> Examine(int base, const char* name,
 // Examine for an entry of a directory on `device` as the listing gives it: when the listing says
 // what the entry is, its type and inode number stand for the status, which then costs no call
 // (of a capture's two calls in the listing, the status was the dearer). A regular file's
-// readability is still asked, so that the run can refuse before anything changes.
+// readability is left to AskReadable.
 std::optional<Entry> ExamineListed(int base, const dirent& found, dev_t device,
                                    std::span<const std::string_view> left_out) {
   const char* const name = found.d_name;
@@ -106,16 +111,51 @@ std::optional<Entry> ExamineListed(int base, const dirent& found, dev_t device,
       return Examine(base, name, left_out);
     case DT_DIR:
       return Entry{name, Entry::Kind::kDirectory, {}, 0};  // its identity comes from its open
-    case DT_REG: {
+    case DT_REG:
       if (IsLeftOut(name, left_out)) return std::nullopt;
-      const Identity identity{device, found.d_ino};
-      if (::faccessat(base, name, R_OK, AT_EACCESS) != 0)
-        return Entry{name, Entry::Kind::kUnreadable, identity, errno};
-      return Entry{name, Entry::Kind::kFile, identity, 0};
-    }
+      return Entry{name, Entry::Kind::kFile, {device, found.d_ino}, kNotAsked};
     default:  // symbolic links, FIFOs, sockets and devices
       return std::nullopt;
   }
+}
+
+// Asks whether each of the files `entries[first]`, `entries[first + step]` ... not yet asked can
+// be read, so that the run can refuse before anything changes.
+void AskReadableEvery(int base, std::vector<Entry>& entries, std::size_t first, std::size_t step) {
+  for (std::size_t index = first; index < entries.size(); index += step) {
+    Entry& entry = entries[index];
+    if (entry.error != kNotAsked) continue;
+    entry.error = 0;
+    if (::faccessat(base, entry.name.c_str(), R_OK, AT_EACCESS) != 0) {
+      entry.kind = Entry::Kind::kUnreadable;
+      entry.error = errno;
+    }
+  }
+}
+
+// AskReadableEvery for all of `entries`; for a folder of many, on helper threads too, as each
+// check walks a path in the kernel, and is then the dearer part of a listed capture's cost
+// (10,000 files: 8 ms on one thread).
+void AskReadable(int base, std::vector<Entry>& entries) {
+  constexpr std::size_t kEntriesForThreads = 1024;
+  constexpr std::size_t kHelpers = 3;
+  if (entries.size() < kEntriesForThreads) return AskReadableEvery(base, entries, 0, 1);
+  std::vector<std::thread> helpers;
+  {
+    const SignalsBlockedHere blocked;
+    for (std::size_t helper = 1; helper <= kHelpers; ++helper) {
+      try {
+        helpers.emplace_back(
+            [base, &entries, helper] { AskReadableEvery(base, entries, helper, kHelpers + 1); });
+      } catch (const std::system_error&) {
+        break;  // the rest is asked below
+      }
+    }
+  }
+  AskReadableEvery(base, entries, 0, kHelpers + 1);
+  for (std::thread& helper : helpers) helper.join();
+  // The strides of helpers that did not start are left: asked here.
+  if (helpers.size() < kHelpers) AskReadableEvery(base, entries, 0, 1);
 }
 
 Listing ListEntries(const OpenDirectory& directory, dev_t device,
@@ -133,6 +173,7 @@ Listing ListEntries(const OpenDirectory& directory, dev_t device,
             ExamineListed(directory.Descriptor(), *found, device, left_out))
       listing.entries.push_back(std::move(*entry));
   }
+  AskReadable(directory.Descriptor(), listing.entries);
   // std::string orders by unsigned bytes, as memcmp does.
   std::sort(listing.entries.begin(), listing.entries.end(),
             [](const Entry& one, const Entry& other) { return one.name < other.name; });

@@ -3,8 +3,6 @@
 #include "platform/read_ahead.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,23 +28,6 @@ constexpr int kFirstServedDescriptor = INT_MAX - kServedDescriptors + 1;
 // The caller looks for a termination signal this often while it waits for a capture.
 constexpr std::chrono::milliseconds kSignalLook{50};
 
-// Blocks every signal in the calling thread while it lives, so that threads started meanwhile
-// leave signals to the program's own thread, whose waits notice them.
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    sigset_t all;
-    ::sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &before_);
-  }
-  ~SignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t before_{};
-};
-
 }  // namespace
 
 ReadAheadFiles::ReadAheadFiles(FileSystem& system, std::span<const Capture> captures,
@@ -58,7 +39,7 @@ ReadAheadFiles::ReadAheadFiles(FileSystem& system, std::span<const Capture> capt
       next_claim_(NextWalked(0)),
       next_open_(next_claim_) {
   if (next_claim_ == captures_.size()) return;
-  const SignalsBlocked blocked;
+  const SignalsBlockedHere blocked;
   for (std::size_t started = 0; started < limits_.threads; ++started) {
     try {
       threads_.emplace_back([this] { Work(); });
