@@ -37,7 +37,8 @@ ReadAheadFiles::ReadAheadFiles(FileSystem& system, std::span<const Capture> capt
       limits_(limits),
       slots_(std::max<std::size_t>(limits.captures_ahead, 1)),
       next_claim_(NextWalked(0)),
-      next_open_(next_claim_) {
+      next_open_(next_claim_),
+      caller_next_(next_claim_) {
   if (next_claim_ == captures_.size()) return;
   const SignalsBlockedHere blocked;
   for (std::size_t started = 0; started < limits_.threads; ++started) {
@@ -119,18 +120,37 @@ ReadAheadFiles::Slot ReadAheadFiles::ReadAhead(std::size_t index) const {
 }
 
 std::optional<ReadAheadFiles::Slot> ReadAheadFiles::TakeNext() {
-  std::unique_lock lock(mutex_);
-  Slot& slot = SlotOf(next_open_);
-  while (slot.state == Slot::State::kFree || slot.state == Slot::State::kClaimed) {
-    if (PendingSignal() != 0) return std::nullopt;
-    caller_waiting_ = true;
-    ready_.wait_for(lock, kSignalLook);
-    caller_waiting_ = false;
+  if (taken_next_ == taken_.size()) {
+    taken_.clear();
+    taken_next_ = 0;
+    std::unique_lock lock(mutex_);
+    ReleaseHeld();
+    while (!IsReady(SlotOf(next_open_))) {
+      if (PendingSignal() != 0) return std::nullopt;
+      if (threads_waiting_ > 0 && CanClaim()) room_.notify_all();  // the capture awaited too
+      caller_waiting_ = true;
+      ready_.wait_for(lock, kSignalLook);
+      caller_waiting_ = false;
+    }
+    // Every capture read so far in a row, taken at once: the lock is then met once in a run of
+    // captures, not at every open.
+    do {
+      taken_.push_back(std::exchange(SlotOf(next_open_), Slot{}));
+      next_open_ = NextWalked(next_open_ + 1);
+    } while (next_open_ < captures_.size() && IsReady(SlotOf(next_open_)));
+    WakeThreadsForRoom();
   }
-  Slot taken = std::exchange(slot, Slot{});
-  next_open_ = NextWalked(next_open_ + 1);
-  WakeThreadsForRoom();
-  return taken;
+  caller_next_ = NextWalked(caller_next_ + 1);
+  return std::move(taken_[taken_next_++]);
+}
+
+bool ReadAheadFiles::IsReady(const Slot& slot) {
+  return slot.state == Slot::State::kWhole || slot.state == Slot::State::kOpenHere;
+}
+
+void ReadAheadFiles::ReleaseHeld() {
+  bytes_held_ -= bytes_released_;
+  bytes_released_ = 0;
 }
 
 void ReadAheadFiles::WakeThreadsForRoom() {
@@ -141,8 +161,8 @@ void ReadAheadFiles::WakeThreadsForRoom() {
 }
 
 int ReadAheadFiles::Open(const std::string& path, int flags, mode_t mode) {
-  if (flags != kCaptureOpenFlags || threads_.empty() || next_open_ == captures_.size() ||
-      path != captures_[next_open_].name) {
+  if (flags != kCaptureOpenFlags || threads_.empty() || caller_next_ == captures_.size() ||
+      path != captures_[caller_next_].name) {
     return system_.Open(path, flags, mode);
   }
   std::optional<Slot> slot = TakeNext();
@@ -165,11 +185,17 @@ ReadAheadFiles::Served* ReadAheadFiles::ServedOf(int descriptor) {
 int ReadAheadFiles::Close(int descriptor) {
   Served* const served = ServedOf(descriptor);
   if (served == nullptr) return system_.Close(descriptor);
-  const std::size_t held = served->slot.held;
+  bytes_released_ += served->slot.held;
   served_.erase(served_.begin() + (served - served_.data()));
-  const std::lock_guard lock(mutex_);
-  bytes_held_ -= held;
-  WakeThreadsForRoom();
+  // The threads learn of the room made once a quarter of the limit is free, and only when the
+  // lock is free at once: the caller never waits for it here.
+  if (bytes_released_ >= limits_.bytes_held / 4) {
+    const std::unique_lock lock(mutex_, std::try_to_lock);
+    if (lock.owns_lock()) {
+      ReleaseHeld();
+      WakeThreadsForRoom();
+    }
+  }
   return 0;
 }
 

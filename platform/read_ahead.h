@@ -112,6 +112,9 @@ class ReadAheadFiles final : public FileSystem {
   // Waits for the next capture to be read ahead and takes it; none when a termination signal
   // is pending.
   std::optional<Slot> TakeNext();
+  static bool IsReady(const Slot& slot);
+  // Counts the bytes the caller has closed as no longer held; under the lock.
+  void ReleaseHeld();
   // The first walked capture from `index` on; captures_.size() when there is none.
   std::size_t NextWalked(std::size_t index) const;
   Slot& SlotOf(std::size_t index) { return slots_[index % slots_.size()]; }
@@ -133,7 +136,14 @@ class ReadAheadFiles final : public FileSystem {
   std::size_t next_open_ = 0;   // the next capture the caller opens
   std::size_t bytes_held_ = 0;
   bool stopping_ = false;
-  std::vector<Served> served_;  // the caller's thread's only
+  // The caller's thread's only: the captures taken from the slots and not yet opened (from
+  // taken_next_ on), the next capture it opens, the captures open, and the bytes of those closed
+  // since the threads were last told.
+  std::vector<Slot> taken_;
+  std::size_t taken_next_ = 0;
+  std::size_t caller_next_ = 0;
+  std::vector<Served> served_;
+  std::size_t bytes_released_ = 0;
   std::vector<std::thread> threads_;
 };
 
