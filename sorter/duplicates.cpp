@@ -154,11 +154,27 @@ std::uint64_t RecipeHash(std::string_view lines) {
   return hash.Value();
 }
 
+std::uint64_t Duplicates::PlaceOf(std::int64_t capture, std::int64_t line_no) {
+  constexpr std::int64_t kLines = std::int64_t{1} << kLineBits;
+  constexpr std::int64_t kCaptures = std::int64_t{1} << (63 - kLineBits);
+  if (capture >= 0 && capture < kCaptures && line_no >= 0 && line_no < kLines) {
+    return static_cast<std::uint64_t>(capture) << kLineBits | static_cast<std::uint64_t>(line_no);
+  }
+  wide_places_.push_back({capture, line_no});
+  return kWidePlace | (wide_places_.size() - 1);
+}
+
+Duplicates::Place Duplicates::Unpacked(std::uint64_t place) const {
+  if ((place & kWidePlace) != 0) return wide_places_[place & ~kWidePlace];
+  constexpr std::uint64_t kLineMask = (std::uint64_t{1} << kLineBits) - 1;
+  return {static_cast<std::int64_t>(place >> kLineBits),
+          static_cast<std::int64_t>(place & kLineMask)};
+}
+
 DuplicateFigures Duplicates::Write(ChannelTable& files, Channel channel, std::string_view name,
                                    std::span<const Capture> captures) {
-  const auto read_before = [](const Seen& left, const Seen& right) {
-    return left.capture != right.capture ? left.capture < right.capture
-                                         : left.line_no < right.line_no;
+  const auto read_before = [this](const Seen& left, const Seen& right) {
+    return Unpacked(left.place) < Unpacked(right.place);
   };
   std::sort(seen_.begin(), seen_.end(), [&read_before](const Seen& left, const Seen& right) {
     return left.hash != right.hash ? left.hash < right.hash : read_before(left, right);
@@ -186,8 +202,9 @@ DuplicateFigures Duplicates::Write(ChannelTable& files, Channel channel, std::st
   for (const Group& group : groups) {
     piece.Clear();
     for (std::size_t index = group.first; index < group.end; ++index) {
-      const Seen& copy = seen_[index];
-      piece.Store(PlaceText({captures[copy.capture].name, copy.line_no}));
+      const Place place = Unpacked(seen_[index].place);
+      piece.Store(
+          PlaceText({captures[static_cast<std::size_t>(place.capture)].name, place.line_no}));
     }
     piece.Store("");
     files.WriteLines(channel, piece.Text());

@@ -8,6 +8,7 @@
 #include <deque>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "platform/capture_list.h"
@@ -30,7 +31,7 @@ class Duplicates {
   // Notes the recipe written, with the place of its header: the line `line_no` of the run's
   // capture `capture` (from 0). Recipes are noted in the order read.
   void Note(std::string_view lines, std::int64_t capture, std::int64_t line_no) {
-    seen_.push_back({RecipeHash(lines), line_no, static_cast<std::uint32_t>(capture)});
+    seen_.push_back({RecipeHash(lines), PlaceOf(capture, line_no)});
   }
 
   // Writes DUPLICATES on `channel` when a recipe occurs more than once (the file is not created
@@ -41,16 +42,31 @@ class Duplicates {
                          std::span<const Capture> captures);
 
  private:
-  // 24 bytes a recipe: the hash that tells copies, and the place as the capture's number and
-  // the line. The order read is that of (capture, line_no), so no order is kept beside them.
+  // A recipe's place: its capture's number and its line.
+  struct Place {
+    std::int64_t capture;
+    std::int64_t line_no;
+    auto operator<=>(const Place&) const = default;
+  };
+  // 16 bytes a recipe: the hash that tells copies, and the place packed in 64 bits, the
+  // capture's number above a line of kLineBits bits. A place that does not fit (a capture past
+  // the 8,388,608th, a line past the 2^40th) is kept in wide_places_, and the packed value holds
+  // its index there with kWidePlace set. The order read is that of the places, so no order is
+  // kept beside them.
   struct Seen {
     std::uint64_t hash;
-    std::int64_t line_no;
-    std::uint32_t capture;
+    std::uint64_t place;
   };
+  static constexpr int kLineBits = 40;
+  static constexpr std::uint64_t kWidePlace = std::uint64_t{1} << 63;
+
+  std::uint64_t PlaceOf(std::int64_t capture, std::int64_t line_no);
+  Place Unpacked(std::uint64_t place) const;
+
   // A deque, so that growing it never holds the old and the new storage at once, as a vector's
   // doubling does.
   std::deque<Seen> seen_;
+  std::vector<Place> wide_places_;
 };
 
 }  // namespace recipesort
