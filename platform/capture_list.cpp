@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -233,8 +235,7 @@ class Walk {
     std::string name = Joined(level.shown, entry.name);
     switch (entry.kind) {
       case Entry::Kind::kFile:
-        list_.captures.push_back(
-            {std::move(name), entry.identity.device, entry.identity.inode, true});
+        list_.captures.Add({name, entry.identity.device, entry.identity.inode, true});
         return;
       case Entry::Kind::kUnreadable:
         list_.unreadable.push_back({std::move(name), entry.error});
@@ -269,7 +270,7 @@ class Walk {
       return;
     }
     Listing listing = ListEntries(directory, identity->device, left_out_);
-    MakeRoomForFiles(listing.entries);
+    MakeRoomForFiles(shown, listing.entries);
     if (listing.error != 0) list_.unreadable.push_back({shown, listing.error});
     current_ = std::move(directory);
     open_path_.push_back(*identity);
@@ -278,15 +279,17 @@ class Walk {
 
   // Grows the list once for the files of a directory about to be walked: a folder of many
   // files then costs the list its own size, not the old and new storage of a doubling.
-  void MakeRoomForFiles(std::vector<Entry>& entries) {
+  void MakeRoomForFiles(const std::string& shown, std::vector<Entry>& entries) {
     entries.shrink_to_fit();
-    const std::size_t files = static_cast<std::size_t>(
-        std::count_if(entries.begin(), entries.end(),
-                      [](const Entry& entry) { return entry.kind == Entry::Kind::kFile; }));
-    std::vector<Capture>& captures = list_.captures;
-    if (captures.size() + files <= captures.capacity()) return;
-    captures.reserve(
-        std::max(captures.size() + files, captures.capacity() + captures.capacity() / 2));
+    const std::size_t prefix = Joined(shown, "").size();
+    std::size_t files = 0;
+    std::size_t name_bytes = 0;
+    for (const Entry& entry : entries) {
+      if (entry.kind != Entry::Kind::kFile) continue;
+      ++files;
+      name_bytes += prefix + entry.name.size();
+    }
+    list_.captures.Reserve(files, name_bytes);
   }
 
   // Makes the directory at `depth` the open one by going up; 0 or the errno.
@@ -331,6 +334,50 @@ std::optional<std::string> SameLettersName(const std::string& name) {
 
 }  // namespace
 
+Captures::Captures(std::initializer_list<Capture> captures) {
+  for (const Capture& capture : captures) Add(capture);
+}
+
+Capture Captures::operator[](std::size_t index) const {
+  const Record& record = records_[index];
+  const std::size_t name_begin = index == 0 ? 0 : records_[index - 1].name_end;
+  return Capture{std::string_view(names_).substr(name_begin, record.name_end - name_begin),
+                 devices_[record.device & ~kWalked], static_cast<ino_t>(record.inode),
+                 (record.device & kWalked) != 0};
+}
+
+void Captures::Add(const Capture& capture) {
+  // Past 4 GiB of names, or 2^31 devices, the run cannot hold its list anyway.
+  if (names_.size() + capture.name.size() > UINT32_MAX) throw std::bad_alloc();
+  names_.append(capture.name);
+  records_.push_back({static_cast<std::uint64_t>(capture.inode),
+                      static_cast<std::uint32_t>(names_.size()),
+                      DeviceIndex(capture.device) | (capture.walked ? kWalked : 0)});
+}
+
+std::uint32_t Captures::DeviceIndex(dev_t device) {
+  if (!records_.empty() && devices_[records_.back().device & ~kWalked] == device)
+    return records_.back().device & ~kWalked;
+  const auto found = std::find(devices_.begin(), devices_.end(), device);
+  if (found != devices_.end()) return static_cast<std::uint32_t>(found - devices_.begin());
+  if (devices_.size() == kWalked) throw std::bad_alloc();
+  devices_.push_back(device);
+  return static_cast<std::uint32_t>(devices_.size() - 1);
+}
+
+// Grows by half at least, so that many small folders do not grow the list at every one.
+void Captures::Reserve(std::size_t count, std::size_t name_bytes) {
+  if (records_.size() + count > records_.capacity())
+    records_.reserve(std::max(records_.size() + count, records_.capacity() * 3 / 2));
+  if (names_.size() + name_bytes > names_.capacity())
+    names_.reserve(std::max(names_.size() + name_bytes, names_.capacity() * 3 / 2));
+}
+
+void Captures::ShrinkToFit() {
+  records_.shrink_to_fit();
+  names_.shrink_to_fit();
+}
+
 CaptureList ListCaptures(std::span<const std::string> given,
                          std::span<const std::string_view> left_out) {
   CaptureList list;
@@ -352,10 +399,10 @@ CaptureList ListCaptures(std::span<const std::string> given,
     } else if (::faccessat(AT_FDCWD, found.c_str(), R_OK, AT_EACCESS) != 0) {
       list.unreadable.push_back({name, errno});
     } else {
-      list.captures.push_back({name, info.st_dev, info.st_ino});
+      list.captures.Add({name, info.st_dev, info.st_ino, false});
     }
   }
-  list.captures.shrink_to_fit();
+  list.captures.ShrinkToFit();
   return list;
 }
 

@@ -30,7 +30,7 @@ constexpr std::chrono::milliseconds kSignalLook{50};
 
 }  // namespace
 
-ReadAheadFiles::ReadAheadFiles(FileSystem& system, std::span<const Capture> captures,
+ReadAheadFiles::ReadAheadFiles(FileSystem& system, const Captures& captures,
                                const ReadAheadLimits& limits)
     : system_(system),
       captures_(captures),
@@ -95,7 +95,7 @@ void ReadAheadFiles::Work() {
 ReadAheadFiles::Slot ReadAheadFiles::ReadAhead(std::size_t index) const {
   Slot slot;
   slot.state = Slot::State::kOpenHere;
-  const int descriptor = system_.Open(captures_[index].name, kCaptureOpenFlags, 0);
+  const int descriptor = system_.Open(std::string(captures_[index].name), kCaptureOpenFlags, 0);
   if (descriptor < 0) return slot;
   struct stat info {};
   if (system_.DescriptorStatus(descriptor, info) == 0 && S_ISREG(info.st_mode) &&

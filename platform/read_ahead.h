@@ -36,8 +36,7 @@ class ReadAheadFiles final : public FileSystem {
   // Reads ahead the captures of `captures` that a directory walk found (the others are opened
   // by the usual look-up), in order, from `system`, which must answer calls from several
   // threads at once. `captures` must outlive this object.
-  ReadAheadFiles(FileSystem& system, std::span<const Capture> captures,
-                 const ReadAheadLimits& limits = {});
+  ReadAheadFiles(FileSystem& system, const Captures& captures, const ReadAheadLimits& limits = {});
   ~ReadAheadFiles() override;  // stops the threads and closes what they left open
   ReadAheadFiles(const ReadAheadFiles&) = delete;
   ReadAheadFiles& operator=(const ReadAheadFiles&) = delete;
@@ -121,7 +120,7 @@ class ReadAheadFiles final : public FileSystem {
   Served* ServedOf(int descriptor);
 
   FileSystem& system_;
-  std::span<const Capture> captures_;
+  const Captures& captures_;
   ReadAheadLimits limits_;
 
   std::mutex mutex_;

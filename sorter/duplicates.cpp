@@ -172,7 +172,7 @@ Duplicates::Place Duplicates::Unpacked(std::uint64_t place) const {
 }
 
 DuplicateFigures Duplicates::Write(ChannelTable& files, Channel channel, std::string_view name,
-                                   std::span<const Capture> captures) {
+                                   const Captures& captures) {
   const auto read_before = [this](const Seen& left, const Seen& right) {
     return Unpacked(left.place) < Unpacked(right.place);
   };

@@ -39,7 +39,7 @@ class Duplicates {
   // empty line after each group; the groups in the order their first copies were read.
   // `captures` are the run's, in run order.
   DuplicateFigures Write(ChannelTable& files, Channel channel, std::string_view name,
-                         std::span<const Capture> captures);
+                         const Captures& captures);
 
  private:
   // A recipe's place: its capture's number and its line.

@@ -129,7 +129,7 @@ std::string ErrorName(int error) {
 // The list as lines: each capture's name, then "unreadable NAME ERROR" for each problem.
 std::string Rendered(const CaptureList& list) {
   std::string text;
-  for (const Capture& capture : list.captures) text += capture.name + "\n";
+  for (const Capture& capture : list.captures) text.append(capture.name) += "\n";
   for (const UnreadableName& name : list.unreadable)
     text += "unreadable " + name.name + " " + ErrorName(name.error) + "\n";
   return text;
@@ -386,7 +386,7 @@ TEST_F(CaptureListTest, EachCaptureCarriesItsFilesIdentity) {
   ASSERT_EQ(Rendered(list), "t/a\nt/b\nt/c\nt/a\nt/b\n");
   for (const Capture& capture : list.captures) {
     struct stat info {};
-    ASSERT_EQ(::stat(capture.name.c_str(), &info), 0) << capture.name;
+    ASSERT_EQ(::stat(std::string(capture.name).c_str(), &info), 0) << capture.name;
     EXPECT_EQ(capture.device, info.st_dev) << capture.name;
     EXPECT_EQ(capture.inode, info.st_ino) << capture.name;
   }
@@ -478,6 +478,34 @@ TEST_F(CaptureListTest, ATreeAThousandDeepIsWalkedWithAHandfulOfDescriptors) {
   ASSERT_TRUE(listed.has_value());
   EXPECT_EQ(*listed, Rendered(expected, {}));
   RemoveUpwards(level, kDepth);
+}
+
+// The compact list gives back each capture as added, whatever the lengths of the names (none,
+// within and past a std::string's own room), the devices (met again after another) and the
+// walked mark, before and after it is trimmed and grown again.
+TEST(CapturesTest, EachCaptureReadsBackAsAdded) {
+  const std::string long_name(300, 'n');
+  const std::vector<Capture> added = {
+      {"A.TXT", 5, 100, true},      {"", 5, 101, false},         {long_name, 9, 102, true},
+      {"dir/B.TXT", 5, 103, false}, {"dir/sub/C", 7, 104, true}, {"D", 9, 105, false},
+  };
+  Captures captures;
+  captures.Reserve(2, 10);
+  const auto same = [](const Capture& one, const Capture& other) {
+    return one.name == other.name && one.device == other.device && one.inode == other.inode &&
+           one.walked == other.walked;
+  };
+  for (std::size_t count = 0; count < added.size(); ++count) {
+    captures.Add(added[count]);
+    if (count == 2) captures.ShrinkToFit();
+    ASSERT_EQ(captures.size(), count + 1);
+    for (std::size_t index = 0; index <= count; ++index)
+      EXPECT_TRUE(same(captures[index], added[index])) << index << " of " << count + 1;
+  }
+  std::size_t index = 0;
+  for (const Capture capture : captures) EXPECT_TRUE(same(capture, added[index++]));
+  EXPECT_EQ(index, added.size());
+  EXPECT_TRUE(same(captures.front(), added.front()));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/capture_list.h"
@@ -42,9 +43,9 @@ struct Opened {
   bool operator==(const Opened&) const = default;
 };
 
-Opened OpenAndRead(FileSystem& files, const std::string& name, std::size_t piece) {
+Opened OpenAndRead(FileSystem& files, std::string_view name, std::size_t piece) {
   Opened opened;
-  const int descriptor = files.Open(name, kCaptureOpenFlags, 0);
+  const int descriptor = files.Open(std::string(name), kCaptureOpenFlags, 0);
   EXPECT_GE(descriptor, 0) << name;
   if (descriptor < 0) return opened;
   struct stat info {};
@@ -116,7 +117,7 @@ TEST_F(ReadAheadTest, OnlyWalkedCapturesAreReadAheadEachTimeListed) {
   for (const Capture& capture : list.captures) {
     if (!capture.walked) {
       // The usual open of a capture by name, with no O_NOFOLLOW: not one read ahead.
-      const int descriptor = ahead.Open(capture.name, O_RDONLY | O_CLOEXEC, 0);
+      const int descriptor = ahead.Open(std::string(capture.name), O_RDONLY | O_CLOEXEC, 0);
       ASSERT_GE(descriptor, 0);
       EXPECT_EQ(ahead.Close(descriptor), 0);
       continue;

@@ -56,7 +56,7 @@ TEST(DuplicatesTest, GroupsListEveryPlaceInTheOrderRead) {
   const ScratchDirectory scratch(ScratchDirectory::Current::kYes);
   FakeDevice device;
   Console console(device);
-  const std::vector<Capture> captures = {{"A.TXT"}, {"dir/B.TXT"}, {"C.TXT"}};
+  const Captures captures = {{"A.TXT"}, {"dir/B.TXT"}, {"C.TXT"}};
   constexpr std::int64_t kFarLine = std::int64_t{1} << 45;  // past what a packed place holds
   Duplicates duplicates;
   duplicates.Note("two\r\n", 0, 10);
