@@ -62,11 +62,10 @@ class OpenDirectory {
   DIR* stream_ = nullptr;
 };
 
-// One entry of a walked directory that the list keeps: a capture, a directory to walk, or an
-// entry that cannot be examined or read.
-struct Entry {
-  enum class Kind { kFile, kDirectory, kUnreadable };
-  std::string name;
+// What an entry of a walked directory that the list keeps is: a capture, a directory to walk,
+// or an entry that cannot be examined or read.
+struct Described {
+  enum class Kind : std::uint8_t { kFile, kDirectory, kUnreadable };
   Kind kind = Kind::kFile;
   Identity identity;
   int error = 0;  // for kUnreadable; kNotAsked for a file whose readability is still to ask
@@ -74,11 +73,32 @@ struct Entry {
 
 constexpr int kNotAsked = -1;
 
-// The directory's kept entries in byte order of their names, and the errno of a listing that
-// ended early (0 when it read to the end).
+// One kept entry: what it is, and where its name lies among its listing's names. 24 bytes: a
+// folder of 100,000 files is listed whole before its first file is taken.
+struct Entry {
+  Identity identity;
+  std::uint32_t name_at = 0;
+  std::uint8_t name_size = 0;  // an entry's name has at most 255 bytes
+  Described::Kind kind = Described::Kind::kFile;
+  std::int16_t error = 0;  // as Described's
+};
+
+// A directory's kept entries in byte order of their names, and the errno of a listing that
+// ended early (0 when it read to the end). The names lie one after another, each ended by a NUL
+// to hand to the system.
 struct Listing {
+  std::string names;
   std::vector<Entry> entries;
   int error = 0;
+
+  void Add(std::string_view name, const Described& described) {
+    entries.push_back({described.identity, static_cast<std::uint32_t>(names.size()),
+                       static_cast<std::uint8_t>(name.size()), described.kind,
+                       static_cast<std::int16_t>(described.error)});
+    names.append(name).push_back('\0');
+  }
+  const char* NameOf(const Entry& entry) const { return names.data() + entry.name_at; }
+  std::string_view NameViewOf(const Entry& entry) const { return {NameOf(entry), entry.name_size}; }
 };
 
 bool IsLeftOut(std::string_view name, std::span<const std::string_view> left_out) {
@@ -88,76 +108,76 @@ bool IsLeftOut(std::string_view name, std::span<const std::string_view> left_out
 
 // What the entry `name` of the directory `base` is, looked at without following a link; nothing
 // for an entry the list leaves out.
-std::optional<Entry> Examine(int base, const char* name,
-                             std::span<const std::string_view> left_out) {
+std::optional<Described> Examine(int base, const char* name,
+                                 std::span<const std::string_view> left_out) {
   struct stat info {};
   if (::fstatat(base, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-    return Entry{name, Entry::Kind::kUnreadable, {}, errno};
+    return Described{Described::Kind::kUnreadable, {}, errno};
   const Identity identity{info.st_dev, info.st_ino};
-  if (S_ISDIR(info.st_mode)) return Entry{name, Entry::Kind::kDirectory, identity, 0};
+  if (S_ISDIR(info.st_mode)) return Described{Described::Kind::kDirectory, identity, 0};
   if (!S_ISREG(info.st_mode) || IsLeftOut(name, left_out)) return std::nullopt;
   if (::faccessat(base, name, R_OK, AT_EACCESS) != 0)
-    return Entry{name, Entry::Kind::kUnreadable, identity, errno};
-  return Entry{name, Entry::Kind::kFile, identity, 0};
+    return Described{Described::Kind::kUnreadable, identity, errno};
+  return Described{Described::Kind::kFile, identity, 0};
 }
 
 // Examine for an entry of a directory on `device` as the listing gives it: when the listing says
 // what the entry is, its type and inode number stand for the status, which then costs no call
 // (of a capture's two calls in the listing, the status was the dearer). A regular file's
 // readability is left to AskReadable.
-std::optional<Entry> ExamineListed(int base, const dirent& found, dev_t device,
-                                   std::span<const std::string_view> left_out) {
+std::optional<Described> ExamineListed(int base, const dirent& found, dev_t device,
+                                       std::span<const std::string_view> left_out) {
   const char* const name = found.d_name;
   switch (found.d_type) {
     case DT_UNKNOWN:
       return Examine(base, name, left_out);
     case DT_DIR:
-      return Entry{name, Entry::Kind::kDirectory, {}, 0};  // its identity comes from its open
+      return Described{Described::Kind::kDirectory, {}, 0};  // its identity comes from its open
     case DT_REG:
       if (IsLeftOut(name, left_out)) return std::nullopt;
-      return Entry{name, Entry::Kind::kFile, {device, found.d_ino}, kNotAsked};
+      return Described{Described::Kind::kFile, {device, found.d_ino}, kNotAsked};
     default:  // symbolic links, FIFOs, sockets and devices
       return std::nullopt;
   }
 }
 
-// Asks whether each of the files `entries[first]`, `entries[first + step]` ... not yet asked can
-// be read, so that the run can refuse before anything changes.
-void AskReadableEvery(int base, std::vector<Entry>& entries, std::size_t first, std::size_t step) {
-  for (std::size_t index = first; index < entries.size(); index += step) {
-    Entry& entry = entries[index];
+// Asks whether each of the files `entries[first]`, `entries[first + step]` ... of `listing` not
+// yet asked can be read, so that the run can refuse before anything changes.
+void AskReadableEvery(int base, Listing& listing, std::size_t first, std::size_t step) {
+  for (std::size_t index = first; index < listing.entries.size(); index += step) {
+    Entry& entry = listing.entries[index];
     if (entry.error != kNotAsked) continue;
     entry.error = 0;
-    if (::faccessat(base, entry.name.c_str(), R_OK, AT_EACCESS) != 0) {
-      entry.kind = Entry::Kind::kUnreadable;
-      entry.error = errno;
+    if (::faccessat(base, listing.NameOf(entry), R_OK, AT_EACCESS) != 0) {
+      entry.kind = Described::Kind::kUnreadable;
+      entry.error = static_cast<std::int16_t>(errno);
     }
   }
 }
 
-// AskReadableEvery for all of `entries`; for a folder of many, on helper threads too, as each
+// AskReadableEvery for all of `listing`; for a folder of many, on helper threads too, as each
 // check walks a path in the kernel, and is then the dearer part of a listed capture's cost
 // (10,000 files: 8 ms on one thread).
-void AskReadable(int base, std::vector<Entry>& entries) {
+void AskReadable(int base, Listing& listing) {
   constexpr std::size_t kEntriesForThreads = 1024;
   constexpr std::size_t kHelpers = 3;
-  if (entries.size() < kEntriesForThreads) return AskReadableEvery(base, entries, 0, 1);
+  if (listing.entries.size() < kEntriesForThreads) return AskReadableEvery(base, listing, 0, 1);
   std::vector<std::thread> helpers;
   {
     const SignalsBlockedHere blocked;
     for (std::size_t helper = 1; helper <= kHelpers; ++helper) {
       try {
         helpers.emplace_back(
-            [base, &entries, helper] { AskReadableEvery(base, entries, helper, kHelpers + 1); });
+            [base, &listing, helper] { AskReadableEvery(base, listing, helper, kHelpers + 1); });
       } catch (const std::system_error&) {
         break;  // the rest is asked below
       }
     }
   }
-  AskReadableEvery(base, entries, 0, kHelpers + 1);
+  AskReadableEvery(base, listing, 0, kHelpers + 1);
   for (std::thread& helper : helpers) helper.join();
   // The strides of helpers that did not start are left: asked here.
-  if (helpers.size() < kHelpers) AskReadableEvery(base, entries, 0, 1);
+  if (helpers.size() < kHelpers) AskReadableEvery(base, listing, 0, 1);
 }
 
 Listing ListEntries(const OpenDirectory& directory, dev_t device,
@@ -171,14 +191,16 @@ Listing ListEntries(const OpenDirectory& directory, dev_t device,
       break;
     }
     if (found->d_name[0] == '.') continue;  // hidden, and "." and ".."
-    if (std::optional<Entry> entry =
+    if (const std::optional<Described> described =
             ExamineListed(directory.Descriptor(), *found, device, left_out))
-      listing.entries.push_back(std::move(*entry));
+      listing.Add(found->d_name, *described);
   }
-  AskReadable(directory.Descriptor(), listing.entries);
-  // std::string orders by unsigned bytes, as memcmp does.
+  AskReadable(directory.Descriptor(), listing);
+  // std::string_view orders by unsigned bytes, as memcmp does.
   std::sort(listing.entries.begin(), listing.entries.end(),
-            [](const Entry& one, const Entry& other) { return one.name < other.name; });
+            [&listing](const Entry& one, const Entry& other) {
+              return listing.NameViewOf(one) < listing.NameViewOf(other);
+            });
   return listing;
 }
 
@@ -221,33 +243,34 @@ class Walk {
  private:
   struct Level {
     std::string shown;  // the directory's name, as its entries are named under it
-    std::vector<Entry> entries;
+    Listing listing;
     std::size_t next = 0;
   };
 
   void Step() {
     Level& level = levels_.back();
-    if (level.next == level.entries.size()) {
+    if (level.next == level.listing.entries.size()) {
       levels_.pop_back();
       return;
     }
-    Entry& entry = level.entries[level.next++];
-    std::string name = Joined(level.shown, entry.name);
+    const Entry& entry = level.listing.entries[level.next++];
+    std::string name = Joined(level.shown, level.listing.NameViewOf(entry));
     switch (entry.kind) {
-      case Entry::Kind::kFile:
+      case Described::Kind::kFile:
         list_.captures.Add({name, entry.identity.device, entry.identity.inode, true});
         return;
-      case Entry::Kind::kUnreadable:
+      case Described::Kind::kUnreadable:
         list_.unreadable.push_back({std::move(name), entry.error});
         return;
-      case Entry::Kind::kDirectory:
-        Descend(levels_.size() - 1, entry.name, std::move(name));
+      case Described::Kind::kDirectory:
+        // The entry's name is used before the walk goes down, which moves the levels.
+        Descend(levels_.size() - 1, level.listing.NameOf(entry), std::move(name));
         return;
     }
   }
 
   // Opens the entry `entry` of the directory at `depth` and lists it.
-  void Descend(std::size_t depth, const std::string& entry, std::string shown) {
+  void Descend(std::size_t depth, const char* entry, std::string shown) {
     if (const int error = ClimbTo(depth); error != 0) {
       // The directory was moved or removed during the walk: what is left of it cannot be
       // reached without resolving a path again.
@@ -255,7 +278,7 @@ class Walk {
       levels_.clear();
       return;
     }
-    OpenDirectory child(current_.Descriptor(), entry.c_str(), O_NOFOLLOW);
+    OpenDirectory child(current_.Descriptor(), entry, O_NOFOLLOW);
     if (!child.IsOpen()) {
       list_.unreadable.push_back({std::move(shown), errno});
       return;
@@ -270,24 +293,23 @@ class Walk {
       return;
     }
     Listing listing = ListEntries(directory, identity->device, left_out_);
-    MakeRoomForFiles(shown, listing.entries);
+    MakeRoomForFiles(shown, listing);
     if (listing.error != 0) list_.unreadable.push_back({shown, listing.error});
     current_ = std::move(directory);
     open_path_.push_back(*identity);
-    levels_.push_back({std::move(shown), std::move(listing.entries)});
+    levels_.push_back({std::move(shown), std::move(listing)});
   }
 
   // Grows the list once for the files of a directory about to be walked: a folder of many
   // files then costs the list its own size, not the old and new storage of a doubling.
-  void MakeRoomForFiles(const std::string& shown, std::vector<Entry>& entries) {
-    entries.shrink_to_fit();
+  void MakeRoomForFiles(const std::string& shown, const Listing& listing) {
     const std::size_t prefix = Joined(shown, "").size();
     std::size_t files = 0;
     std::size_t name_bytes = 0;
-    for (const Entry& entry : entries) {
-      if (entry.kind != Entry::Kind::kFile) continue;
+    for (const Entry& entry : listing.entries) {
+      if (entry.kind != Described::Kind::kFile) continue;
       ++files;
-      name_bytes += prefix + entry.name.size();
+      name_bytes += prefix + entry.name_size;
     }
     list_.captures.Reserve(files, name_bytes);
   }
