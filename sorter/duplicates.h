@@ -46,7 +46,9 @@ class Duplicates {
   struct Place {
     std::int64_t capture;
     std::int64_t line_no;
-    auto operator<=>(const Place&) const = default;
+    bool operator<(const Place& other) const {
+      return capture != other.capture ? capture < other.capture : line_no < other.line_no;
+    }
   };
   // 16 bytes a recipe: the hash that tells copies, and the place packed in 64 bits, the
   // capture's number above a line of kLineBits bits. A place that does not fit (a capture past
