@@ -141,10 +141,10 @@ std::optional<Described> ExamineListed(int base, const dirent& found, dev_t devi
   }
 }
 
-// Asks whether each of the files `entries[first]`, `entries[first + step]` ... of `listing` not
-// yet asked can be read, so that the run can refuse before anything changes.
-void AskReadableEvery(int base, Listing& listing, std::size_t first, std::size_t step) {
-  for (std::size_t index = first; index < listing.entries.size(); index += step) {
+// Asks whether each of the files entries[first, end) of `listing` not yet asked can be read,
+// so that the run can refuse before anything changes.
+void AskReadableAmong(int base, Listing& listing, std::size_t first, std::size_t end) {
+  for (std::size_t index = first; index < end; ++index) {
     Entry& entry = listing.entries[index];
     if (entry.error != kNotAsked) continue;
     entry.error = 0;
@@ -155,29 +155,40 @@ void AskReadableEvery(int base, Listing& listing, std::size_t first, std::size_t
   }
 }
 
-// AskReadableEvery for all of `listing`; for a folder of many, on helper threads too, as each
-// check walks a path in the kernel, and is then the dearer part of a listed capture's cost
-// (10,000 files: 8 ms on one thread).
+// AskReadableAmong for all of `listing`; for a folder of many, on helper threads too (up to 7,
+// one less than the processors), as each check walks a path in the kernel, and is then the
+// dearer part of a listed capture's cost: 10,000 files take 8 ms on one thread, 3-5 ms on four
+// and 1.5-3 ms on eight. Each helper takes a run of entries of its own and its own descriptor
+// of the directory, so that the threads share no entry's memory and no open file's count.
 void AskReadable(int base, Listing& listing) {
   constexpr std::size_t kEntriesForThreads = 1024;
-  constexpr std::size_t kHelpers = 3;
-  if (listing.entries.size() < kEntriesForThreads) return AskReadableEvery(base, listing, 0, 1);
+  constexpr std::size_t kMostHelpers = 7;
+  const std::size_t count = listing.entries.size();
+  const std::size_t processors = std::thread::hardware_concurrency();
+  const std::size_t wanted = std::min(kMostHelpers, processors > 1 ? processors - 1 : 0);
+  if (count < kEntriesForThreads || wanted == 0) return AskReadableAmong(base, listing, 0, count);
+  const auto run_start = [count, wanted](std::size_t run) { return count * run / (wanted + 1); };
   std::vector<std::thread> helpers;
   {
     const SignalsBlockedHere blocked;
-    for (std::size_t helper = 1; helper <= kHelpers; ++helper) {
+    for (std::size_t helper = 1; helper <= wanted; ++helper) {
       try {
         helpers.emplace_back(
-            [base, &listing, helper] { AskReadableEvery(base, listing, helper, kHelpers + 1); });
+            [base, &listing, first = run_start(helper), end = run_start(helper + 1)] {
+              const int own = ::openat(base, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+              AskReadableAmong(own >= 0 ? own : base, listing, first, end);
+              if (own >= 0) ::close(own);
+            });
       } catch (const std::system_error&) {
         break;  // the rest is asked below
       }
     }
   }
-  AskReadableEvery(base, listing, 0, kHelpers + 1);
+  AskReadableAmong(base, listing, 0, run_start(1));
   for (std::thread& helper : helpers) helper.join();
-  // The strides of helpers that did not start are left: asked here.
-  if (helpers.size() < kHelpers) AskReadableEvery(base, listing, 0, 1);
+  // The runs of helpers that did not start are left: asked here.
+  if (helpers.size() < wanted)
+    AskReadableAmong(base, listing, run_start(helpers.size() + 1), count);
 }
 
 Listing ListEntries(const OpenDirectory& directory, dev_t device,

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -396,6 +397,39 @@ TEST_F(CaptureListTest, EachCaptureCarriesItsFilesIdentity) {
 
 // Making and removing 100,000 files takes the file system seconds: the test is labelled slow.
 using CaptureListSlowTest = CaptureListTest;
+
+// A folder of many files has their readability asked on helper threads, each a run of the
+// entries: locked files at the first and last entries and around where runs can meet are each
+// named, and every other file is listed, in name order.
+TEST_F(CaptureListTest, LockedFilesAmongAFolderOfManyAreEachNamed) {
+  constexpr int kFiles = 1500;
+  const std::vector<int> locked = {0, 1, 187, 188, 374, 375, 750, 1124, 1125, 1311, 1498, 1499};
+  ASSERT_EQ(::chmod(scratch_.Path().c_str(), 0755), 0);  // the child may be another user
+  std::vector<Node> tree = {{Kind::kDirectory, "t"}};
+  std::vector<std::string> paths;
+  for (int index = 0; index < kFiles; ++index) {
+    std::array<char, 16> name{};
+    std::snprintf(name.data(), name.size(), "t/%04d", index);
+    paths.emplace_back(name.data());
+  }
+  std::vector<std::string> captures;
+  std::vector<std::string> unreadable;
+  for (int index = 0; index < kFiles; ++index) {
+    const bool is_locked = std::find(locked.begin(), locked.end(), index) != locked.end();
+    const std::string& path = paths[static_cast<std::size_t>(index)];
+    tree.push_back({is_locked ? Kind::kLockedFile : Kind::kFile, path.c_str()});
+    if (is_locked) {
+      unreadable.push_back(path + " EACCES");
+    } else {
+      captures.push_back(path);
+    }
+  }
+  Build(tree);
+  const std::optional<std::string> listed =
+      OutputOfChild([] { return Listed({"t"}); }, Rights::kGivenUp);
+  if (!listed) GTEST_SKIP() << "running as root, and the rights of root cannot be given up";
+  EXPECT_EQ(*listed, Rendered(captures, unreadable));
+}
 
 TEST_F(CaptureListSlowTest, AFolderOfAHundredThousandFiles) {
   constexpr int kFiles = 100'000;
