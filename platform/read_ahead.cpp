@@ -125,23 +125,46 @@ std::optional<ReadAheadFiles::Slot> ReadAheadFiles::TakeNext() {
     taken_next_ = 0;
     std::unique_lock lock(mutex_);
     ReleaseHeld();
-    while (!IsReady(SlotOf(next_open_))) {
-      if (PendingSignal() != 0) return std::nullopt;
-      if (threads_waiting_ > 0 && CanClaim()) room_.notify_all();  // the capture awaited too
-      caller_waiting_ = true;
-      ready_.wait_for(lock, kSignalLook);
-      caller_waiting_ = false;
-    }
-    // Every capture read so far in a row, taken at once: the lock is then met once in a run of
-    // captures, not at every open.
-    do {
-      taken_.push_back(std::exchange(SlotOf(next_open_), Slot{}));
-      next_open_ = NextWalked(next_open_ + 1);
-    } while (next_open_ < captures_.size() && IsReady(SlotOf(next_open_)));
+    if (!TakeReady(lock)) return std::nullopt;
     WakeThreadsForRoom();
   }
   caller_next_ = NextWalked(caller_next_ + 1);
   return std::move(taken_[taken_next_++]);
+}
+
+// Takes into taken_ every capture read so far in a row from next_open_ on, so that the lock is
+// met once in a run of captures, not at every open. A capture no thread has begun is taken to
+// be opened here: the caller never waits for threads that are behind, which for small captures
+// it often would (10,000 captures of 3 bytes: a sorting pass of 75 ms with two threads, against
+// 37 ms without reading ahead). One a thread is reading is waited for, first by giving way to
+// the thread, as its read is short, then by a wait that looks for signals. False when a
+// termination signal is pending.
+bool ReadAheadFiles::TakeReady(std::unique_lock<std::mutex>& lock) {
+  constexpr int kTurnsGivenWay = 200;
+  Slot& next = SlotOf(next_open_);
+  if (next.state == Slot::State::kFree) {
+    next_claim_ = NextWalked(next_open_ + 1);
+    next_open_ = next_claim_;
+    taken_.emplace_back().state = Slot::State::kOpenHere;
+    return true;
+  }
+  for (int turns = 0; !IsReady(next); ++turns) {
+    if (PendingSignal() != 0) return false;
+    if (turns < kTurnsGivenWay) {
+      lock.unlock();
+      std::this_thread::yield();
+      lock.lock();
+      continue;
+    }
+    caller_waiting_ = true;
+    ready_.wait_for(lock, kSignalLook);
+    caller_waiting_ = false;
+  }
+  do {
+    taken_.push_back(std::exchange(SlotOf(next_open_), Slot{}));
+    next_open_ = NextWalked(next_open_ + 1);
+  } while (next_open_ < captures_.size() && IsReady(SlotOf(next_open_)));
+  return true;
 }
 
 bool ReadAheadFiles::IsReady(const Slot& slot) {

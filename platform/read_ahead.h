@@ -111,6 +111,7 @@ class ReadAheadFiles final : public FileSystem {
   // Waits for the next capture to be read ahead and takes it; none when a termination signal
   // is pending.
   std::optional<Slot> TakeNext();
+  bool TakeReady(std::unique_lock<std::mutex>& lock);
   static bool IsReady(const Slot& slot);
   // Counts the bytes the caller has closed as no longer held; under the lock.
   void ReleaseHeld();
