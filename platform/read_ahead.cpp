@@ -133,19 +133,24 @@ std::optional<ReadAheadFiles::Slot> ReadAheadFiles::TakeNext() {
 }
 
 // Takes into taken_ every capture read so far in a row from next_open_ on, so that the lock is
-// met once in a run of captures, not at every open. A capture no thread has begun is taken to
-// be opened here: the caller never waits for threads that are behind, which for small captures
-// it often would (10,000 captures of 3 bytes: a sorting pass of 75 ms with two threads, against
-// 37 ms without reading ahead). One a thread is reading is waited for, first by giving way to
-// the thread, as its read is short, then by a wait that looks for signals. False when a
-// termination signal is pending.
+// met once in a run of captures, not at every open. When no thread has begun the next capture,
+// it and the next ones are taken to be opened here: the caller never waits for threads that are
+// behind, which for small captures it often would (10,000 captures of 3 bytes: a sorting pass
+// of 75 ms with two threads, against 37 ms without reading ahead). One a thread is reading is
+// waited for, first by giving way to the thread, as its read is short, then by a wait that looks
+// for signals. False when a termination signal is pending.
 bool ReadAheadFiles::TakeReady(std::unique_lock<std::mutex>& lock) {
   constexpr int kTurnsGivenWay = 200;
   Slot& next = SlotOf(next_open_);
   if (next.state == Slot::State::kFree) {
-    next_claim_ = NextWalked(next_open_ + 1);
-    next_open_ = next_claim_;
-    taken_.emplace_back().state = Slot::State::kOpenHere;
+    // Half a window's captures are left to the caller, and the threads go on after them, so
+    // that they are ahead again when the caller comes.
+    for (std::size_t left = slots_.size() / 2 + 1; left > 0 && next_open_ < captures_.size();
+         --left) {
+      taken_.emplace_back().state = Slot::State::kOpenHere;
+      next_open_ = NextWalked(next_open_ + 1);
+    }
+    next_claim_ = next_open_;
     return true;
   }
   for (int turns = 0; !IsReady(next); ++turns) {
