@@ -197,7 +197,10 @@ int ReadAheadFiles::Open(const std::string& path, int flags, mode_t mode) {
   if (!slot || slot->state != Slot::State::kWhole) return system_.Open(path, flags, mode);
   int descriptor = kFirstServedDescriptor;
   while (descriptor < INT_MAX && ServedOf(descriptor) != nullptr) ++descriptor;
-  if (ServedOf(descriptor) != nullptr) return system_.Open(path, flags, mode);
+  if (ServedOf(descriptor) != nullptr) {  // as many served captures open as numbers for them
+    bytes_released_ += slot->held;
+    return system_.Open(path, flags, mode);
+  }
   served_.push_back(Served{descriptor, std::move(*slot), 0});
   return descriptor;
 }

@@ -42,10 +42,11 @@ class ReadAheadFiles final : public FileSystem {
   ReadAheadFiles& operator=(const ReadAheadFiles&) = delete;
 
   // An open of the next walked capture of the list, by its name and with kCaptureOpenFlags, is
-  // answered from what was read ahead: the same descriptor, status and bytes an open of it at
-  // the time it was read ahead would have given. A capture that could not be read ahead whole
-  // (it failed to open or read, is not a regular file, or is larger than the limit) is opened
-  // here as usual, so that the caller meets the failure itself.
+  // answered from what was read ahead: the same status and bytes an open of it at the time it
+  // was read ahead would have given, under a descriptor number of its own. A capture that could
+  // not be read ahead whole (it failed to open or read, is not a regular file, or is larger than
+  // the limit), and one the threads had not reached, is opened here as usual, so that the caller
+  // meets any failure itself.
   int Open(const std::string& path, int flags, mode_t mode) override;
   int Close(int descriptor) override;
   int DescriptorStatus(int descriptor, struct stat& info) override;
@@ -133,7 +134,7 @@ class ReadAheadFiles final : public FileSystem {
   bool caller_waiting_ = false;
   std::vector<Slot> slots_;     // capture i in slots_[i % size] from its claim to its open
   std::size_t next_claim_ = 0;  // the next capture a thread reads ahead
-  std::size_t next_open_ = 0;   // the next capture the caller opens
+  std::size_t next_open_ = 0;   // the next capture the caller takes from the slots
   std::size_t bytes_held_ = 0;
   bool stopping_ = false;
   // The caller's thread's only: the captures taken from the slots and not yet opened (from
