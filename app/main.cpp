@@ -142,7 +142,7 @@ bool ListGivenCaptures(recipesort::CommandLine& command_line, std::string& passe
     return false;
   }
   if (list.captures.size() == 1 && list.unreadable.empty()) {
-    options.capture_name = list.captures.front().name;
+    options.capture_name = std::string(list.captures.front().name);
   } else {
     options.captures = std::move(list.captures);
   }

@@ -10,6 +10,7 @@
 #include "convert/conversion_pass.h"
 #include "platform/ending.h"
 #include "platform/failure.h"
+#include "platform/read_ahead.h"
 #include "sorter/sorting_pass.h"
 
 namespace recipesort {
@@ -62,15 +63,20 @@ void EndOutOfMemory(Device& device, Console* console, RunOutcome& outcome) noexc
   });
 }
 
+// Runs over `system`. A collection's captures are read ahead on helper threads when
+// `read_ahead` (the system's own files, which answer several threads at once).
 int RunOver(Device& device, const SortingOptions& options, const ExportOptions& export_options,
-            RunOutcome& outcome, FileSystem& system) {
+            RunOutcome& outcome, FileSystem& system, bool read_ahead) {
+  // Before the console, which closes its files through it, and after it.
+  std::optional<ReadAheadFiles> captures_ahead;
   // Built inside the try, as building it may run out of memory too; kept past it, so that its
   // outcome is moved out once no handler runs.
   std::optional<Console> console;
   std::optional<ExportRun> exporting;  // with --json; gone before the console
   std::optional<int> status;           // none until a ProgramEnd arrives
   try {
-    console.emplace(device, system);
+    if (read_ahead && !options.captures.empty()) captures_ahead.emplace(system, options.captures);
+    console.emplace(device, captures_ahead ? *captures_ahead : system);
     RunPasses(*console, options, export_options, exporting);
   } catch (const ProgramEnd& end) {
     status = end.status;
@@ -90,21 +96,21 @@ int RunOver(Device& device, const SortingOptions& options, const ExportOptions& 
 
 int RunProgram(Device& device, const SortingOptions& options) {
   RunOutcome outcome;
-  return RunOver(device, options, {}, outcome, SystemFiles());
+  return RunOver(device, options, {}, outcome, SystemFiles(), true);
 }
 
 int RunProgram(Device& device, const SortingOptions& options, RunOutcome& outcome) {
-  return RunOver(device, options, {}, outcome, SystemFiles());
+  return RunOver(device, options, {}, outcome, SystemFiles(), true);
 }
 
 int RunProgram(Device& device, const SortingOptions& options, FileSystem& system) {
   RunOutcome outcome;
-  return RunOver(device, options, {}, outcome, system);
+  return RunOver(device, options, {}, outcome, system, false);
 }
 
 int RunProgram(Device& device, const SortingOptions& options, const ExportOptions& export_options,
                RunOutcome& outcome) {
-  return RunOver(device, options, export_options, outcome, SystemFiles());
+  return RunOver(device, options, export_options, outcome, SystemFiles(), true);
 }
 
 }  // namespace recipesort

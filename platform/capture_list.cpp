@@ -9,10 +9,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/names.h"
+#include "platform/signals.h"
 
 namespace recipesort {
 namespace {
@@ -57,21 +62,43 @@ class OpenDirectory {
   DIR* stream_ = nullptr;
 };
 
-// One entry of a walked directory that the list keeps: a capture, a directory to walk, or an
-// entry that cannot be examined or read.
-struct Entry {
-  enum class Kind { kFile, kDirectory, kUnreadable };
-  std::string name;
+// What an entry of a walked directory that the list keeps is: a capture, a directory to walk,
+// or an entry that cannot be examined or read.
+struct Described {
+  enum class Kind : std::uint8_t { kFile, kDirectory, kUnreadable };
   Kind kind = Kind::kFile;
   Identity identity;
-  int error = 0;  // for kUnreadable
+  int error = 0;  // for kUnreadable; kNotAsked for a file whose readability is still to ask
 };
 
-// The directory's kept entries in byte order of their names, and the errno of a listing that
-// ended early (0 when it read to the end).
+constexpr int kNotAsked = -1;
+
+// One kept entry: what it is, and where its name lies among its listing's names. 24 bytes: a
+// folder of 100,000 files is listed whole before its first file is taken.
+struct Entry {
+  Identity identity;
+  std::uint32_t name_at = 0;
+  std::uint8_t name_size = 0;  // an entry's name has at most 255 bytes
+  Described::Kind kind = Described::Kind::kFile;
+  std::int16_t error = 0;  // as Described's
+};
+
+// A directory's kept entries in byte order of their names, and the errno of a listing that
+// ended early (0 when it read to the end). The names lie one after another, each ended by a NUL
+// to hand to the system.
 struct Listing {
+  std::string names;
   std::vector<Entry> entries;
   int error = 0;
+
+  void Add(std::string_view name, const Described& described) {
+    entries.push_back({described.identity, static_cast<std::uint32_t>(names.size()),
+                       static_cast<std::uint8_t>(name.size()), described.kind,
+                       static_cast<std::int16_t>(described.error)});
+    names.append(name).push_back('\0');
+  }
+  const char* NameOf(const Entry& entry) const { return names.data() + entry.name_at; }
+  std::string_view NameViewOf(const Entry& entry) const { return {NameOf(entry), entry.name_size}; }
 };
 
 bool IsLeftOut(std::string_view name, std::span<const std::string_view> left_out) {
@@ -81,20 +108,91 @@ bool IsLeftOut(std::string_view name, std::span<const std::string_view> left_out
 
 // What the entry `name` of the directory `base` is, looked at without following a link; nothing
 // for an entry the list leaves out.
-std::optional<Entry> Examine(int base, const char* name,
-                             std::span<const std::string_view> left_out) {
+std::optional<Described> Examine(int base, const char* name,
+                                 std::span<const std::string_view> left_out) {
   struct stat info {};
   if (::fstatat(base, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-    return Entry{name, Entry::Kind::kUnreadable, {}, errno};
+    return Described{Described::Kind::kUnreadable, {}, errno};
   const Identity identity{info.st_dev, info.st_ino};
-  if (S_ISDIR(info.st_mode)) return Entry{name, Entry::Kind::kDirectory, identity, 0};
+  if (S_ISDIR(info.st_mode)) return Described{Described::Kind::kDirectory, identity, 0};
   if (!S_ISREG(info.st_mode) || IsLeftOut(name, left_out)) return std::nullopt;
   if (::faccessat(base, name, R_OK, AT_EACCESS) != 0)
-    return Entry{name, Entry::Kind::kUnreadable, identity, errno};
-  return Entry{name, Entry::Kind::kFile, identity, 0};
+    return Described{Described::Kind::kUnreadable, identity, errno};
+  return Described{Described::Kind::kFile, identity, 0};
 }
 
-Listing ListEntries(const OpenDirectory& directory, std::span<const std::string_view> left_out) {
+// Examine for an entry of a directory on `device` as the listing gives it: when the listing says
+// what the entry is, its type and inode number stand for the status, which then costs no call
+// (of a capture's two calls in the listing, the status was the dearer). A regular file's
+// readability is left to AskReadable.
+std::optional<Described> ExamineListed(int base, const dirent& found, dev_t device,
+                                       std::span<const std::string_view> left_out) {
+  const char* const name = found.d_name;
+  switch (found.d_type) {
+    case DT_UNKNOWN:
+      return Examine(base, name, left_out);
+    case DT_DIR:
+      return Described{Described::Kind::kDirectory, {}, 0};  // its identity comes from its open
+    case DT_REG:
+      if (IsLeftOut(name, left_out)) return std::nullopt;
+      return Described{Described::Kind::kFile, {device, found.d_ino}, kNotAsked};
+    default:  // symbolic links, FIFOs, sockets and devices
+      return std::nullopt;
+  }
+}
+
+// Asks whether each of the files entries[first, end) of `listing` not yet asked can be read,
+// so that the run can refuse before anything changes.
+void AskReadableAmong(int base, Listing& listing, std::size_t first, std::size_t end) {
+  for (std::size_t index = first; index < end; ++index) {
+    Entry& entry = listing.entries[index];
+    if (entry.error != kNotAsked) continue;
+    entry.error = 0;
+    if (::faccessat(base, listing.NameOf(entry), R_OK, AT_EACCESS) != 0) {
+      entry.kind = Described::Kind::kUnreadable;
+      entry.error = static_cast<std::int16_t>(errno);
+    }
+  }
+}
+
+// AskReadableAmong for all of `listing`; for a folder of many, on helper threads too (up to 7,
+// one less than the processors), as each check walks a path in the kernel, and is then the
+// dearer part of a listed capture's cost: 10,000 files take 8 ms on one thread, 3-5 ms on four
+// and 1.5-3 ms on eight. Each helper takes a run of entries of its own and its own descriptor
+// of the directory, so that the threads share no entry's memory and no open file's count.
+void AskReadable(int base, Listing& listing) {
+  constexpr std::size_t kEntriesForThreads = 1024;
+  constexpr std::size_t kMostHelpers = 7;
+  const std::size_t count = listing.entries.size();
+  const std::size_t processors = std::thread::hardware_concurrency();
+  const std::size_t wanted = std::min(kMostHelpers, processors > 1 ? processors - 1 : 0);
+  if (count < kEntriesForThreads || wanted == 0) return AskReadableAmong(base, listing, 0, count);
+  const auto run_start = [count, wanted](std::size_t run) { return count * run / (wanted + 1); };
+  std::vector<std::thread> helpers;
+  {
+    const SignalsBlockedHere blocked;
+    for (std::size_t helper = 1; helper <= wanted; ++helper) {
+      try {
+        helpers.emplace_back(
+            [base, &listing, first = run_start(helper), end = run_start(helper + 1)] {
+              const int own = ::openat(base, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+              AskReadableAmong(own >= 0 ? own : base, listing, first, end);
+              if (own >= 0) ::close(own);
+            });
+      } catch (const std::system_error&) {
+        break;  // the rest is asked below
+      }
+    }
+  }
+  AskReadableAmong(base, listing, 0, run_start(1));
+  for (std::thread& helper : helpers) helper.join();
+  // The runs of helpers that did not start are left: asked here.
+  if (helpers.size() < wanted)
+    AskReadableAmong(base, listing, run_start(helpers.size() + 1), count);
+}
+
+Listing ListEntries(const OpenDirectory& directory, dev_t device,
+                    std::span<const std::string_view> left_out) {
   Listing listing;
   for (;;) {
     errno = 0;
@@ -104,12 +202,16 @@ Listing ListEntries(const OpenDirectory& directory, std::span<const std::string_
       break;
     }
     if (found->d_name[0] == '.') continue;  // hidden, and "." and ".."
-    if (std::optional<Entry> entry = Examine(directory.Descriptor(), found->d_name, left_out))
-      listing.entries.push_back(std::move(*entry));
+    if (const std::optional<Described> described =
+            ExamineListed(directory.Descriptor(), *found, device, left_out))
+      listing.Add(found->d_name, *described);
   }
-  // std::string orders by unsigned bytes, as memcmp does.
+  AskReadable(directory.Descriptor(), listing);
+  // std::string_view orders by unsigned bytes, as memcmp does.
   std::sort(listing.entries.begin(), listing.entries.end(),
-            [](const Entry& one, const Entry& other) { return one.name < other.name; });
+            [&listing](const Entry& one, const Entry& other) {
+              return listing.NameViewOf(one) < listing.NameViewOf(other);
+            });
   return listing;
 }
 
@@ -152,34 +254,34 @@ class Walk {
  private:
   struct Level {
     std::string shown;  // the directory's name, as its entries are named under it
-    std::vector<Entry> entries;
+    Listing listing;
     std::size_t next = 0;
   };
 
   void Step() {
     Level& level = levels_.back();
-    if (level.next == level.entries.size()) {
+    if (level.next == level.listing.entries.size()) {
       levels_.pop_back();
       return;
     }
-    Entry& entry = level.entries[level.next++];
-    std::string name = Joined(level.shown, entry.name);
+    const Entry& entry = level.listing.entries[level.next++];
+    std::string name = Joined(level.shown, level.listing.NameViewOf(entry));
     switch (entry.kind) {
-      case Entry::Kind::kFile:
-        list_.captures.push_back(
-            {std::move(name), entry.identity.device, entry.identity.inode, true});
+      case Described::Kind::kFile:
+        list_.captures.Add({name, entry.identity.device, entry.identity.inode, true});
         return;
-      case Entry::Kind::kUnreadable:
+      case Described::Kind::kUnreadable:
         list_.unreadable.push_back({std::move(name), entry.error});
         return;
-      case Entry::Kind::kDirectory:
-        Descend(levels_.size() - 1, entry.name, std::move(name));
+      case Described::Kind::kDirectory:
+        // The entry's name is used before the walk goes down, which moves the levels.
+        Descend(levels_.size() - 1, level.listing.NameOf(entry), std::move(name));
         return;
     }
   }
 
   // Opens the entry `entry` of the directory at `depth` and lists it.
-  void Descend(std::size_t depth, const std::string& entry, std::string shown) {
+  void Descend(std::size_t depth, const char* entry, std::string shown) {
     if (const int error = ClimbTo(depth); error != 0) {
       // The directory was moved or removed during the walk: what is left of it cannot be
       // reached without resolving a path again.
@@ -187,7 +289,7 @@ class Walk {
       levels_.clear();
       return;
     }
-    OpenDirectory child(current_.Descriptor(), entry.c_str(), O_NOFOLLOW);
+    OpenDirectory child(current_.Descriptor(), entry, O_NOFOLLOW);
     if (!child.IsOpen()) {
       list_.unreadable.push_back({std::move(shown), errno});
       return;
@@ -201,11 +303,26 @@ class Walk {
       list_.unreadable.push_back({std::move(shown), errno});
       return;
     }
-    Listing listing = ListEntries(directory, left_out_);
+    Listing listing = ListEntries(directory, identity->device, left_out_);
+    MakeRoomForFiles(shown, listing);
     if (listing.error != 0) list_.unreadable.push_back({shown, listing.error});
     current_ = std::move(directory);
     open_path_.push_back(*identity);
-    levels_.push_back({std::move(shown), std::move(listing.entries)});
+    levels_.push_back({std::move(shown), std::move(listing)});
+  }
+
+  // Grows the list once for the files of a directory about to be walked: a folder of many
+  // files then costs the list its own size, not the old and new storage of a doubling.
+  void MakeRoomForFiles(const std::string& shown, const Listing& listing) {
+    const std::size_t prefix = Joined(shown, "").size();
+    std::size_t files = 0;
+    std::size_t name_bytes = 0;
+    for (const Entry& entry : listing.entries) {
+      if (entry.kind != Described::Kind::kFile) continue;
+      ++files;
+      name_bytes += prefix + entry.name_size;
+    }
+    list_.captures.Reserve(files, name_bytes);
   }
 
   // Makes the directory at `depth` the open one by going up; 0 or the errno.
@@ -250,6 +367,50 @@ std::optional<std::string> SameLettersName(const std::string& name) {
 
 }  // namespace
 
+Captures::Captures(std::initializer_list<Capture> captures) {
+  for (const Capture& capture : captures) Add(capture);
+}
+
+Capture Captures::operator[](std::size_t index) const {
+  const Record& record = records_[index];
+  const std::size_t name_begin = index == 0 ? 0 : records_[index - 1].name_end;
+  return Capture{std::string_view(names_).substr(name_begin, record.name_end - name_begin),
+                 devices_[record.device & ~kWalked], static_cast<ino_t>(record.inode),
+                 (record.device & kWalked) != 0};
+}
+
+void Captures::Add(const Capture& capture) {
+  // Past 4 GiB of names, or 2^31 devices, the run cannot hold its list anyway.
+  if (names_.size() + capture.name.size() > UINT32_MAX) throw std::bad_alloc();
+  names_.append(capture.name);
+  records_.push_back({static_cast<std::uint64_t>(capture.inode),
+                      static_cast<std::uint32_t>(names_.size()),
+                      DeviceIndex(capture.device) | (capture.walked ? kWalked : 0)});
+}
+
+std::uint32_t Captures::DeviceIndex(dev_t device) {
+  if (!records_.empty() && devices_[records_.back().device & ~kWalked] == device)
+    return records_.back().device & ~kWalked;
+  const auto found = std::find(devices_.begin(), devices_.end(), device);
+  if (found != devices_.end()) return static_cast<std::uint32_t>(found - devices_.begin());
+  if (devices_.size() == kWalked) throw std::bad_alloc();
+  devices_.push_back(device);
+  return static_cast<std::uint32_t>(devices_.size() - 1);
+}
+
+// Grows by half at least, so that many small folders do not grow the list at every one.
+void Captures::Reserve(std::size_t count, std::size_t name_bytes) {
+  if (records_.size() + count > records_.capacity())
+    records_.reserve(std::max(records_.size() + count, records_.capacity() * 3 / 2));
+  if (names_.size() + name_bytes > names_.capacity())
+    names_.reserve(std::max(names_.size() + name_bytes, names_.capacity() * 3 / 2));
+}
+
+void Captures::ShrinkToFit() {
+  records_.shrink_to_fit();
+  names_.shrink_to_fit();
+}
+
 CaptureList ListCaptures(std::span<const std::string> given,
                          std::span<const std::string_view> left_out) {
   CaptureList list;
@@ -271,9 +432,10 @@ CaptureList ListCaptures(std::span<const std::string> given,
     } else if (::faccessat(AT_FDCWD, found.c_str(), R_OK, AT_EACCESS) != 0) {
       list.unreadable.push_back({name, errno});
     } else {
-      list.captures.push_back({name, info.st_dev, info.st_ino});
+      list.captures.Add({name, info.st_dev, info.st_ino, false});
     }
   }
+  list.captures.ShrinkToFit();
   return list;
 }
 

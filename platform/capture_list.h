@@ -3,8 +3,11 @@
 // can refuse before anything changes, or name them and go on.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,13 +15,68 @@
 
 namespace recipesort {
 
+// How a capture that a directory walk found is opened: by its exact name, never through a
+// symbolic link, and without waiting (a FIFO put in its place opens at once).
+inline constexpr int kCaptureOpenFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+
+// One capture of the list, as a view into it: valid while the list is, unchanged.
 struct Capture {
-  std::string name;  // to open and to name in messages
-  dev_t device = 0;  // the file's identity when it was listed
+  std::string_view name;  // to open and to name in messages
+  dev_t device = 0;       // the file's identity when it was listed
   ino_t inode = 0;
   // Found by a directory walk: `name` is the file's exact name on disk, a regular file when
   // listed, so an open can go straight to it.
   bool walked = false;
+};
+
+// The captures of a run, in run order, held compactly: a folder of 100,000 files is listed
+// whole before the run starts, and each capture then costs its name's bytes and 16 more (a
+// std::string and the identity beside it were 56 and more, and a name past 15 bytes its own
+// allocation too).
+class Captures {
+ public:
+  Captures() = default;
+  Captures(std::initializer_list<Capture> captures);
+
+  std::size_t size() const { return records_.size(); }
+  bool empty() const { return records_.empty(); }
+  Capture operator[](std::size_t index) const;
+  Capture front() const { return (*this)[0]; }
+
+  void Add(const Capture& capture);
+  // Room for `count` more captures, whose names take `name_bytes` bytes.
+  void Reserve(std::size_t count, std::size_t name_bytes);
+  void ShrinkToFit();
+
+  class Iterator {
+   public:
+    Iterator(const Captures& captures, std::size_t index) : captures_(&captures), index_(index) {}
+    Capture operator*() const { return (*captures_)[index_]; }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    bool operator==(const Iterator&) const = default;
+
+   private:
+    const Captures* captures_;
+    std::size_t index_;
+  };
+  Iterator begin() const { return {*this, 0}; }
+  Iterator end() const { return {*this, size()}; }
+
+ private:
+  struct Record {
+    std::uint64_t inode;
+    std::uint32_t name_end;  // the name ends here in names_, and starts where the one before ends
+    std::uint32_t device;    // an index into devices_, and kWalked for a walked capture
+  };
+  static constexpr std::uint32_t kWalked = std::uint32_t{1} << 31;
+  std::uint32_t DeviceIndex(dev_t device);
+
+  std::string names_;
+  std::vector<Record> records_;
+  std::vector<dev_t> devices_;  // each device met, in the order met: a few
 };
 
 struct UnreadableName {
@@ -27,7 +85,7 @@ struct UnreadableName {
 };
 
 struct CaptureList {
-  std::vector<Capture> captures;           // in run order
+  Captures captures;                       // in run order
   std::vector<UnreadableName> unreadable;  // in run order too
 };
 

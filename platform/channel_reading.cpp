@@ -124,15 +124,15 @@ void ChannelTable::OpenCaptureForReading(Channel channel, const Capture& capture
                                          LineEnds line_ends) {
   if (!capture.walked) return OpenForReading(channel, capture.name, line_ends);
   CheckChannelFree(channel);
-  const int descriptor =
-      system_.Open(capture.name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0);
+  std::string name(capture.name);
+  const int descriptor = system_.Open(name, kCaptureOpenFlags, 0);
   if (descriptor < 0) return OpenForReading(channel, capture.name, line_ends);
   std::unique_ptr<OpenFile> file = Describe(descriptor, true);
   if (!file->regular || file->device != capture.device || file->inode != capture.inode) {
     file.reset();  // closes it
     return OpenForReading(channel, capture.name, line_ends);
   }
-  StartReading(channel, std::move(file), capture.name, line_ends);
+  StartReading(channel, std::move(file), std::move(name), line_ends);
 }
 
 void ChannelTable::StartReading(Channel channel, std::unique_ptr<OpenFile> file, std::string path,

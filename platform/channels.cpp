@@ -140,10 +140,10 @@ void ChannelTable::CheckOutputs(Channel input, std::span<const std::string_view>
   }
 }
 
-void ChannelTable::CheckOutputNameAmong(std::span<const Capture> captures, std::string_view name) {
+void ChannelTable::CheckOutputNameAmong(const Captures& captures, std::string_view name) {
   struct stat info {};
   if (system_.Status(std::string(name), info) == 0) {
-    for (const Capture& capture : captures) {
+    for (const Capture capture : captures) {
       if (capture.device == info.st_dev && capture.inode == info.st_ino)
         Fail(Failure::kFileAlreadyOpen, 0, capture.name);
     }

@@ -86,7 +86,7 @@ class ChannelTable {
 
   // For a run of many captures, before any of them is open: "File already open"
   // naming the capture whose identity, as it was listed, `name` has.
-  void CheckOutputNameAmong(std::span<const Capture> captures, std::string_view name);
+  void CheckOutputNameAmong(const Captures& captures, std::string_view name);
   // Stops, before anything is opened or emptied, when `names` cannot be the outputs while
   // `input` is read: a name that exists and is not a regular file; a name of the file open on
   // `input` (however spelt) or of the file of another of the names: "File already open".

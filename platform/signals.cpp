@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -247,6 +248,16 @@ InputWait WaitForOutput(int descriptor, KeyboardWatch* keyboard) {
 
 void SleepUnlessSignalled(double seconds, KeyboardWatch* keyboard) {
   WaitWatchingKeyboard(-1, POLLIN, static_cast<int>(seconds * 1000), keyboard);
+}
+
+SignalsBlockedHere::SignalsBlockedHere() {
+  sigset_t all;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &before_);
+}
+
+SignalsBlockedHere::~SignalsBlockedHere() {
+  ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 }  // namespace recipesort

@@ -2,6 +2,8 @@
 // pipe); the program notices it at its next read or key wait and leaves through the ending path.
 #pragma once
 
+#include <signal.h>
+
 #include <csignal>
 #include <span>
 #include <string>
@@ -116,5 +118,18 @@ InputWait WaitForOutput(int descriptor, KeyboardWatch* keyboard);
 
 // Sleeps for `seconds`, watching `keyboard`; a termination signal ends the sleep early.
 void SleepUnlessSignalled(double seconds, KeyboardWatch* keyboard);
+
+// Blocks every signal in the calling thread while it lives, so that threads started meanwhile
+// inherit the mask and leave signals to the program's own thread, whose waits notice them.
+class SignalsBlockedHere {
+ public:
+  SignalsBlockedHere();
+  ~SignalsBlockedHere();
+  SignalsBlockedHere(const SignalsBlockedHere&) = delete;
+  SignalsBlockedHere& operator=(const SignalsBlockedHere&) = delete;
+
+ private:
+  sigset_t before_{};
+};
 
 }  // namespace recipesort

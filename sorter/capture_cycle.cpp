@@ -81,7 +81,8 @@ void CaptureCycle::Close(const CaptureKind& kind, std::string_view terminator,
       recipe_.Store(line_);
       break;
   }
-  if (duplicates_ != nullptr) duplicates_->Note(recipe_.Text(), Origin());
+  if (duplicates_ != nullptr)
+    duplicates_->Note(recipe_.Text(), input_.CaptureNumber(), header_line_no_);
   if (log_ != nullptr)
     log_->NoteSorted(kind.sorted_file, header_line_no, input_.CaptureNumber(), recipe_.Count());
   recipe_.WriteTo(console_.Files(), BinOf(kind.sorted_file).channel);

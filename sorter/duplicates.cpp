@@ -1,9 +1,15 @@
 // Telling copies among the recipes of a run, and the file DUPLICATES.
 #include "sorter/duplicates.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "common/line_block.h"
 #include "common/text.h"
@@ -11,65 +17,167 @@
 namespace recipesort {
 namespace {
 
-// Mixes a line's hash into the recipe's, in order (the finaliser of SplitMix64).
-std::uint64_t Mix(std::uint64_t recipe, std::uint64_t line) {
-  std::uint64_t value = recipe ^ (line + 0x9e3779b97f4a7c15ULL + (recipe << 6) + (recipe >> 2));
-  value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
-  return value ^ (value >> 31);
+constexpr char kBlank = ' ';
+constexpr std::size_t kWord = sizeof(std::uint64_t);
+
+// The four lanes of a streaming hash in the manner of xxHash64: each takes every fourth word of
+// the bytes, so that the four multiplications of a stripe do not wait on each other. Hashing a
+// recipe a line at a time (a search for each line's end, a hash per line mixed in) cost a
+// collection run a quarter of its sorting pass; the stripes read 32 bytes a step.
+constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
+constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4FULL;
+constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ULL;
+constexpr std::uint64_t kPrime4 = 0x85EBCA77C2B2AE63ULL;
+constexpr std::uint64_t kPrime5 = 0x27D4EB2F165667C5ULL;
+constexpr std::size_t kStripe = 4 * kWord;
+
+std::uint64_t WordAt(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
 }
 
-// A line's hash, eight bytes at a time: lines are short, and std::hash's per-call set-up and
-// byte tail cost a collection run about a tenth of its time.
-std::uint64_t LineHash(std::string_view line) {
-  constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15ULL;
-  std::uint64_t hash = line.size() * kMultiplier;
-  const char* at = line.data();
-  std::size_t left = line.size();
-  for (; left >= sizeof(std::uint64_t); left -= sizeof(std::uint64_t)) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, sizeof word);
-    at += sizeof word;
-    hash = std::rotl((hash ^ word) * kMultiplier, 29);
-  }
-  if (left > 0) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, left);
-    hash = std::rotl((hash ^ word) * kMultiplier, 29);
-  }
-  return hash;
+std::uint64_t Round(std::uint64_t lane, std::uint64_t word) {
+  return std::rotl(lane + word * kPrime2, 31) * kPrime1;
 }
 
-// Where the line that starts `lines` ends: the first CR LF, or the end of `lines`. A search for
-// the LF with memchr, then a look at the byte before, is a third of the cost of find("\r\n").
-std::size_t LineEndAt(std::string_view lines) {
-  for (std::size_t from = 1; from < lines.size();) {
-    const void* found = std::memchr(lines.data() + from, kLineEnd[1], lines.size() - from);
-    if (found == nullptr) break;
-    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - lines.data());
-    if (lines[at - 1] == kLineEnd[0]) return at - 1;
-    from = at + 1;
+std::uint64_t MergeRound(std::uint64_t hash, std::uint64_t lane) {
+  return (hash ^ Round(0, lane)) * kPrime1 + kPrime4;
+}
+
+// The hash of a text given in pieces: the same whatever the pieces, so that the blanks at the
+// ends of lines can be left out by handing over the bytes between them.
+class StreamHash {
+ public:
+  void Add(std::string_view bytes) {
+    total_ += bytes.size();
+    if (held_ > 0) {
+      const std::size_t taken = std::min(bytes.size(), kStripe - held_);
+      std::memcpy(stripe_ + held_, bytes.data(), taken);
+      held_ += taken;
+      bytes.remove_prefix(taken);
+      if (held_ < kStripe) return;
+      TakeStripe(stripe_);
+      held_ = 0;
+    }
+    for (; bytes.size() >= kStripe; bytes.remove_prefix(kStripe)) TakeStripe(bytes.data());
+    std::memcpy(stripe_, bytes.data(), bytes.size());
+    held_ = bytes.size();
+  }
+
+  std::uint64_t Value() const {
+    std::uint64_t hash = kPrime5;
+    if (stripes_) {
+      hash = std::rotl(lanes_[0], 1) + std::rotl(lanes_[1], 7) + std::rotl(lanes_[2], 12) +
+             std::rotl(lanes_[3], 18);
+      for (const std::uint64_t lane : lanes_) hash = MergeRound(hash, lane);
+    }
+    hash += total_;
+    std::size_t at = 0;
+    for (; at + kWord <= held_; at += kWord)
+      hash = std::rotl(hash ^ Round(0, WordAt(stripe_ + at)), 27) * kPrime1 + kPrime4;
+    for (; at < held_; ++at) {
+      hash ^= static_cast<std::uint64_t>(static_cast<unsigned char>(stripe_[at])) * kPrime5;
+      hash = std::rotl(hash, 11) * kPrime1;
+    }
+    hash ^= hash >> 33;
+    hash *= kPrime2;
+    hash ^= hash >> 29;
+    hash *= kPrime3;
+    return hash ^ (hash >> 32);
+  }
+
+ private:
+  void TakeStripe(const char* bytes) {
+    for (std::size_t lane = 0; lane < 4; ++lane)
+      lanes_[lane] = Round(lanes_[lane], WordAt(bytes + lane * kWord));
+    stripes_ = true;
+  }
+
+  std::uint64_t lanes_[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+  bool stripes_ = false;
+  std::uint64_t total_ = 0;
+  char stripe_[kStripe] = {};
+  std::size_t held_ = 0;
+};
+
+#if defined(__SSE2__)
+// The marks of the CRs right after a blank among the sixteen bytes at `at` (at[-1] readable).
+unsigned BlankBeforeCrMarks(const char* at) {
+  const __m128i crs = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                                     _mm_set1_epi8(kLineEnd[0]));
+  const __m128i blanks = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1)),
+                                        _mm_set1_epi8(kBlank));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(crs, blanks)));
+}
+#endif
+
+// Where the next blank right before a CR lies in lines[from, size), as the CR's place; npos for
+// none. Sixteen bytes at a time where SSE2 is there: a search for each CR instead costs a call
+// per line, and the search is then a third of the cost of a recipe's hash (a 50 MB archive's
+// recipes: 3 ms against 12 ms for that search, 8 ms for the search eight bytes at a time).
+std::size_t NextBlankBeforeCr(std::string_view lines, std::size_t from) {
+  std::size_t at = std::max<std::size_t>(from, 1);
+#if defined(__SSE2__)
+  constexpr std::size_t kBlock = 16;
+  for (; at + kBlock <= lines.size(); at += kBlock) {
+    if (const unsigned marks = BlankBeforeCrMarks(lines.data() + at); marks != 0)
+      return at + static_cast<std::size_t>(std::countr_zero(marks));
+  }
+#endif
+  for (; at < lines.size(); ++at) {
+    if (lines[at] == kLineEnd[0] && lines[at - 1] == kBlank) return at;
   }
   return std::string_view::npos;
+}
+
+// The blanks right before lines[end], back to `first` at most: where they begin.
+std::size_t BlanksBegin(std::string_view lines, std::size_t first, std::size_t end) {
+  while (end > first && lines[end - 1] == kBlank) --end;
+  return end;
 }
 
 }  // namespace
 
 std::uint64_t RecipeHash(std::string_view lines) {
-  std::uint64_t hash = 0;
-  while (!lines.empty()) {
-    const std::size_t end = LineEndAt(lines);
-    const std::string_view line = lines.substr(0, end);
-    hash = Mix(hash, LineHash(TrimTrailingBlanks(line)));
-    if (end == std::string_view::npos) break;
-    lines.remove_prefix(end + kLineEnd.size());
+  // The bytes from `kept` on are still to hash; each line end (CR LF) with blanks before it
+  // hands over the bytes before the blanks.
+  StreamHash hash;
+  std::size_t kept = 0;
+  for (std::size_t cr = NextBlankBeforeCr(lines, 0); cr != std::string_view::npos;
+       cr = NextBlankBeforeCr(lines, cr + 1)) {
+    if (cr + 1 == lines.size() || lines[cr + 1] != kLineEnd[1]) continue;
+    hash.Add(lines.substr(kept, BlanksBegin(lines, kept, cr) - kept));
+    kept = cr;
   }
-  return hash;
+  hash.Add(lines.substr(kept, BlanksBegin(lines, kept, lines.size()) - kept));
+  return hash.Value();
 }
 
-DuplicateFigures Duplicates::Write(ChannelTable& files, Channel channel, std::string_view name) {
-  std::sort(seen_.begin(), seen_.end(), [](const Seen& left, const Seen& right) {
-    return left.hash != right.hash ? left.hash < right.hash : left.order < right.order;
+std::uint64_t Duplicates::PlaceOf(std::int64_t capture, std::int64_t line_no) {
+  constexpr std::int64_t kLines = std::int64_t{1} << kLineBits;
+  constexpr std::int64_t kCaptures = std::int64_t{1} << (63 - kLineBits);
+  if (capture >= 0 && capture < kCaptures && line_no >= 0 && line_no < kLines) {
+    return static_cast<std::uint64_t>(capture) << kLineBits | static_cast<std::uint64_t>(line_no);
+  }
+  wide_places_.push_back({capture, line_no});
+  return kWidePlace | (wide_places_.size() - 1);
+}
+
+Duplicates::Place Duplicates::Unpacked(std::uint64_t place) const {
+  if ((place & kWidePlace) != 0) return wide_places_[place & ~kWidePlace];
+  constexpr std::uint64_t kLineMask = (std::uint64_t{1} << kLineBits) - 1;
+  return {static_cast<std::int64_t>(place >> kLineBits),
+          static_cast<std::int64_t>(place & kLineMask)};
+}
+
+DuplicateFigures Duplicates::Write(ChannelTable& files, Channel channel, std::string_view name,
+                                   const Captures& captures) {
+  const auto read_before = [this](const Seen& left, const Seen& right) {
+    return Unpacked(left.place) < Unpacked(right.place);
+  };
+  std::sort(seen_.begin(), seen_.end(), [&read_before](const Seen& left, const Seen& right) {
+    return left.hash != right.hash ? left.hash < right.hash : read_before(left, right);
   });
   // Each group as [first, end) of seen_, in the order of its first copy.
   struct Group {
@@ -85,15 +193,18 @@ DuplicateFigures Duplicates::Write(ChannelTable& files, Channel channel, std::st
   }
   DuplicateFigures figures;
   if (groups.empty()) return figures;
-  std::sort(groups.begin(), groups.end(), [this](const Group& left, const Group& right) {
-    return seen_[left.first].order < seen_[right.first].order;
-  });
+  std::sort(groups.begin(), groups.end(),
+            [this, &read_before](const Group& left, const Group& right) {
+              return read_before(seen_[left.first], seen_[right.first]);
+            });
   files.OpenForWriting(channel, name);
   LineBlock piece;
   for (const Group& group : groups) {
     piece.Clear();
     for (std::size_t index = group.first; index < group.end; ++index) {
-      piece.Store(PlaceText(seen_[index].origin));
+      const Place place = Unpacked(seen_[index].place);
+      piece.Store(
+          PlaceText({captures[static_cast<std::size_t>(place.capture)].name, place.line_no}));
     }
     piece.Store("");
     files.WriteLines(channel, piece.Text());

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "console/console.h"
+#include "platform/capture_list.h"
 #include "sorter/recipe_origin.h"
 
 namespace recipesort {
@@ -25,23 +28,47 @@ struct DuplicateFigures {
 
 class Duplicates {
  public:
-  // Notes the recipe written, with the place of its header.
-  void Note(std::string_view lines, const RecipeOrigin& origin) {
-    seen_.push_back({RecipeHash(lines), origin, seen_.size()});
+  // Notes the recipe written, with the place of its header: the line `line_no` of the run's
+  // capture `capture` (from 0). Recipes are noted in the order read.
+  void Note(std::string_view lines, std::int64_t capture, std::int64_t line_no) {
+    seen_.push_back({RecipeHash(lines), PlaceOf(capture, line_no)});
   }
 
   // Writes DUPLICATES on `channel` when a recipe occurs more than once (the file is not created
   // otherwise): each group as the places of its copies, one a line in the order read, and an
   // empty line after each group; the groups in the order their first copies were read.
-  DuplicateFigures Write(ChannelTable& files, Channel channel, std::string_view name);
+  // `captures` are the run's, in run order.
+  DuplicateFigures Write(ChannelTable& files, Channel channel, std::string_view name,
+                         const Captures& captures);
 
  private:
+  // A recipe's place: its capture's number and its line.
+  struct Place {
+    std::int64_t capture;
+    std::int64_t line_no;
+    bool operator<(const Place& other) const {
+      return capture != other.capture ? capture < other.capture : line_no < other.line_no;
+    }
+  };
+  // 16 bytes a recipe: the hash that tells copies, and the place packed in 64 bits, the
+  // capture's number above a line of kLineBits bits. A place that does not fit (a capture past
+  // the 8,388,608th, a line past the 2^40th) is kept in wide_places_, and the packed value holds
+  // its index there with kWidePlace set. The order read is that of the places, so no order is
+  // kept beside them.
   struct Seen {
     std::uint64_t hash;
-    RecipeOrigin origin;
-    std::size_t order;  // the recipe's place among those written
+    std::uint64_t place;
   };
-  std::vector<Seen> seen_;
+  static constexpr int kLineBits = 40;
+  static constexpr std::uint64_t kWidePlace = std::uint64_t{1} << 63;
+
+  std::uint64_t PlaceOf(std::int64_t capture, std::int64_t line_no);
+  Place Unpacked(std::uint64_t place) const;
+
+  // A deque, so that growing it never holds the old and the new storage at once, as a vector's
+  // doubling does.
+  std::deque<Seen> seen_;
+  std::vector<Place> wide_places_;
 };
 
 }  // namespace recipesort

@@ -122,7 +122,7 @@ void OpenFiles(Console& console, std::string_view input_name, bool keep_going) {
 // OpenFiles for a run of many captures, before any of them is opened: the identities that the
 // listing found are compared with every output's, and the outputs are checked as OpenFiles
 // checks them. DUPLICATES of an earlier run is removed at the end of the run too.
-void OpenFilesAmong(Console& console, std::span<const Capture> captures, bool keep_going) {
+void OpenFilesAmong(Console& console, const Captures& captures, bool keep_going) {
   ChannelTable& files = console.Files();
   std::vector<std::string_view> outputs(kRunOutputs.begin(), kRunOutputs.end());
   if (!keep_going) outputs.pop_back();  // REJECTS
@@ -264,12 +264,13 @@ void ShowCaptureRow(Console& console, std::size_t number, std::size_t count,
 
 // Reads every capture of the run in turn on the input channel, each by its own line-end rule and
 // with its own line numbers, into the one pass.
-CollectionFigures SortCaptures(SortingParts& parts, std::span<const Capture> captures) {
+CollectionFigures SortCaptures(SortingParts& parts, const Captures& captures) {
   ChannelTable& files = parts.console.Files();
   CollectionFigures figures;
   for (std::size_t index = 0; index < captures.size(); ++index) {
-    const std::string& name = captures[index].name;
-    files.OpenCaptureForReading(kInputChannel, captures[index], LineEnds::kCapture);
+    const Capture capture = captures[index];
+    const std::string_view name = capture.name;
+    files.OpenCaptureForReading(kInputChannel, capture, LineEnds::kCapture);
     ShowCaptureRow(parts.console, index + 1, captures.size(), name);
     parts.input.StartCapture(name, true, static_cast<std::int64_t>(index));
     parts.rejects.StartCapture();
@@ -424,7 +425,7 @@ SortingOutcome SortOneCapture(Console& console, const SortingOptions& options,
 
 SortingOutcome SortCollection(Console& console, const SortingOptions& options,
                               SortedRecipeLog* log) {
-  const std::span<const Capture> captures = options.captures;
+  const Captures& captures = options.captures;
   console.SetCursorShape(true, 7, 7);
   console.ClearScreen();
   OpenFilesAmong(console, captures, options.keep_going);
@@ -432,14 +433,16 @@ SortingOutcome SortCollection(Console& console, const SortingOptions& options,
   SortingParts parts(console, options.keep_going, ReadSettings(console.Files()), true, log);
   const CollectionFigures read = SortCaptures(parts, captures);
   const DuplicateFigures copies =
-      parts.duplicates.Write(console.Files(), kDuplicatesChannel, kDuplicatesFile);
+      parts.duplicates.Write(console.Files(), kDuplicatesChannel, kDuplicatesFile, captures);
   NoteCollection(console.Outcome(), captures.size(), read, copies);
   const std::int64_t recipes_set_aside = parts.rejects.RecipesSetAside();
   ShowSummary(console, {read.lines, parts.progress, recipes_set_aside, captures.size(),
                         read.subs_passed_over});
   SortingOutcome outcome{recipes_set_aside, {}};
-  outcome.capture_names.reserve(captures.size());
-  for (const Capture& capture : captures) outcome.capture_names.push_back(capture.name);
+  if (log != nullptr) {  // for the records' origins, which only a log hands over
+    outcome.capture_names.reserve(captures.size());
+    for (const Capture capture : captures) outcome.capture_names.emplace_back(capture.name);
+  }
   return outcome;
 }
 

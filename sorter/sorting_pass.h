@@ -22,14 +22,14 @@ struct SortingOptions {
   // A run of a collection: every capture, in run order, read one after another into the one
   // pass (capture_name is not used then). Messages name FILE:LINE, the screen shows which
   // capture is read, and the copies among the recipes are listed in DUPLICATES.
-  std::vector<Capture> captures;
+  Captures captures;
 };
 
 // What the conversion pass needs to know of the sorting pass.
 struct SortingOutcome {
   std::int64_t recipes_set_aside = 0;
   // The captures' names, which the origins of the recipes name: the one as given or typed, or
-  // a collection's in run order.
+  // a collection's in run order; a collection's only when the pass was given a log.
   std::vector<std::string> capture_names;
 };
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -129,7 +130,7 @@ std::string ErrorName(int error) {
 // The list as lines: each capture's name, then "unreadable NAME ERROR" for each problem.
 std::string Rendered(const CaptureList& list) {
   std::string text;
-  for (const Capture& capture : list.captures) text += capture.name + "\n";
+  for (const Capture& capture : list.captures) text.append(capture.name) += "\n";
   for (const UnreadableName& name : list.unreadable)
     text += "unreadable " + name.name + " " + ErrorName(name.error) + "\n";
   return text;
@@ -386,7 +387,7 @@ TEST_F(CaptureListTest, EachCaptureCarriesItsFilesIdentity) {
   ASSERT_EQ(Rendered(list), "t/a\nt/b\nt/c\nt/a\nt/b\n");
   for (const Capture& capture : list.captures) {
     struct stat info {};
-    ASSERT_EQ(::stat(capture.name.c_str(), &info), 0) << capture.name;
+    ASSERT_EQ(::stat(std::string(capture.name).c_str(), &info), 0) << capture.name;
     EXPECT_EQ(capture.device, info.st_dev) << capture.name;
     EXPECT_EQ(capture.inode, info.st_ino) << capture.name;
   }
@@ -396,6 +397,39 @@ TEST_F(CaptureListTest, EachCaptureCarriesItsFilesIdentity) {
 
 // Making and removing 100,000 files takes the file system seconds: the test is labelled slow.
 using CaptureListSlowTest = CaptureListTest;
+
+// A folder of many files has their readability asked on helper threads, each a run of the
+// entries: locked files at the first and last entries and around where runs can meet are each
+// named, and every other file is listed, in name order.
+TEST_F(CaptureListTest, LockedFilesAmongAFolderOfManyAreEachNamed) {
+  constexpr int kFiles = 1500;
+  const std::vector<int> locked = {0, 1, 187, 188, 374, 375, 750, 1124, 1125, 1311, 1498, 1499};
+  ASSERT_EQ(::chmod(scratch_.Path().c_str(), 0755), 0);  // the child may be another user
+  std::vector<Node> tree = {{Kind::kDirectory, "t"}};
+  std::vector<std::string> paths;
+  for (int index = 0; index < kFiles; ++index) {
+    std::array<char, 16> name{};
+    std::snprintf(name.data(), name.size(), "t/%04d", index);
+    paths.emplace_back(name.data());
+  }
+  std::vector<std::string> captures;
+  std::vector<std::string> unreadable;
+  for (int index = 0; index < kFiles; ++index) {
+    const bool is_locked = std::find(locked.begin(), locked.end(), index) != locked.end();
+    const std::string& path = paths[static_cast<std::size_t>(index)];
+    tree.push_back({is_locked ? Kind::kLockedFile : Kind::kFile, path.c_str()});
+    if (is_locked) {
+      unreadable.push_back(path + " EACCES");
+    } else {
+      captures.push_back(path);
+    }
+  }
+  Build(tree);
+  const std::optional<std::string> listed =
+      OutputOfChild([] { return Listed({"t"}); }, Rights::kGivenUp);
+  if (!listed) GTEST_SKIP() << "running as root, and the rights of root cannot be given up";
+  EXPECT_EQ(*listed, Rendered(captures, unreadable));
+}
 
 TEST_F(CaptureListSlowTest, AFolderOfAHundredThousandFiles) {
   constexpr int kFiles = 100'000;
@@ -478,6 +512,34 @@ TEST_F(CaptureListTest, ATreeAThousandDeepIsWalkedWithAHandfulOfDescriptors) {
   ASSERT_TRUE(listed.has_value());
   EXPECT_EQ(*listed, Rendered(expected, {}));
   RemoveUpwards(level, kDepth);
+}
+
+// The compact list gives back each capture as added, whatever the lengths of the names (none,
+// within and past a std::string's own room), the devices (met again after another) and the
+// walked mark, before and after it is trimmed and grown again.
+TEST(CapturesTest, EachCaptureReadsBackAsAdded) {
+  const std::string long_name(300, 'n');
+  const std::vector<Capture> added = {
+      {"A.TXT", 5, 100, true},      {"", 5, 101, false},         {long_name, 9, 102, true},
+      {"dir/B.TXT", 5, 103, false}, {"dir/sub/C", 7, 104, true}, {"D", 9, 105, false},
+  };
+  Captures captures;
+  captures.Reserve(2, 10);
+  const auto same = [](const Capture& one, const Capture& other) {
+    return one.name == other.name && one.device == other.device && one.inode == other.inode &&
+           one.walked == other.walked;
+  };
+  for (std::size_t count = 0; count < added.size(); ++count) {
+    captures.Add(added[count]);
+    if (count == 2) captures.ShrinkToFit();
+    ASSERT_EQ(captures.size(), count + 1);
+    for (std::size_t index = 0; index <= count; ++index)
+      EXPECT_TRUE(same(captures[index], added[index])) << index << " of " << count + 1;
+  }
+  std::size_t index = 0;
+  for (const Capture capture : captures) EXPECT_TRUE(same(capture, added[index++]));
+  EXPECT_EQ(index, added.size());
+  EXPECT_TRUE(same(captures.front(), added.front()));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "common/line_block.h"
 #include "platform/capture_list.h"
 #include "platform/failure.h"
+#include "platform/read_ahead.h"
 #include "platform/signals.h"
 #include "tests/platform/file_test_support.h"
 
@@ -1091,53 +1092,100 @@ TEST(FailureTable, EveryFailureHasItsOwnMessageAndAddress) {
 
 // ---------------------------------------------------------------------------------------------
 // OpenCaptureForReading: a walked capture goes straight to its listed file; whatever changed
-// since the listing is decided by the usual open.
+// since the listing is decided by the usual open. Read ahead, the capture is as it was when it
+// was read ahead, and that comes after the listing too.
+
+// Every line left on `channel`, each followed by "|".
+std::string LinesLeft(ChannelTable& files, Channel channel) {
+  std::string lines;
+  while (!files.AtEndOfFile(channel)) lines += files.ReadLine(channel) + "|";
+  return lines;
+}
 
 TEST_F(ChannelsTest, AWalkedCaptureOpensTheFileAsItIsAtTheOpen) {
   struct Case {
     const char* what;
-    void (*change)();                       // made after the listing
-    std::optional<std::string> first_line;  // what the capture reads, or else
-    std::optional<Failure> stop;            // how it stops
+    void (*change)();                  // made after the listing
+    std::optional<std::string> lines;  // what the capture reads (LinesLeft), or else
+    std::optional<Failure> stop;       // how it stops
   };
   const Case cases[] = {
-      {"unchanged", [] {}, "listed", std::nullopt},
+      {"unchanged", [] {}, "listed|", std::nullopt},
+      {"grown", [] { WriteBytes("col/A.TXT", "listed\r\n" + std::string(70000, 'g') + "\r\n"); },
+       "listed|" + std::string(70000, 'g') + "|", std::nullopt},
       {"replaced by another file",
        [] {
          WriteBytes("col/NEW", "replaced\r\n");
          ASSERT_EQ(::rename("col/NEW", "col/A.TXT"), 0);
        },
-       "replaced", std::nullopt},
+       "replaced|", std::nullopt},
       {"now a link to another file",
        [] {
          WriteBytes("OTHER", "linked\r\n");
          ASSERT_EQ(::unlink("col/A.TXT"), 0);
          ASSERT_EQ(::symlink("../OTHER", "col/A.TXT"), 0);
        },
-       "linked", std::nullopt},
+       "linked|", std::nullopt},
+      {"now a directory",
+       [] {
+         ASSERT_EQ(::unlink("col/A.TXT"), 0);
+         ASSERT_EQ(::mkdir("col/A.TXT", 0700), 0);
+       },
+       std::nullopt, Failure::kPathFileAccessError},
       {"renamed in other letter case", [] { ASSERT_EQ(::rename("col/A.TXT", "col/a.txt"), 0); },
-       "listed", std::nullopt},
+       "listed|", std::nullopt},
       {"removed", [] { ASSERT_EQ(::unlink("col/A.TXT"), 0); }, std::nullopt,
        Failure::kFileNotFound},
   };
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.what);
-    ASSERT_EQ(::mkdir("col", 0700), 0);
-    WriteBytes("col/A.TXT", "listed\r\n");
-    const std::string given[] = {"col"};
-    const CaptureList list = ListCaptures(given, {});
-    ASSERT_EQ(list.captures.size(), 1U);
-    ASSERT_TRUE(list.captures[0].walked);
-    test.change();
-    ChannelTable files(ending_);
-    const std::optional<Failure> stop = StopOf([&] {
-      files.OpenCaptureForReading(1, list.captures[0], LineEnds::kCapture);
-      EXPECT_EQ(files.ReadLine(1), test.first_line.value_or(""));
-    });
-    EXPECT_EQ(stop, test.stop);
-    files.CloseAllQuietly();
-    ASSERT_EQ(std::system("rm -rf col OTHER"), 0);
+  for (const bool read_ahead : {false, true}) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(std::string(test.what) + (read_ahead ? ", read ahead" : ""));
+      ASSERT_EQ(::mkdir("col", 0700), 0);
+      WriteBytes("col/A.TXT", "listed\r\n");
+      const std::string given[] = {"col"};
+      const CaptureList list = ListCaptures(given, {});
+      ASSERT_EQ(list.captures.size(), 1U);
+      ASSERT_TRUE(list.captures[0].walked);
+      test.change();
+      std::optional<ReadAheadFiles> ahead;
+      if (read_ahead) ahead.emplace(SystemFiles(), list.captures);
+      ChannelTable files(ending_, kDefaultReadBufferSize, kDefaultWriteBufferSize,
+                         ahead ? *ahead : SystemFiles());
+      std::string lines;
+      const std::optional<Failure> stop = StopOf([&] {
+        files.OpenCaptureForReading(1, list.captures[0], LineEnds::kCapture);
+        lines = LinesLeft(files, 1);
+      });
+      EXPECT_EQ(stop, test.stop);
+      if (test.lines) {
+        EXPECT_EQ(lines, *test.lines);
+      }
+      files.CloseAllQuietly();
+      ASSERT_EQ(std::system("rm -rf col OTHER"), 0);
+    }
   }
+}
+
+// A capture served from memory keeps the SUB rule: the look-ahead after a SUB reads the rest of
+// the file through the same descriptor.
+TEST_F(ChannelsTest, AReadAheadCaptureLooksPastASubAsTheFileDoes) {
+  ASSERT_EQ(::mkdir("col", 0700), 0);
+  WriteBytes("col/A.TXT", "one\x1Atwo\r\nlast\r\n\x1A\r\n\x1A");
+  const std::string given[] = {"col"};
+  const CaptureList list = ListCaptures(given, {});
+  ASSERT_EQ(list.captures.size(), 1U);
+  std::string lines[2];
+  for (const bool read_ahead : {false, true}) {
+    std::optional<ReadAheadFiles> ahead;
+    if (read_ahead) ahead.emplace(SystemFiles(), list.captures);
+    ChannelTable files(ending_, 5, kDefaultWriteBufferSize, ahead ? *ahead : SystemFiles());
+    files.OpenCaptureForReading(1, list.captures[0], LineEnds::kCapture);
+    lines[read_ahead ? 1 : 0] = LinesLeft(files, 1);
+    EXPECT_EQ(files.SubsPassedOver(1), 1);
+    files.CloseAllQuietly();
+  }
+  EXPECT_EQ(lines[0], "onetwo|last|");
+  EXPECT_EQ(lines[1], lines[0]);
 }
 
 TEST_F(ChannelsTest, AWalkedCaptureOpenForWritingElsewhereIsAlreadyOpen) {
