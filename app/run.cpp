@@ -8,6 +8,7 @@
 #include "common/unfinished_run.h"
 #include "console/console.h"
 #include "convert/conversion_pass.h"
+#include "convert/early_conversions.h"
 #include "platform/ending.h"
 #include "platform/failure.h"
 #include "sorter/sorting_pass.h"
@@ -22,10 +23,15 @@ namespace {
   try {
     ClearUpUnfinishedRun(console);
     if (export_options.directory) exporting.emplace(console, export_options);
+    // The sorted files are converted as they are written, unless their records go to the export
+    // too, or the files are not the system's (a test's, held in memory).
+    std::optional<EarlyConversions> early;
+    if (!exporting && &console.Files().System() == &SystemFiles()) early.emplace(console.Files());
     SortedRecipeLog* const log = exporting ? &exporting->Log() : nullptr;
     const SortingOutcome sorted = RunSortingPass(console, options, log);
     const int status = sorted.recipes_set_aside > 0 ? kExitRecipeError : kExitNormal;
-    if (!exporting) RunConversionPass(console, status);
+    if (early) early->EndSorting();
+    if (!exporting) RunConversionPass(console, status, nullptr, early ? &*early : nullptr);
     RecordSink* const sinks[] = {&*exporting};
     RecordHandOver hand_over{*log, sorted.capture_names, sinks};
     RunConversionPass(console, status, &hand_over);

@@ -156,6 +156,16 @@ void RecordSignal(int signal_number) {
   WakeWaiter();
 }
 
+SignalsBlocked::SignalsBlocked() {
+  sigset_t every{};
+  sigfillset(&every);
+  pthread_sigmask(SIG_BLOCK, &every, &before_);
+}
+
+SignalsBlocked::~SignalsBlocked() {
+  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+
 void ClearPendingSignal() {
   signal_flags::pending_signal = 0;
 }

@@ -2,10 +2,14 @@
 // pipe); the program notices it at its next read or key wait and leaves through the ending path.
 #pragma once
 
+#include <signal.h>
+
 #include <csignal>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 namespace recipesort {
 
@@ -47,6 +51,18 @@ bool TakeContinued();
 // Stops the process group as SIGTSTP does by default; returns once it is continued.
 void StopThisProcess();
 
+// Blocks every signal on the calling thread while it lives; the mask is put back after.
+class SignalsBlocked {
+ public:
+  SignalsBlocked();
+  ~SignalsBlocked();
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
 // The termination signal recorded so far, or 0. Inline: the file layer asks at every line read.
 inline int PendingSignal() {
   return signal_flags::pending_signal;
@@ -54,6 +70,14 @@ inline int PendingSignal() {
 
 // Records a signal as if it had arrived (Ctrl-C typed in raw mode takes this path).
 void RecordSignal(int signal_number);
+
+// Starts `body` on a thread of its own with every signal blocked, so that signals keep reaching
+// the main thread, whose handlers and waits notice them.
+template <typename Body>
+std::thread StartThreadWithoutSignals(Body&& body) {
+  const SignalsBlocked blocked;
+  return std::thread(std::forward<Body>(body));
+}
 
 // Forgets a recorded termination signal: a Ctrl-C that answered the last key wait, when nothing
 // was left to stop, and one that a test recorded on purpose.

@@ -1,0 +1,126 @@
+// The hand-over of output blocks between threads: one lock and one condition for the pool and
+// every stream, as they change once per block of a quarter of a megabyte.
+#include "platform/block_hand_over.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+#include "platform/signals.h"
+
+namespace recipesort {
+namespace {
+
+// How often a writer waiting for a buffer looks for a termination signal.
+constexpr std::chrono::milliseconds kSignalLook{50};
+
+}  // namespace
+
+BlockHandOver::BlockHandOver(std::size_t buffer_size, std::size_t blocks_on_the_way)
+    : buffer_size_(buffer_size), most_on_the_way_(std::max<std::size_t>(blocks_on_the_way, 1)) {}
+
+bool BlockHandOver::WaitForRoom(std::unique_lock<std::mutex>& lock, const Stream& stream) {
+  for (;;) {
+    if (stopped_ || stream.failed || stream.ended || PendingSignal() != 0) return false;
+    if (on_the_way_ < most_on_the_way_) return true;
+    changed_.wait_for(lock, kSignalLook);
+  }
+}
+
+OutputBlock BlockHandOver::EmptyBuffer() {
+  if (!free_.empty()) {
+    OutputBlock block = std::move(free_.back());
+    free_.pop_back();
+    return block;
+  }
+  return OutputBlock{std::make_unique_for_overwrite<char[]>(buffer_size_), 0, buffer_size_};
+}
+
+void BlockHandOver::GiveBack(OutputBlock block) {
+  --on_the_way_;
+  // Buffers of another size (a channel's small first one, a copied piece) are not kept.
+  if (block.capacity == buffer_size_ && free_.size() < most_on_the_way_) {
+    block.size = 0;
+    free_.push_back(std::move(block));
+  }
+  changed_.notify_all();
+}
+
+bool BlockHandOver::Hand(std::size_t stream, OutputBlock& block) {
+  std::unique_lock lock(mutex_);
+  Stream& to = streams_[stream];
+  if (!WaitForRoom(lock, to)) return false;
+  OutputBlock empty = EmptyBuffer();
+  to.blocks.push_back(std::exchange(block, std::move(empty)));
+  ++on_the_way_;
+  changed_.notify_all();
+  return true;
+}
+
+bool BlockHandOver::HandCopy(std::size_t stream, std::string_view bytes) {
+  std::unique_lock lock(mutex_);
+  Stream& to = streams_[stream];
+  if (!WaitForRoom(lock, to)) return false;
+  OutputBlock copy{std::make_unique_for_overwrite<char[]>(bytes.size()), bytes.size(),
+                   bytes.size()};
+  std::memcpy(copy.bytes.get(), bytes.data(), bytes.size());
+  to.blocks.push_back(std::move(copy));
+  ++on_the_way_;
+  changed_.notify_all();
+  return true;
+}
+
+void BlockHandOver::End(std::size_t stream) {
+  const std::lock_guard lock(mutex_);
+  streams_[stream].ended = true;
+  changed_.notify_all();
+}
+
+void BlockHandOver::Abandon(std::size_t stream) {
+  const std::lock_guard lock(mutex_);
+  streams_[stream].failed = true;
+  changed_.notify_all();
+}
+
+ssize_t BlockHandOver::Read(std::size_t stream, char* bytes, std::size_t size) {
+  std::unique_lock lock(mutex_);
+  Stream& from = streams_[stream];
+  for (;;) {
+    if (stopped_ || from.failed) return -1;
+    if (!from.blocks.empty()) break;
+    if (from.ended) return 0;
+    changed_.wait(lock);
+  }
+  OutputBlock& front = from.blocks.front();
+  const std::size_t got = std::min(size, front.size - from.taken);
+  std::memcpy(bytes, front.bytes.get() + from.taken, got);
+  from.taken += got;
+  if (from.taken == front.size) {
+    from.taken = 0;
+    OutputBlock done = std::move(front);
+    from.blocks.pop_front();
+    GiveBack(std::move(done));
+  }
+  return static_cast<ssize_t>(got);
+}
+
+void BlockHandOver::Drop(std::size_t stream) {
+  const std::lock_guard lock(mutex_);
+  Stream& dropped = streams_[stream];
+  dropped.failed = true;
+  while (!dropped.blocks.empty()) {
+    OutputBlock block = std::move(dropped.blocks.front());
+    dropped.blocks.pop_front();
+    GiveBack(std::move(block));
+  }
+  dropped.taken = 0;
+}
+
+void BlockHandOver::Stop() {
+  const std::lock_guard lock(mutex_);
+  stopped_ = true;
+  changed_.notify_all();
+}
+
+}  // namespace recipesort
