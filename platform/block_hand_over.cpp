@@ -1,5 +1,6 @@
-// The hand-over of output blocks between threads: one lock and one condition for the pool and
-// every stream, as they change once per block of a quarter of a megabyte.
+// The hand-over of output blocks between threads: one lock for the pool and every stream, as
+// they change once per block of a quarter of a megabyte, and a thread is woken only when it waits
+// for what changed (each wake-up of another processor's thread costs some microseconds).
 #include "platform/block_hand_over.h"
 
 #include <algorithm>
@@ -24,7 +25,9 @@ bool BlockHandOver::WaitForRoom(std::unique_lock<std::mutex>& lock, const Stream
   for (;;) {
     if (stopped_ || stream.failed || stream.ended || PendingSignal() != 0) return false;
     if (on_the_way_ < most_on_the_way_) return true;
-    changed_.wait_for(lock, kSignalLook);
+    writer_waiting_ = true;
+    room_.wait_for(lock, kSignalLook);
+    writer_waiting_ = false;
   }
 }
 
@@ -44,7 +47,11 @@ void BlockHandOver::GiveBack(OutputBlock block) {
     block.size = 0;
     free_.push_back(std::move(block));
   }
-  changed_.notify_all();
+  if (writer_waiting_) room_.notify_all();
+}
+
+void BlockHandOver::WakeReader(Stream& stream) {
+  if (stream.reader_waiting) stream.ready.notify_all();
 }
 
 bool BlockHandOver::Hand(std::size_t stream, OutputBlock& block) {
@@ -54,7 +61,7 @@ bool BlockHandOver::Hand(std::size_t stream, OutputBlock& block) {
   OutputBlock empty = EmptyBuffer();
   to.blocks.push_back(std::exchange(block, std::move(empty)));
   ++on_the_way_;
-  changed_.notify_all();
+  WakeReader(to);
   return true;
 }
 
@@ -67,20 +74,20 @@ bool BlockHandOver::HandCopy(std::size_t stream, std::string_view bytes) {
   std::memcpy(copy.bytes.get(), bytes.data(), bytes.size());
   to.blocks.push_back(std::move(copy));
   ++on_the_way_;
-  changed_.notify_all();
+  WakeReader(to);
   return true;
 }
 
 void BlockHandOver::End(std::size_t stream) {
   const std::lock_guard lock(mutex_);
   streams_[stream].ended = true;
-  changed_.notify_all();
+  WakeReader(streams_[stream]);
 }
 
 void BlockHandOver::Abandon(std::size_t stream) {
   const std::lock_guard lock(mutex_);
   streams_[stream].failed = true;
-  changed_.notify_all();
+  WakeReader(streams_[stream]);
 }
 
 ssize_t BlockHandOver::Read(std::size_t stream, char* bytes, std::size_t size) {
@@ -90,7 +97,9 @@ ssize_t BlockHandOver::Read(std::size_t stream, char* bytes, std::size_t size) {
     if (stopped_ || from.failed) return -1;
     if (!from.blocks.empty()) break;
     if (from.ended) return 0;
-    changed_.wait(lock);
+    from.reader_waiting = true;
+    from.ready.wait(lock);
+    from.reader_waiting = false;
   }
   OutputBlock& front = from.blocks.front();
   const std::size_t got = std::min(size, front.size - from.taken);
@@ -120,7 +129,8 @@ void BlockHandOver::Drop(std::size_t stream) {
 void BlockHandOver::Stop() {
   const std::lock_guard lock(mutex_);
   stopped_ = true;
-  changed_.notify_all();
+  room_.notify_all();
+  for (Stream& stream : streams_) stream.ready.notify_all();
 }
 
 }  // namespace recipesort

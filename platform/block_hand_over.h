@@ -54,7 +54,12 @@ class BlockHandOver {
     std::size_t taken = 0;  // bytes of the front block already read
     bool ended = false;
     bool failed = false;  // abandoned, or dropped by its reader
+    // The reader waits for this stream alone, and is woken only when it waits.
+    std::condition_variable ready;
+    bool reader_waiting = false;
   };
+  // Wakes the reader of `stream` when it waits. The lock is held.
+  static void WakeReader(Stream& stream);
   // Waits, with the lock held, until a block may be handed to `stream`; false when it may not.
   bool WaitForRoom(std::unique_lock<std::mutex>& lock, const Stream& stream);
   // An empty buffer of the pool's size, from the free ones or new. The lock is held.
@@ -65,7 +70,8 @@ class BlockHandOver {
   const std::size_t buffer_size_;
   const std::size_t most_on_the_way_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable room_;  // a block was given back, or everything stopped
+  bool writer_waiting_ = false;
   std::array<Stream, kStreams> streams_;
   std::vector<OutputBlock> free_;
   std::size_t on_the_way_ = 0;

@@ -169,8 +169,14 @@ bool ChannelTable::AdoptOutput(Channel channel, const std::string& path) {
   OpenFile& file = WritingFile(channel);
   if (file.output_size != 0) return false;
   const std::string* const new_name = pending_.NewFileOf(file.name);
-  if (file.mode == Mode::kWriting && file.written_end == 0 && new_name != nullptr &&
-      system_.Rename(path, *new_name) == 0) {
+  // A new file of the run that nothing reached yet (no bytes, no first-write steps due) is
+  // replaced: on a 50 MB archive this saves copying MM2PLOUT's 40 MB.
+  const bool untouched = new_name != nullptr && file.size == 0 && file.written_end == 0 &&
+                         file.journal == nullptr && !file.cut_pending && !file.line_end_due;
+  // The empty new file goes first: a rename over an existing file makes ext4 write the renamed
+  // file's delayed blocks out at once (2.5 ms for 40 MB), a rename to a free name does not.
+  if (untouched && system_.Unlink(*new_name) == 0) {
+    if (system_.Rename(path, *new_name) != 0) FailWriting(channel, errno);
     // The channel goes on with the renamed file, so that a later write would follow its bytes.
     const int descriptor = system_.Open(*new_name, O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0);
     struct stat info {};
