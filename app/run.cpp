@@ -24,9 +24,9 @@ namespace {
     ClearUpUnfinishedRun(console);
     if (export_options.directory) exporting.emplace(console, export_options);
     // The sorted files are converted as they are written, unless their records go to the export
-    // too, or the files are not the system's (a test's, held in memory).
+    // too, or the files cannot serve other threads (a test's, held in memory).
     std::optional<EarlyConversions> early;
-    if (!exporting && &console.Files().System() == &SystemFiles()) early.emplace(console.Files());
+    if (!exporting && console.Files().System().ServesThreads()) early.emplace(console.Files());
     SortedRecipeLog* const log = exporting ? &exporting->Log() : nullptr;
     const SortingOutcome sorted = RunSortingPass(console, options, log);
     const int status = sorted.recipes_set_aside > 0 ? kExitRecipeError : kExitNormal;
@@ -105,6 +105,11 @@ int RunProgram(Device& device, const SortingOptions& options, RunOutcome& outcom
 
 int RunProgram(Device& device, const SortingOptions& options, FileSystem& system) {
   RunOutcome outcome;
+  return RunOver(device, options, {}, outcome, system);
+}
+
+int RunProgram(Device& device, const SortingOptions& options, RunOutcome& outcome,
+               FileSystem& system) {
   return RunOver(device, options, {}, outcome, system);
 }
 

@@ -114,7 +114,11 @@ void RunConversionPass(Console& console, int exit_status, RecordHandOver* hand_o
 }
 
 RecordCycle::RecordCycle(ConverterHost& host, const ConverterPlace& place)
-    : host_(host), files_(host.files), place_(place), held_(host.held) {
+    : host_(host),
+      files_(host.files),
+      place_(place),
+      // Only the converted file appended to held records before the run.
+      held_(place.converted_mode == ConvertedMode::kAppend ? host.held : nullptr) {
   if (host.hand_over != nullptr) keeper_.emplace(*host.hand_over, place.sorted_file);
 }
 

@@ -47,6 +47,7 @@ class SystemFileSystem final : public FileSystem {
       return FileSystem::CopyRange(from, from_offset, to, size);
     return copied;
   }
+  bool ServesThreads() const override { return true; }
   int Truncate(int descriptor, off_t length) override { return ::ftruncate(descriptor, length); }
   off_t Seek(int descriptor, off_t offset, int whence) override {
     return ::lseek(descriptor, offset, whence);

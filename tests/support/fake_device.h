@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,14 @@ class FakeDevice final : public Device {
   std::string last_snapshot;  // the screen at the last urgent present or restore
   // Whether last_snapshot is kept; a caller that never looks at it saves the copies.
   bool keep_screens = true;
+  // Called at every key wait with its number (from 1) before it is answered, and at every
+  // present with the count of presents so far: a test changes files there, or records a signal.
+  std::function<void(int)> at_key_wait;
+  std::function<void(int)> at_present;
 
   void Present(const Screen& screen, bool urgent) override {
     ++presents;
+    if (at_present) at_present(presents);
     if (urgent) {
       ++urgent_presents;
       Keep(screen);
@@ -46,6 +52,7 @@ class FakeDevice final : public Device {
   void WaitForKey(const Screen& screen) override {
     ++key_waits;
     Keep(screen);
+    if (at_key_wait) at_key_wait(key_waits);
     if (signal_at_key_wait != 0 && key_waits >= signal_at_key_wait) {
       RecordSignal(signal_during_key_wait);
     }
