@@ -207,6 +207,8 @@ void ExpectSame(const WholeRun& usual, const WholeRun& early,
   }
   for (const auto& [name, bytes] : early.files) {
     EXPECT_TRUE(usual.files.contains(name)) << name << " is left over";
+    EXPECT_FALSE(name.starts_with(kEarlyPrefix) || name.starts_with(".recipesort-new."))
+        << name << " is left over";
   }
 }
 
@@ -304,6 +306,15 @@ std::vector<EarlyCase> EarlyCases() {
                           directory.WriteFile("MM2PLOUT", kEarlierRecord);
                           std::filesystem::create_hard_link(directory.Path() + "/MM2PLOUT",
                                                             directory.Path() + "/MM2PLOUT.BAK");
+                        }},
+                   all});
+  // What a run killed while it converted early leaves is cleared up by the next run.
+  cases.push_back({"LeftoversOfAKilledRun",
+                   {.capture = capture,
+                    .before =
+                        [](const ScratchDirectory& directory) {
+                          directory.WriteFile(".recipesort-early.OTHER", "half a record");
+                          directory.WriteFile(".recipesort-new..recipesort-early.MEALMAST", "");
                         }},
                    all});
   cases.push_back({"SignalAtSummary", {.capture = capture, .signal_at_summary = SIGTERM}, none});
