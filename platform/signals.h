@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <csignal>
 #include <span>
 #include <string>
@@ -27,8 +28,10 @@ std::span<const TerminationSignal> TerminationSignals();
 std::string SignalName(int signal_number);
 
 namespace signal_flags {
-// Set by the handler to the first termination signal; read through PendingSignal.
-extern volatile std::sig_atomic_t pending_signal;
+// Set by the handler to the first termination signal; read through PendingSignal, on the
+// converter threads too: an atomic, lock-free so that a handler may store it.
+extern std::atomic<int> pending_signal;
+static_assert(std::atomic<int>::is_always_lock_free);
 }  // namespace signal_flags
 
 // Installs handlers for every termination signal and the real-time signals (without SA_RESTART,
@@ -65,7 +68,7 @@ class SignalsBlocked {
 
 // The termination signal recorded so far, or 0. Inline: the file layer asks at every line read.
 inline int PendingSignal() {
-  return signal_flags::pending_signal;
+  return signal_flags::pending_signal.load(std::memory_order_relaxed);
 }
 
 // Records a signal as if it had arrived (Ctrl-C typed in raw mode takes this path).
