@@ -37,7 +37,10 @@ OutputBlock BlockHandOver::EmptyBuffer() {
     free_.pop_back();
     return block;
   }
-  return OutputBlock{std::make_unique_for_overwrite<char[]>(buffer_size_), 0, buffer_size_};
+  OutputBlock block;
+  block.bytes = std::make_unique_for_overwrite<char[]>(buffer_size_);
+  block.capacity = buffer_size_;
+  return block;
 }
 
 void BlockHandOver::GiveBack(OutputBlock block) {
@@ -69,8 +72,10 @@ bool BlockHandOver::HandCopy(std::size_t stream, std::string_view bytes) {
   std::unique_lock lock(mutex_);
   Stream& to = streams_[stream];
   if (!WaitForRoom(lock, to)) return false;
-  OutputBlock copy{std::make_unique_for_overwrite<char[]>(bytes.size()), bytes.size(),
-                   bytes.size()};
+  OutputBlock copy;
+  copy.bytes = std::make_unique_for_overwrite<char[]>(bytes.size());
+  copy.size = bytes.size();
+  copy.capacity = bytes.size();
   std::memcpy(copy.bytes.get(), bytes.data(), bytes.size());
   to.blocks.push_back(std::move(copy));
   ++on_the_way_;
