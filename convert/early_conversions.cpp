@@ -1,6 +1,6 @@
 // The early conversions: a tap per sorted file that starts its converter's thread on the file's
-// first full block and hands it every block after, the threads themselves, and what the
-// conversion pass asks of them.
+// first full block and from then on hands it a copy of every block, the threads themselves, and
+// what the conversion pass asks of them.
 #include "convert/early_conversions.h"
 
 #include <utility>
@@ -120,27 +120,17 @@ void EarlyConversions::RemoveFileOf(Slot& slot) noexcept {
   files_.System().Unlink(std::string(BinOf(slot.file).early_file));
 }
 
-template <typename Hand>
-void EarlyConversions::Slot::HandOver(Hand&& hand) {
+void EarlyConversions::Slot::Written(std::string_view bytes, bool last) {
+  // A sorted file written out in one go as it closes is converted as fast by the conversion
+  // pass as by a thread started for it: only a larger one starts a thread.
+  if (stage == Stage::kWaiting) stage = !last && Start() ? Stage::kHanding : Stage::kStopped;
   if (stage != Stage::kHanding) return;
   try {
-    if (hand()) return;
+    if (owner->hand_over_.Hand(static_cast<std::size_t>(file), bytes)) return;
   } catch (...) {
     // Memory for the block ran out: only this early conversion is given up.
   }
   StopHanding();
-}
-
-void EarlyConversions::Slot::TakeWritten(OutputBlock& block, bool last) {
-  // A sorted file written out in one go as it closes is converted as fast by the conversion
-  // pass as by a thread started for it: only a larger one starts a thread.
-  if (stage == Stage::kWaiting) stage = !last && Start() ? Stage::kHanding : Stage::kStopped;
-  HandOver([&] { return owner->hand_over_.Hand(static_cast<std::size_t>(file), block); });
-}
-
-void EarlyConversions::Slot::CopyWritten(std::string_view bytes) {
-  if (stage == Stage::kWaiting) stage = Start() ? Stage::kHanding : Stage::kStopped;
-  HandOver([&] { return owner->hand_over_.HandCopy(static_cast<std::size_t>(file), bytes); });
 }
 
 void EarlyConversions::Slot::Ended(const struct stat& written_file) {

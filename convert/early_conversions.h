@@ -59,15 +59,11 @@ class EarlyConversions final : public OutputTaps {
  private:
   // One sorted file's tap, its converter thread and what the thread found.
   struct Slot final : OutputTap {
-    void TakeWritten(OutputBlock& block, bool last) override;
-    void CopyWritten(std::string_view bytes) override;
+    void Written(std::string_view bytes, bool last) override;
     void Ended(const struct stat& written) override;
     void Abandoned() override;
     // Starts the thread; false when it could not be started.
     bool Start();
-    // Hands a block or a copy over (`hand` does) while the stage is kHanding.
-    template <typename Hand>
-    void HandOver(Hand&& hand);
     // Nothing more is handed over: the thread's reads fail, and it gives up.
     void StopHanding();
     // The converter, on the thread: its result, or none when it gave up.

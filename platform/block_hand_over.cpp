@@ -32,21 +32,21 @@ bool BlockHandOver::WaitForRoom(std::unique_lock<std::mutex>& lock, const Stream
   }
 }
 
-OutputBlock BlockHandOver::EmptyBuffer() {
-  if (!free_.empty()) {
-    OutputBlock block = std::move(free_.back());
+BlockHandOver::Block BlockHandOver::EmptyBuffer(std::size_t size) {
+  if (size <= buffer_size_ && !free_.empty()) {
+    Block block = std::move(free_.back());
     free_.pop_back();
     return block;
   }
-  OutputBlock block;
-  block.bytes = std::make_unique_for_overwrite<char[]>(buffer_size_);
-  block.capacity = buffer_size_;
+  Block block;
+  block.capacity = std::max(size, buffer_size_);
+  block.bytes = std::make_unique_for_overwrite<char[]>(block.capacity);
   return block;
 }
 
-void BlockHandOver::GiveBack(OutputBlock block) {
+void BlockHandOver::GiveBack(Block block) {
   --on_the_way_;
-  // Buffers of another size (a channel's small first one, a copied piece) are not kept.
+  // Buffers of another size (a piece larger than the pool's) are not kept.
   if (block.capacity == buffer_size_ && free_.size() < most_on_the_way_) {
     block.size = 0;
     free_.push_back(std::move(block));
@@ -58,28 +58,28 @@ void BlockHandOver::WakeReader(Stream& stream) {
   if (stream.reader_waiting) stream.ready.notify_all();
 }
 
-bool BlockHandOver::Hand(std::size_t stream, OutputBlock& block) {
+bool BlockHandOver::Hand(std::size_t stream, std::string_view bytes) {
   std::unique_lock lock(mutex_);
   Stream& to = streams_[stream];
   if (!WaitForRoom(lock, to)) return false;
-  OutputBlock empty = EmptyBuffer();
-  to.blocks.push_back(std::exchange(block, std::move(empty)));
+  Block block = EmptyBuffer(bytes.size());
+  // The copy is made outside the lock, so that readers of other streams go on meanwhile; the
+  // buffer counts as on the way already.
   ++on_the_way_;
-  WakeReader(to);
-  return true;
-}
-
-bool BlockHandOver::HandCopy(std::size_t stream, std::string_view bytes) {
-  std::unique_lock lock(mutex_);
-  Stream& to = streams_[stream];
-  if (!WaitForRoom(lock, to)) return false;
-  OutputBlock copy;
-  copy.bytes = std::make_unique_for_overwrite<char[]>(bytes.size());
-  copy.size = bytes.size();
-  copy.capacity = bytes.size();
-  std::memcpy(copy.bytes.get(), bytes.data(), bytes.size());
-  to.blocks.push_back(std::move(copy));
-  ++on_the_way_;
+  lock.unlock();
+  std::memcpy(block.bytes.get(), bytes.data(), bytes.size());
+  block.size = bytes.size();
+  lock.lock();
+  if (stopped_ || to.failed) {
+    GiveBack(std::move(block));
+    return false;
+  }
+  try {
+    to.blocks.push_back(std::move(block));  // leaves `block` as it was if it throws
+  } catch (...) {
+    GiveBack(std::move(block));
+    throw;
+  }
   WakeReader(to);
   return true;
 }
@@ -107,13 +107,13 @@ ssize_t BlockHandOver::Read(std::size_t stream, char* bytes, std::size_t size) {
     from.ready.wait(lock);
     from.reader_waiting = false;
   }
-  OutputBlock& front = from.blocks.front();
+  const Block& front = from.blocks.front();
   const std::size_t got = std::min(size, front.size - from.taken);
   std::memcpy(bytes, front.bytes.get() + from.taken, got);
   from.taken += got;
   if (from.taken == front.size) {
     from.taken = 0;
-    OutputBlock done = std::move(front);
+    Block done = std::move(from.blocks.front());
     from.blocks.pop_front();
     GiveBack(std::move(done));
   }
@@ -125,7 +125,7 @@ void BlockHandOver::Drop(std::size_t stream) {
   Stream& dropped = streams_[stream];
   dropped.failed = true;
   while (!dropped.blocks.empty()) {
-    OutputBlock block = std::move(dropped.blocks.front());
+    Block block = std::move(dropped.blocks.front());
     dropped.blocks.pop_front();
     GiveBack(std::move(block));
   }

@@ -155,8 +155,6 @@ bool ChannelTable::MakeRoom(Channel channel, OpenFile& file, std::size_t size) {
     if (needed <= file.output_capacity) return true;
   }
   if (const int error = file.Flush(); error != 0) FailWriting(channel, error);
-  // A tap that kept the buffer may have given back a smaller one, or none.
-  if (file.output_capacity < write_buffer_size_) GrowOutput(file, write_buffer_size_);
   return size <= file.output_capacity;
 }
 

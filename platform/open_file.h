@@ -77,25 +77,20 @@ struct ChannelTable::OpenFile : ReadWindow {
     if (error == 0) written_end += static_cast<off_t>(bytes.size());
     return error;
   }
-  // Writes a piece larger than the buffer; the tap gets a copy. 0 or the errno.
+  // Writes a piece larger than the buffer; the tap sees it. 0 or the errno.
   int WriteOut(std::string_view bytes) {
     const int error = WriteToFile(bytes);
-    if (error == 0 && tap != nullptr) tap->CopyWritten(bytes);
+    if (error == 0 && tap != nullptr) tap->Written(bytes, false);
     return error;
   }
-  // Writes out the buffered output (`last`: as the file closes); the tap takes the buffer. 0 or
-  // the errno.
+  // Writes out the buffered output (`last`: as the file closes); the tap sees it. 0 or the
+  // errno.
   int Flush(bool last = false) {
     const std::string_view bytes(output.get(), output_size);
+    output_size = 0;
     if (bytes.empty()) return 0;
     const int error = WriteToFile(bytes);
-    if (error == 0 && tap != nullptr) {
-      OutputBlock block{std::move(output), output_size, output_capacity};
-      tap->TakeWritten(block, last);
-      output = std::move(block.bytes);
-      output_capacity = output == nullptr ? 0 : block.capacity;
-    }
-    output_size = 0;
+    if (error == 0 && tap != nullptr) tap->Written(bytes, last);
     return error;
   }
   // Writes out what is buffered and closes the descriptor; 0 or the errno of the first failure.

@@ -1,23 +1,12 @@
-// A tap on an output channel: whoever attaches one receives every block of bytes the channel
-// writes out, as it goes out, and hears how the output ends. The table hands over its filled
-// buffer itself and goes on with the empty one the tap gives back, so that tapping costs the
-// writer no copy.
+// A tap on an output channel: whoever attaches one receives every piece of bytes the channel
+// writes out, as it goes out, and hears how the output ends.
 #pragma once
 
 #include <sys/stat.h>
 
-#include <cstddef>
-#include <memory>
 #include <string_view>
 
 namespace recipesort {
-
-// A buffer of `capacity` bytes whose first `size` are output.
-struct OutputBlock {
-  std::unique_ptr<char[]> bytes;
-  std::size_t size = 0;
-  std::size_t capacity = 0;
-};
 
 class OutputTap {
  public:
@@ -25,12 +14,8 @@ class OutputTap {
   OutputTap(const OutputTap&) = delete;
   OutputTap& operator=(const OutputTap&) = delete;
 
-  // The bytes of `block` were just written out; `last`: as the channel closes. The tap may keep
-  // the buffer: it hands back in `block` an empty buffer (size 0) for the channel to go on with,
-  // of any capacity.
-  virtual void TakeWritten(OutputBlock& block, bool last) = 0;
-  // The bytes of a piece larger than the buffer were just written out on their own.
-  virtual void CopyWritten(std::string_view bytes) = 0;
+  // The bytes just written out, valid during the call only; `last`: as the channel closes.
+  virtual void Written(std::string_view bytes, bool last) = 0;
   // The channel was closed with all its output written: `written` is the fstat of the file
   // as it was closed.
   virtual void Ended(const struct stat& written) = 0;

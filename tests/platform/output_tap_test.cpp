@@ -47,22 +47,16 @@ void PrintTo(const Case& each, std::ostream* out) {
 // Everything a tap heard, in order.
 class RecordingTap final : public OutputTap {
  public:
-  std::string bytes;    // every block's and copy's bytes, in order
-  int blocks = 0;       // buffers taken over
-  int copies = 0;       // pieces copied
-  int last_blocks = 0;  // blocks taken as the channel closed
+  std::string bytes;    // every piece's bytes, in order
+  int pieces = 0;       // pieces written out
+  int last_pieces = 0;  // pieces written out as the channel closed
   std::optional<struct stat> ended;
   bool abandoned = false;
 
-  void TakeWritten(OutputBlock& block, bool last) override {
-    bytes.append(block.bytes.get(), block.size);
-    ++blocks;
-    if (last) ++last_blocks;
-    block = OutputBlock{};  // kept: the channel goes on with a buffer of its own
-  }
-  void CopyWritten(std::string_view copied) override {
-    bytes.append(copied);
-    ++copies;
+  void Written(std::string_view written, bool last) override {
+    bytes.append(written);
+    ++pieces;
+    if (last) ++last_pieces;
   }
   void Ended(const struct stat& written) override { ended = written; }
   void Abandoned() override { abandoned = true; }
@@ -108,9 +102,8 @@ TEST_F(OutputTapTest, ReceivesExactlyTheBytesWrittenAndTheEndWithTheFile) {
   const std::optional<std::string> written = ReadBytes("SORTED");
   ASSERT_TRUE(written);
   EXPECT_EQ(tap.bytes, *written);
-  EXPECT_GT(tap.blocks, 1);
-  EXPECT_EQ(tap.copies, 1);
-  EXPECT_EQ(tap.last_blocks, 1);
+  EXPECT_GT(tap.pieces, 2);
+  EXPECT_EQ(tap.last_pieces, 1);
   ASSERT_TRUE(tap.ended);
   struct stat info {};
   ASSERT_EQ(::stat("SORTED", &info), 0);
@@ -134,12 +127,6 @@ TEST_F(OutputTapTest, HearsThatAbandonedOutputsAreAbandoned) {
 // ---------------------------------------------------------------------------------------------
 // The hand-over between threads
 
-OutputBlock BlockOf(std::string_view bytes, std::size_t capacity) {
-  OutputBlock block{std::make_unique<char[]>(capacity), bytes.size(), capacity};
-  std::copy(bytes.begin(), bytes.end(), block.bytes.get());
-  return block;
-}
-
 // Everything left on `stream`, read `size` bytes at a time; none when a read fails.
 std::optional<std::string> ReadAll(BlockHandOver& hand_over, std::size_t stream, std::size_t size) {
   std::string bytes;
@@ -152,41 +139,31 @@ std::optional<std::string> ReadAll(BlockHandOver& hand_over, std::size_t stream,
   }
 }
 
-TEST(BlockHandOverTest, HandsBlocksOverInOrderWithinItsBoundAndRecyclesTheirBuffers) {
+TEST(BlockHandOverTest, HandsBlocksOverInOrderWithinItsBound) {
   constexpr std::size_t kBuffer = 16;
   BlockHandOver hand_over(kBuffer, 2);
-  std::vector<std::size_t> capacities;  // of the buffers given back to the writer
-  // More blocks than the bound: the writer goes on as the reader gives buffers back.
+  // More blocks than the bound: the writer goes on as the reader gives buffers back. The last
+  // piece is larger than the pool's buffers.
   std::thread writer([&] {
     for (int block = 0; block < 6; ++block) {
-      OutputBlock written = BlockOf("block " + std::to_string(block) + ";", kBuffer);
-      ASSERT_TRUE(hand_over.Hand(3, written));
-      EXPECT_EQ(written.size, 0U);
-      capacities.push_back(written.capacity);
+      ASSERT_TRUE(hand_over.Hand(3, "block " + std::to_string(block) + ";"));
     }
-    ASSERT_TRUE(hand_over.HandCopy(3, "a copied piece longer than a buffer;"));
+    ASSERT_TRUE(hand_over.Hand(3, "a piece longer than a buffer;"));
     hand_over.End(3);
   });
   const std::optional<std::string> read = ReadAll(hand_over, 3, 5);
   writer.join();
-  EXPECT_EQ(read,
-            "block 0;block 1;block 2;block 3;block 4;block 5;"
-            "a copied piece longer than a buffer;");
-  EXPECT_EQ(capacities, std::vector<std::size_t>(6, kBuffer));
+  EXPECT_EQ(read, "block 0;block 1;block 2;block 3;block 4;block 5;a piece longer than a buffer;");
 }
 
 TEST(BlockHandOverTest, ADroppedStreamRefusesBlocksAndAnAbandonedOneFailsItsReads) {
   BlockHandOver hand_over(8, 4);
-  OutputBlock block = BlockOf("abc", 8);
-  ASSERT_TRUE(hand_over.Hand(1, block));
+  ASSERT_TRUE(hand_over.Hand(1, "abc"));
   hand_over.Drop(1);
-  OutputBlock refused = BlockOf("def", 8);
-  EXPECT_FALSE(hand_over.Hand(1, refused));
-  EXPECT_EQ(refused.size, 3U);  // left as it was
+  EXPECT_FALSE(hand_over.Hand(1, "def"));
   EXPECT_FALSE(ReadAll(hand_over, 1, 8));
 
-  OutputBlock other = BlockOf("ghi", 8);
-  ASSERT_TRUE(hand_over.Hand(2, other));
+  ASSERT_TRUE(hand_over.Hand(2, "ghi"));
   hand_over.Abandon(2);
   EXPECT_FALSE(ReadAll(hand_over, 2, 8));
 }
@@ -198,8 +175,7 @@ TEST(BlockHandOverTest, StopEndsAReadThatWaits) {
   hand_over.Stop();
   reader.join();
   EXPECT_FALSE(read);
-  OutputBlock block = BlockOf("abc", 8);
-  EXPECT_FALSE(hand_over.Hand(5, block));
+  EXPECT_FALSE(hand_over.Hand(5, "abc"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -230,9 +206,7 @@ TEST_P(BlockStreamReading, ReadsTheLinesThatTheSameBytesInAFileGive) {
 
   BlockHandOver hand_over(stream.block_size, 1 + stream.bytes.size() / stream.block_size);
   for (std::size_t at = 0; at < stream.bytes.size(); at += stream.block_size) {
-    OutputBlock block =
-        BlockOf(std::string_view(stream.bytes).substr(at, stream.block_size), stream.block_size);
-    ASSERT_TRUE(hand_over.Hand(0, block));
+    ASSERT_TRUE(hand_over.Hand(0, std::string_view(stream.bytes).substr(at, stream.block_size)));
   }
   hand_over.End(0);
   BlockStreamFiles system(hand_over, 0, "SORTED");
@@ -263,8 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OutputTapTest, AStreamGivenUpFailsTheReadThatWaitsForIt) {
   BlockHandOver hand_over(8, 4);
-  OutputBlock block = BlockOf("no end\r", 8);
-  ASSERT_TRUE(hand_over.Hand(0, block));
+  ASSERT_TRUE(hand_over.Hand(0, "no end\r"));
   hand_over.Abandon(0);
   BlockStreamFiles system(hand_over, 0, "SORTED");
   ChannelTable files(ending_, 8, 8, system);
