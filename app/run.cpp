@@ -8,6 +8,7 @@
 #include "common/unfinished_run.h"
 #include "console/console.h"
 #include "convert/conversion_pass.h"
+#include "convert/early_conversions.h"
 #include "platform/ending.h"
 #include "platform/failure.h"
 #include "platform/read_ahead.h"
@@ -19,14 +20,19 @@ namespace {
 // Both passes, and with --json the export beside them; every way out of them is a ProgramEnd.
 [[noreturn]] void RunPasses(Console& console, const SortingOptions& options,
                             const ExportOptions& export_options,
-                            std::optional<ExportRun>& exporting) {
+                            std::optional<ExportRun>& exporting, FileSystem* thread_files) {
   try {
     ClearUpUnfinishedRun(console);
     if (export_options.directory) exporting.emplace(console, export_options);
+    // The sorted files are converted as they are written, unless their records go to the export
+    // too, or the files cannot serve other threads (a test's, held in memory).
+    std::optional<EarlyConversions> early;
+    if (!exporting && thread_files != nullptr) early.emplace(console.Files(), *thread_files);
     SortedRecipeLog* const log = exporting ? &exporting->Log() : nullptr;
     const SortingOutcome sorted = RunSortingPass(console, options, log);
     const int status = sorted.recipes_set_aside > 0 ? kExitRecipeError : kExitNormal;
-    if (!exporting) RunConversionPass(console, status);
+    if (early) early->EndSorting();
+    if (!exporting) RunConversionPass(console, status, nullptr, early ? &*early : nullptr);
     RecordSink* const sinks[] = {&*exporting};
     RecordHandOver hand_over{*log, sorted.capture_names, sinks};
     RunConversionPass(console, status, &hand_over);
@@ -63,10 +69,12 @@ void EndOutOfMemory(Device& device, Console* console, RunOutcome& outcome) noexc
   });
 }
 
-// Runs over `system`. A collection's captures are read ahead on helper threads when
-// `read_ahead` (the system's own files, which answer several threads at once).
+// Runs over `system`. When it answers several threads at once (the system's own files do; a
+// test's, held in memory, do not), a collection's captures are read ahead and the sorted files
+// converted as they are written, on threads of their own.
 int RunOver(Device& device, const SortingOptions& options, const ExportOptions& export_options,
-            RunOutcome& outcome, FileSystem& system, bool read_ahead) {
+            RunOutcome& outcome, FileSystem& system) {
+  const bool threads = system.ServesThreads();
   // Before the console, which closes its files through it, and after it.
   std::optional<ReadAheadFiles> captures_ahead;
   // Built inside the try, as building it may run out of memory too; kept past it, so that its
@@ -75,9 +83,9 @@ int RunOver(Device& device, const SortingOptions& options, const ExportOptions& 
   std::optional<ExportRun> exporting;  // with --json; gone before the console
   std::optional<int> status;           // none until a ProgramEnd arrives
   try {
-    if (read_ahead && !options.captures.empty()) captures_ahead.emplace(system, options.captures);
+    if (threads && !options.captures.empty()) captures_ahead.emplace(system, options.captures);
     console.emplace(device, captures_ahead ? *captures_ahead : system);
-    RunPasses(*console, options, export_options, exporting);
+    RunPasses(*console, options, export_options, exporting, threads ? &system : nullptr);
   } catch (const ProgramEnd& end) {
     status = end.status;
   } catch (...) {
@@ -96,21 +104,26 @@ int RunOver(Device& device, const SortingOptions& options, const ExportOptions& 
 
 int RunProgram(Device& device, const SortingOptions& options) {
   RunOutcome outcome;
-  return RunOver(device, options, {}, outcome, SystemFiles(), true);
+  return RunOver(device, options, {}, outcome, SystemFiles());
 }
 
 int RunProgram(Device& device, const SortingOptions& options, RunOutcome& outcome) {
-  return RunOver(device, options, {}, outcome, SystemFiles(), true);
+  return RunOver(device, options, {}, outcome, SystemFiles());
 }
 
 int RunProgram(Device& device, const SortingOptions& options, FileSystem& system) {
   RunOutcome outcome;
-  return RunOver(device, options, {}, outcome, system, false);
+  return RunOver(device, options, {}, outcome, system);
+}
+
+int RunProgram(Device& device, const SortingOptions& options, RunOutcome& outcome,
+               FileSystem& system) {
+  return RunOver(device, options, {}, outcome, system);
 }
 
 int RunProgram(Device& device, const SortingOptions& options, const ExportOptions& export_options,
                RunOutcome& outcome) {
-  return RunOver(device, options, export_options, outcome, SystemFiles(), true);
+  return RunOver(device, options, export_options, outcome, SystemFiles());
 }
 
 }  // namespace recipesort

@@ -18,6 +18,8 @@ int RunProgram(Device& device, const SortingOptions& options, RunOutcome& outcom
 
 // The same over the files of `system` (a test's, held in memory).
 int RunProgram(Device& device, const SortingOptions& options, FileSystem& system);
+int RunProgram(Device& device, const SortingOptions& options, RunOutcome& outcome,
+               FileSystem& system);
 
 // The same, with the export that `export_options` asks for.
 int RunProgram(Device& device, const SortingOptions& options, const ExportOptions& export_options,

@@ -70,20 +70,60 @@ struct SortBin {
   std::string_view kind_name;
   // The program that imports the file as it stands; none when only its converter reads it.
   std::string_view imported_by;
+  // The hidden file that its converter writes while the sorting pass still writes the sorted
+  // file; none for PLATTERO.
+  std::string_view early_file;
 };
 
 // In channel order, 2 to 9, and in the order of SortedFile.
 inline constexpr std::array<SortBin, 8> kSortBins = {{
-    {SortedFile::kPlattero, kPlatteroFile, 2, {}, "Plattero", kPlatteroProgram},
-    {SortedFile::kCompuChef, kCompuChefFile, 3, kCompuChefConvertedFile, "CompuChef", {}},
-    {SortedFile::kMealMaster, kMealMasterFile, 4, kMealMasterConvertedFile, "Meal-Master", {}},
-    {SortedFile::kMrs, kMrsFile, 5, kMrsConvertedFile, "MRS", {}},
-    {SortedFile::kVittles, kVittlesFile, 6, kVittlesConvertedFile, "Vittles", {}},
-    {SortedFile::kOther, kOtherFile, 7, kOtherConvertedFile, "Other", {}},
-    {SortedFile::kStevens, kStevensFile, 8, kStevensConvertedFile, "Stevens", {}},
+    {SortedFile::kPlattero, kPlatteroFile, 2, {}, "Plattero", kPlatteroProgram, {}},
+    {SortedFile::kCompuChef,
+     kCompuChefFile,
+     3,
+     kCompuChefConvertedFile,
+     "CompuChef",
+     {},
+     ".recipesort-early.COMPCHEF"},
+    {SortedFile::kMealMaster,
+     kMealMasterFile,
+     4,
+     kMealMasterConvertedFile,
+     "Meal-Master",
+     {},
+     ".recipesort-early.MEALMAST"},
+    {SortedFile::kMrs, kMrsFile, 5, kMrsConvertedFile, "MRS", {}, ".recipesort-early.MRS-MAST"},
+    {SortedFile::kVittles,
+     kVittlesFile,
+     6,
+     kVittlesConvertedFile,
+     "Vittles",
+     {},
+     ".recipesort-early.VITTLES"},
+    {SortedFile::kOther,
+     kOtherFile,
+     7,
+     kOtherConvertedFile,
+     "Other",
+     {},
+     ".recipesort-early.OTHER"},
+    {SortedFile::kStevens,
+     kStevensFile,
+     8,
+     kStevensConvertedFile,
+     "Stevens",
+     {},
+     ".recipesort-early.STEVENS"},
     {SortedFile::kImportableMealMaster, kImportableMealMasterFile, 9, kMealMasterConvertedFile,
-     "Meal-Master", kMealMasterProgram},
+     "Meal-Master", kMealMasterProgram, ".recipesort-early.IMPORT.MMF"},
 }};
+
+// The early conversions' hidden files, in channel order: removed when the run ends, and cleared
+// up after a run that was killed.
+inline constexpr std::array<std::string_view, 7> kEarlyFiles = {
+    kSortBins[1].early_file, kSortBins[2].early_file, kSortBins[3].early_file,
+    kSortBins[4].early_file, kSortBins[5].early_file, kSortBins[6].early_file,
+    kSortBins[7].early_file};
 
 // The sorted files' names, in channel order: renamed into place together when the sorting pass
 // ends.

@@ -9,6 +9,9 @@ void ClearUpUnfinishedRun(Console& console) {
   for (const ChannelTable::RolledBackFile& file : console.Files().RecoverOutputs(kRunOutputs)) {
     console.Outcome().recovery_notes += RollBackText(file.name, file.bytes_removed);
   }
+  // The early conversions' files, and the new files that were to become them.
+  console.Files().RecoverOutputs(kEarlyFiles);
+  console.Files().RemoveLeftovers(kEarlyFiles);
 }
 
 }  // namespace recipesort

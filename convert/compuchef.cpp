@@ -118,12 +118,12 @@ LineOutcome HandleCompuChefLine(bool& record_open, RecordCycle& cycle, std::stri
 
 }  // namespace
 
-void ConvertCompuChef(Console& console, RecordHandOver* hand_over) {
+ConverterResult ConvertCompuChef(ConverterHost& host) {
   bool record_open = false;
-  RunRecordCycle(console, kCompuChefPlace, hand_over,
-                 [&record_open](RecordCycle& cycle, std::string_view line) {
-                   return HandleCompuChefLine(record_open, cycle, line);
-                 });
+  return RunRecordCycle(host, kCompuChefPlace,
+                        [&record_open](RecordCycle& cycle, std::string_view line) {
+                          return HandleCompuChefLine(record_open, cycle, line);
+                        });
 }
 
 }  // namespace recipesort

@@ -12,6 +12,7 @@
 #include "common/recipe_files.h"
 #include "common/text.h"
 #include "convert/converters.h"
+#include "convert/early_conversions.h"
 #include "platform/ending.h"
 #include "platform/line_count.h"
 
@@ -32,31 +33,6 @@ constexpr int kLabelForeground = 15;
 constexpr int kLabelBackground = 1;
 constexpr int kFinalForeground = 15;
 constexpr int kFinalBackground = 8;
-
-using Converter = void (*)(Console&, RecordHandOver*, HeldRecords*);
-constexpr std::array<Converter, 7> kConverters = {
-    [](Console& console, RecordHandOver* hand_over, HeldRecords*) {
-      ConvertCompuChef(console, hand_over);
-    },
-    [](Console& console, RecordHandOver* hand_over, HeldRecords* held) {
-      ConvertMealMasterImportable(console, hand_over, held);
-    },
-    [](Console& console, RecordHandOver* hand_over, HeldRecords* held) {
-      ConvertMealMasterExtracted(console, hand_over, held);
-    },
-    [](Console& console, RecordHandOver* hand_over, HeldRecords*) {
-      ConvertMrs(console, hand_over);
-    },
-    [](Console& console, RecordHandOver* hand_over, HeldRecords*) {
-      ConvertOther(console, hand_over);
-    },
-    [](Console& console, RecordHandOver* hand_over, HeldRecords*) {
-      ConvertStevens(console, hand_over);
-    },
-    [](Console& console, RecordHandOver* hand_over, HeldRecords*) {
-      ConvertVittles(console, hand_over);
-    },
-};
 
 // The report's line for the file that is appended to says how many records it holds in all:
 // those of earlier runs, counted by their begin lines before this run appends, and this run's.
@@ -97,7 +73,8 @@ void HandOverToTheEnd(Console& console, RecordHandOver& hand_over) {
 
 }  // namespace
 
-void RunConversionPass(Console& console, int exit_status, RecordHandOver* hand_over) {
+void RunConversionPass(Console& console, int exit_status, RecordHandOver* hand_over,
+                       EarlyConversions* early) {
   ChannelTable& files = console.Files();
   files.CloseAll();
   console.ClearScreen();
@@ -108,12 +85,15 @@ void RunConversionPass(Console& console, int exit_status, RecordHandOver* hand_o
   const std::int64_t earlier_records = RecordsOfEarlierRuns(console);
   std::optional<HeldRecords> held = ReadHeldRecords(console, earlier_records);
   HeldRecords* const held_records = held ? &*held : nullptr;
-  for (std::size_t index = 0; index < kConverters.size(); ++index) {
-    kConverters[index](console, hand_over, held_records);
-    if (index + 1 < kConverters.size()) files.CloseAll();
+  ConverterHost host{files, &console, hand_over, held_records, early, {}};
+  for (std::size_t index = 0; index < kConverterOrder.size(); ++index) {
+    kConverterOrder[index].run(host);
+    if (index + 1 < kConverterOrder.size()) files.CloseAll();
   }
 
   files.CloseAll();
+  // The early conversions that were not adopted leave nothing behind.
+  if (early != nullptr) early->GiveUpAll();
   if (hand_over != nullptr) HandOverToTheEnd(console, *hand_over);
   // The run's work is done: the converted files (and REJECTS) take their places, the export
   // becomes its directory, and MM2PLOUT's records are committed, in that order and before the
@@ -133,17 +113,20 @@ void RunConversionPass(Console& console, int exit_status, RecordHandOver* hand_o
   console.EndProgram(exit_status);
 }
 
-RecordCycle::RecordCycle(Console& console, const ConverterPlace& place, RecordHandOver* hand_over,
-                         HeldRecords* held)
-    : console_(console), place_(place), held_(held) {
-  if (hand_over != nullptr) keeper_.emplace(*hand_over, place.sorted_file);
+RecordCycle::RecordCycle(ConverterHost& host, const ConverterPlace& place)
+    : host_(host),
+      files_(host.files),
+      place_(place),
+      // Only the converted file appended to held records before the run.
+      held_(place.converted_mode == ConvertedMode::kAppend ? host.held : nullptr) {
+  if (host.hand_over != nullptr) keeper_.emplace(*host.hand_over, place.sorted_file);
 }
 
 void RecordCycle::Start() {
   for (const StartStep step : place_.start_order) {
     switch (step) {
       case StartStep::kReadSettings:
-        style_ = ReadSettings(console_.Files());
+        style_ = ReadSettings(files_);
         break;
       case StartStep::kOpenFiles:
         OpenFiles();
@@ -155,42 +138,130 @@ void RecordCycle::Start() {
   }
 }
 
+// A converter thread writes its own hidden file in the converted file's place.
 void RecordCycle::OpenFiles() {
-  ChannelTable& files = console_.Files();
   const SortBin& bin = BinOf(place_.sorted_file);
-  files.OpenForReading(kSortedChannel, bin.name);
-  if (place_.converted_mode == ConvertedMode::kAppend) {
-    files.OpenForAppending(kConvertedChannel, bin.converted_file);
+  files_.OpenForReading(kSortedChannel, bin.name);
+  if (!host_.output.empty()) {
+    files_.OpenForWriting(kConvertedChannel, host_.output);
+  } else if (place_.converted_mode == ConvertedMode::kAppend) {
+    files_.OpenForAppending(kConvertedChannel, bin.converted_file);
   } else {
-    files.OpenForWriting(kConvertedChannel, bin.converted_file);
+    files_.OpenForWriting(kConvertedChannel, bin.converted_file);
   }
 }
 
 void RecordCycle::ShowLabel() {
-  console_.SetColours(kLabelForeground, kLabelBackground);
-  console_.MoveCursor(place_.row, kLabelColumn);
-  console_.PrintText(place_.label, true);
+  if (host_.console == nullptr) return;
+  Console& console = *host_.console;
+  console.SetColours(kLabelForeground, kLabelBackground);
+  console.MoveCursor(place_.row, kLabelColumn);
+  console.PrintText(place_.label, true);
 }
 
 void RecordCycle::CompleteRecord() {
   record_.Store(kEndLine);
-  console_.Files().WriteLines(kConvertedChannel, record_.Text());
+  files_.WriteLines(kConvertedChannel, record_.Text());
   if (held_ != nullptr) held_->Check(record_.Text());
   ++record_count_;
   if (keeper_) keeper_->HandOver();
-  ShowCount();
+  if (host_.console != nullptr) ShowCount();
   record_.Clear();
 }
 
 // A count that grows into the label pushes the label right, with the blank before it.
 void RecordCycle::ShowCount() {
-  console_.MoveCursor(place_.row, kCountColumn);
-  console_.PrintCount4(record_count_);
+  Console& console = *host_.console;
+  console.MoveCursor(place_.row, kCountColumn);
+  console.PrintCount4(record_count_);
   const int label_column = LabelColumnFor(record_count_);
   if (label_column == label_column_) return;
   label_column_ = label_column;
-  console_.MoveCursor(place_.row, label_column - 1);
-  console_.PrintText(std::string(" ").append(place_.label), false);
+  console.MoveCursor(place_.row, label_column - 1);
+  console.PrintText(std::string(" ").append(place_.label), false);
+}
+
+bool RecordCycle::AdoptEarlyConversion() {
+  if (host_.early == nullptr || host_.console == nullptr || host_.hand_over != nullptr ||
+      held_ != nullptr)
+    return false;
+  const std::optional<struct stat> sorted = files_.StatusOf(kSortedChannel);
+  if (!sorted) return false;
+  const std::optional<EarlyConversions::Output> early =
+      host_.early->Take(place_.sorted_file, style_, *sorted);
+  if (!early) return false;
+  if (!files_.AdoptOutput(kConvertedChannel, early->path)) {
+    host_.early->Discard(place_.sorted_file);
+    return false;
+  }
+  ShowCountsUpTo(early->record_count);
+  host_.console->PollSignals();
+  return true;
+}
+
+// The screen the line loop leaves: every count it shows is printed over the one before in the
+// same columns, so only the counts at which the label moves and the last one show.
+void RecordCycle::ShowCountsUpTo(std::int64_t record_count) {
+  for (std::int64_t count = 10; count <= record_count; count *= 10) {
+    if (LabelColumnFor(count) != label_column_) {
+      record_count_ = count;
+      ShowCount();
+    }
+    if (count > record_count / 10) break;
+  }
+  record_count_ = record_count;
+  if (record_count > 0) ShowCount();
+}
+
+void NoteConvertedFile(Console& console, const ConverterPlace& place, std::int64_t record_count) {
+  const SortBin& bin = BinOf(place.sorted_file);
+  NoteFileWritten(console.Outcome(),
+                  WrittenFile{std::string(bin.converted_file), record_count, "record",
+                              bin.kind_name, FileUse::kImport, kPlatteroProgram});
+}
+
+// The converters on the console, as the conversion pass runs them.
+void ConvertCompuChef(Console& console, RecordHandOver* hand_over) {
+  ConverterHost host{console.Files(), &console, hand_over, nullptr, nullptr, {}};
+  ConvertCompuChef(host);
+}
+
+void ConvertMealMasterImportable(Console& console, RecordHandOver* hand_over, HeldRecords* held) {
+  ConverterHost host{console.Files(), &console, hand_over, held, nullptr, {}};
+  ConvertMealMasterImportable(host);
+}
+
+void ConvertMealMasterExtracted(Console& console, RecordHandOver* hand_over, HeldRecords* held) {
+  ConverterHost host{console.Files(), &console, hand_over, held, nullptr, {}};
+  ConvertMealMasterExtracted(host);
+}
+
+void ConvertMealMasterImportable(Console& console, RecordHandOver* hand_over) {
+  ConvertMealMasterImportable(console, hand_over, nullptr);
+}
+
+void ConvertMealMasterExtracted(Console& console, RecordHandOver* hand_over) {
+  ConvertMealMasterExtracted(console, hand_over, nullptr);
+}
+
+void ConvertMrs(Console& console, RecordHandOver* hand_over) {
+  ConverterHost host{console.Files(), &console, hand_over, nullptr, nullptr, {}};
+  ConvertMrs(host);
+}
+
+void ConvertOther(Console& console, RecordHandOver* hand_over) {
+  ConverterHost host{console.Files(), &console, hand_over, nullptr, nullptr, {}};
+  ConvertOther(host);
+}
+
+void ConvertStevens(Console& console, RecordHandOver* hand_over) {
+  ConverterHost host{console.Files(), &console, hand_over, nullptr, nullptr, {}};
+  ConvertStevens(host);
+}
+
+void ConvertVittles(Console& console, RecordHandOver* hand_over) {
+  ConverterHost host{console.Files(), &console, hand_over, nullptr, nullptr, {}};
+  ConvertVittles(host);
 }
 
 int LabelColumnFor(std::int64_t record_count) {

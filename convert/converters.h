@@ -23,13 +23,58 @@
 
 namespace recipesort {
 
-// The converters, in the order the conversion pass runs them. Each reads DELP.CFG, converts its
-// sorted file into its converted file and shows its count; its files stay open.
+class EarlyConversions;
+
+// Where a converter runs. In the conversion pass: on the console, which shows its label and
+// count and notes its file for the report, with the sinks, the held records and the early
+// conversions to adopt that the pass has. On a converter thread: on a table of its own, with no
+// screen, writing `output` in its converted file's place.
+struct ConverterHost {
+  ChannelTable& files;
+  Console* console = nullptr;
+  RecordHandOver* hand_over = nullptr;
+  HeldRecords* held = nullptr;
+  EarlyConversions* early = nullptr;
+  std::string_view output;
+};
+
+// What a converter run found: the case style it read and the records it wrote.
+struct ConverterResult {
+  CaseStyle style;
+  std::int64_t record_count = 0;
+};
+
+// The converters. Each reads DELP.CFG, converts its sorted file into its converted file and
+// shows its count; its files stay open.
+ConverterResult ConvertCompuChef(ConverterHost& host);
+// The two Meal-Master converters append to MM2PLOUT; with held records, each record is checked
+// against the records it held before the run.
+ConverterResult ConvertMealMasterImportable(ConverterHost& host);
+ConverterResult ConvertMealMasterExtracted(ConverterHost& host);
+ConverterResult ConvertMrs(ConverterHost& host);
+ConverterResult ConvertOther(ConverterHost& host);
+ConverterResult ConvertStevens(ConverterHost& host);
+ConverterResult ConvertVittles(ConverterHost& host);
+
+// The converters in the order the conversion pass runs them, each with the sorted file it reads.
+struct ConverterEntry {
+  SortedFile sorted_file;
+  ConverterResult (*run)(ConverterHost&);
+};
+inline constexpr std::array<ConverterEntry, 7> kConverterOrder = {{
+    {SortedFile::kCompuChef, ConvertCompuChef},
+    {SortedFile::kImportableMealMaster, ConvertMealMasterImportable},
+    {SortedFile::kMealMaster, ConvertMealMasterExtracted},
+    {SortedFile::kMrs, ConvertMrs},
+    {SortedFile::kOther, ConvertOther},
+    {SortedFile::kStevens, ConvertStevens},
+    {SortedFile::kVittles, ConvertVittles},
+}};
+
+// The same on the console.
 void ConvertCompuChef(Console& console, RecordHandOver* hand_over = nullptr);
 void ConvertMealMasterImportable(Console& console, RecordHandOver* hand_over = nullptr);
 void ConvertMealMasterExtracted(Console& console, RecordHandOver* hand_over = nullptr);
-// The two Meal-Master converters append to MM2PLOUT; with `held`, each record is checked
-// against the records it held before the run.
 void ConvertMealMasterImportable(Console& console, RecordHandOver* hand_over, HeldRecords* held);
 void ConvertMealMasterExtracted(Console& console, RecordHandOver* hand_over, HeldRecords* held);
 void ConvertMrs(Console& console, RecordHandOver* hand_over = nullptr);
@@ -76,10 +121,9 @@ enum class LineOutcome {
 // record count, and the sorted file for the lines that a handler reads on its own.
 class RecordCycle {
  public:
-  // With `hand_over`, each record completed also goes to its sinks; with `held`, it is checked
-  // against the records that the converted file held before the run.
-  RecordCycle(Console& console, const ConverterPlace& place, RecordHandOver* hand_over = nullptr,
-              HeldRecords* held = nullptr);
+  // With the host's sinks, each record completed also goes to them; with its held records, it
+  // is checked against the records that the converted file held before the run.
+  RecordCycle(ConverterHost& host, const ConverterPlace& place);
 
   const CaseStyle& Style() const { return style_; }
   void Store(std::string_view line) { record_.Store(line); }
@@ -111,13 +155,20 @@ class RecordCycle {
   const RecordLines& Record() const { return record_; }
   std::int64_t RecordCount() const { return record_count_; }
 
-  // Runs the start steps and then the line loop until the sorted file is used up. The handler,
-  // called as handler(cycle, line) for every line read (after its end test), examines the line,
-  // stores what it gives, and returns what the cycle does next. The line (and StoreAsRead) may
-  // not be used once the handler has read a further line.
+  // The start steps, in the place's order.
+  void Start();
+  // After the start steps in the conversion pass: takes the output of the converter's early
+  // conversion, when there is one that converted the very sorted file just opened with the very
+  // style just read, and shows its count as the line loop would have. False when the line loop
+  // is to run.
+  bool AdoptEarlyConversion();
+
+  // The line loop until the sorted file is used up. The handler, called as
+  // handler(cycle, line) for every line read (after its end test), examines the line, stores
+  // what it gives, and returns what the cycle does next. The line (and StoreAsRead) may not be
+  // used once the handler has read a further line.
   template <typename LineHandler>
-  void Run(LineHandler&& handler) {
-    Start();
+  void Loop(LineHandler&& handler) {
     while (ReadNextLine()) {
       switch (handler(*this, line_)) {
         case LineOutcome::kNext:
@@ -135,20 +186,20 @@ class RecordCycle {
   // Reads the next line of the sorted file; false when nothing is left after it (the line is
   // then not examined).
   bool ReadNextLine() {
-    ChannelTable& files = console_.Files();
-    line_ = files.ReadLineView(kSortedChannel);
+    line_ = files_.ReadLineView(kSortedChannel);
     if (keeper_) [[unlikely]] {
       keeper_->Keep(line_);
     }
-    return !files.AtEndOfFile(kSortedChannel);
+    return !files_.AtEndOfFile(kSortedChannel);
   }
-  void Start();
   void OpenFiles();
   void ShowLabel();
   void ShowCount();
+  void ShowCountsUpTo(std::int64_t record_count);
   void CompleteRecord();
 
-  Console& console_;
+  ConverterHost& host_;
+  ChannelTable& files_;
   const ConverterPlace& place_;
   CaseStyle style_;
   RecordLines record_;
@@ -161,17 +212,19 @@ class RecordCycle {
   HeldRecords* held_;                   // for the appended-to file, when it was read
 };
 
-// Runs one converter: the record cycle over its sorted file with its line handler. The files stay
-// open; the caller closes them.
+// Notes the converted file that a converter on the console wrote, for the report.
+void NoteConvertedFile(Console& console, const ConverterPlace& place, std::int64_t record_count);
+
+// Runs one converter: the record cycle over its sorted file with its line handler, unless its
+// early conversion is adopted. The files stay open; the caller closes them.
 template <typename LineHandler>
-void RunRecordCycle(Console& console, const ConverterPlace& place, RecordHandOver* hand_over,
-                    LineHandler&& handler, HeldRecords* held = nullptr) {
-  RecordCycle cycle(console, place, hand_over, held);
-  cycle.Run(handler);
-  const SortBin& bin = BinOf(place.sorted_file);
-  NoteFileWritten(console.Outcome(),
-                  WrittenFile{std::string(bin.converted_file), cycle.RecordCount(), "record",
-                              bin.kind_name, FileUse::kImport, kPlatteroProgram});
+ConverterResult RunRecordCycle(ConverterHost& host, const ConverterPlace& place,
+                               LineHandler&& handler) {
+  RecordCycle cycle(host, place);
+  cycle.Start();
+  if (!cycle.AdoptEarlyConversion()) cycle.Loop(handler);
+  if (host.console != nullptr) NoteConvertedFile(*host.console, place, cycle.RecordCount());
+  return ConverterResult{cycle.Style(), cycle.RecordCount()};
 }
 
 }  // namespace recipesort

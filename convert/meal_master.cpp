@@ -186,30 +186,16 @@ LineOutcome HandleMealMasterLine(LineKind kind, RecordCycle& cycle, std::string_
 
 }  // namespace
 
-void ConvertMealMasterImportable(Console& console, RecordHandOver* hand_over, HeldRecords* held) {
-  RunRecordCycle(
-      console, kImportablePlace, hand_over,
-      [](RecordCycle& cycle, std::string_view line) {
-        return HandleMealMasterLine(ClassifyImportableMealMasterLine(line), cycle, line);
-      },
-      held);
+ConverterResult ConvertMealMasterImportable(ConverterHost& host) {
+  return RunRecordCycle(host, kImportablePlace, [](RecordCycle& cycle, std::string_view line) {
+    return HandleMealMasterLine(ClassifyImportableMealMasterLine(line), cycle, line);
+  });
 }
 
-void ConvertMealMasterExtracted(Console& console, RecordHandOver* hand_over, HeldRecords* held) {
-  RunRecordCycle(
-      console, kExtractedPlace, hand_over,
-      [](RecordCycle& cycle, std::string_view line) {
-        return HandleMealMasterLine(ClassifyExtractedMealMasterLine(line), cycle, line);
-      },
-      held);
-}
-
-void ConvertMealMasterImportable(Console& console, RecordHandOver* hand_over) {
-  ConvertMealMasterImportable(console, hand_over, nullptr);
-}
-
-void ConvertMealMasterExtracted(Console& console, RecordHandOver* hand_over) {
-  ConvertMealMasterExtracted(console, hand_over, nullptr);
+ConverterResult ConvertMealMasterExtracted(ConverterHost& host) {
+  return RunRecordCycle(host, kExtractedPlace, [](RecordCycle& cycle, std::string_view line) {
+    return HandleMealMasterLine(ClassifyExtractedMealMasterLine(line), cycle, line);
+  });
 }
 
 }  // namespace recipesort

@@ -83,12 +83,12 @@ LineOutcome HandleMrsLine(bool& title_converted, RecordCycle& cycle, std::string
 
 }  // namespace
 
-void ConvertMrs(Console& console, RecordHandOver* hand_over) {
+ConverterResult ConvertMrs(ConverterHost& host) {
   bool title_converted = false;
-  RunRecordCycle(console, kMrsPlace, hand_over,
-                 [&title_converted](RecordCycle& cycle, std::string_view line) {
-                   return HandleMrsLine(title_converted, cycle, line);
-                 });
+  return RunRecordCycle(host, kMrsPlace,
+                        [&title_converted](RecordCycle& cycle, std::string_view line) {
+                          return HandleMrsLine(title_converted, cycle, line);
+                        });
 }
 
 }  // namespace recipesort

@@ -66,8 +66,8 @@ LineOutcome HandleOtherLine(RecordCycle& cycle, std::string_view line) {
 
 }  // namespace
 
-void ConvertOther(Console& console, RecordHandOver* hand_over) {
-  RunRecordCycle(console, kOtherPlace, hand_over, HandleOtherLine);
+ConverterResult ConvertOther(ConverterHost& host) {
+  return RunRecordCycle(host, kOtherPlace, HandleOtherLine);
 }
 
 }  // namespace recipesort

@@ -74,8 +74,8 @@ LineOutcome HandleStevensLine(RecordCycle& cycle, std::string_view line) {
 
 }  // namespace
 
-void ConvertStevens(Console& console, RecordHandOver* hand_over) {
-  RunRecordCycle(console, kStevensPlace, hand_over, HandleStevensLine);
+ConverterResult ConvertStevens(ConverterHost& host) {
+  return RunRecordCycle(host, kStevensPlace, HandleStevensLine);
 }
 
 }  // namespace recipesort

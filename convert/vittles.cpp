@@ -82,8 +82,8 @@ LineOutcome HandleVittlesLine(RecordCycle& cycle, std::string_view line) {
 
 }  // namespace
 
-void ConvertVittles(Console& console, RecordHandOver* hand_over) {
-  RunRecordCycle(console, kVittlesPlace, hand_over, HandleVittlesLine);
+ConverterResult ConvertVittles(ConverterHost& host) {
+  return RunRecordCycle(host, kVittlesPlace, HandleVittlesLine);
 }
 
 }  // namespace recipesort

@@ -170,7 +170,7 @@ void AskReadable(int base, Listing& listing) {
   const auto run_start = [count, wanted](std::size_t run) { return count * run / (wanted + 1); };
   std::vector<std::thread> helpers;
   {
-    const SignalsBlockedHere blocked;
+    const SignalsBlocked blocked;
     for (std::size_t helper = 1; helper <= wanted; ++helper) {
       try {
         helpers.emplace_back(

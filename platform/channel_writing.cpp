@@ -49,6 +49,7 @@ void ChannelTable::OpenForWriting(Channel channel, std::string_view name) {
   std::unique_ptr<OpenFile> file = Describe(OpenReplacement(name, O_WRONLY, false), false);
   file->name = name;
   file->mode = Mode::kWriting;
+  if (taps_ != nullptr) file->tap = taps_->TapFor(name);
   SetSlot(channel, std::move(file));
 }
 
@@ -114,6 +115,7 @@ void ChannelTable::PlaceAppend(OpenFile& file) {
   }
   if (system_.Seek(file.descriptor, start, SEEK_SET) < 0)
     Fail(FailureFromErrno(errno), errno, file.name);
+  file.written_end = start;
 }
 
 void ChannelTable::WriteLine(Channel channel, std::string_view text) {
@@ -161,6 +163,66 @@ void ChannelTable::GrowOutput(OpenFile& file, std::size_t capacity) {
   std::copy_n(file.output.get(), file.output_size, grown.get());
   file.output = std::move(grown);
   file.output_capacity = capacity;
+}
+
+bool ChannelTable::AdoptOutput(Channel channel, const std::string& path) {
+  OpenFile& file = WritingFile(channel);
+  if (file.output_size != 0) return false;
+  const std::string* const new_name = pending_.NewFileOf(file.name);
+  // A new file of the run that nothing reached yet (no bytes, no first-write steps due) is
+  // replaced: on a 50 MB archive this saves copying MM2PLOUT's 40 MB.
+  const bool untouched = new_name != nullptr && file.size == 0 && file.written_end == 0 &&
+                         file.journal == nullptr && !file.cut_pending && !file.line_end_due;
+  // The empty new file goes first: a rename over an existing file makes ext4 write the renamed
+  // file's delayed blocks out at once (2.5 ms for 40 MB), a rename to a free name does not.
+  if (untouched && system_.Unlink(*new_name) == 0) {
+    if (system_.Rename(path, *new_name) != 0) FailWriting(channel, errno);
+    // The channel goes on with the renamed file, so that a later write would follow its bytes.
+    const int descriptor = system_.Open(*new_name, O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+    struct stat info {};
+    if (descriptor < 0 || system_.DescriptorStatus(descriptor, info) != 0 ||
+        system_.Seek(descriptor, info.st_size, SEEK_SET) < 0) {
+      const int error = errno;
+      if (descriptor >= 0) system_.Close(descriptor);
+      Fail(FailureFromErrno(error), error, file.name);
+    }
+    system_.Close(file.descriptor);
+    file.descriptor = descriptor;
+    file.device = info.st_dev;
+    file.inode = info.st_ino;
+    file.written_end = info.st_size;
+    return true;
+  }
+  return AppendCopyOf(file, path);
+}
+
+bool ChannelTable::AppendCopyOf(OpenFile& file, const std::string& path) {
+  const int source = system_.Open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+  struct stat info {};
+  if (source < 0) return false;
+  if (system_.DescriptorStatus(source, info) != 0) {
+    system_.Close(source);
+    return false;
+  }
+  off_t offset = 0;
+  bool copied = info.st_size == 0 || file.PrepareFirstWrite() == 0;
+  while (copied && offset < info.st_size && PendingSignal() == 0) {
+    const ssize_t got = system_.CopyRange(source, offset, file.descriptor,
+                                          static_cast<std::size_t>(info.st_size - offset));
+    copied = got > 0 || (got < 0 && errno == EINTR);
+  }
+  system_.Close(source);
+  if (copied && offset == info.st_size) {
+    file.written_end += info.st_size;
+    system_.Unlink(path);
+    return true;
+  }
+  // Out of space or stopped on the way: the file is cut back to where the copy began, and the
+  // records are written the usual way.
+  if (system_.Truncate(file.descriptor, file.written_end) != 0 ||
+      system_.Seek(file.descriptor, file.written_end, SEEK_SET) < 0)
+    Fail(FailureFromErrno(errno), errno, file.name);
+  return false;
 }
 
 void ChannelTable::FailWriting(Channel channel, int error_number) {

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/existing_name.h"
@@ -84,6 +85,7 @@ void ChannelTable::CommitOutputs() {
 }
 
 void ChannelTable::AbandonOutputs() {
+  SetOutputTaps(nullptr);
   CloseAllQuietly();
   pending_.Abandon();
 }
@@ -103,6 +105,33 @@ std::vector<ChannelTable::RolledBackFile> ChannelTable::RecoverOutputs(
       rolled_back.push_back(RolledBackFile{std::string(name), back.bytes_removed});
   }
   return rolled_back;
+}
+
+void ChannelTable::SetOutputTaps(OutputTaps* taps) {
+  for (Channel channel = kFirstChannel; channel <= highest_open_; ++channel) {
+    OpenFile* const file = files_[static_cast<std::size_t>(channel)].get();
+    if (file == nullptr) continue;
+    if (file->tap != nullptr) std::exchange(file->tap, nullptr)->Abandoned();
+    file->space = taps;
+  }
+  taps_ = taps;
+}
+
+std::optional<struct stat> ChannelTable::StatusOf(Channel channel) const {
+  if (!IsOpen(channel)) return std::nullopt;
+  struct stat info {};
+  if (system_.DescriptorStatus(files_[static_cast<std::size_t>(channel)]->descriptor, info) != 0)
+    return std::nullopt;
+  return info;
+}
+
+void ChannelTable::RemoveLeftovers(std::span<const std::string_view> names) {
+  for (const std::string_view name : names) {
+    const std::string path(name);
+    struct stat info {};
+    if (system_.LinkStatus(path, info) == 0 && S_ISREG(info.st_mode) && system_.Unlink(path) != 0)
+      Fail(FailureFromErrno(errno), errno, path);
+  }
 }
 
 bool ChannelTable::IsOpen(Channel channel) const {
@@ -242,6 +271,7 @@ std::unique_ptr<ChannelTable::OpenFile> ChannelTable::Describe(int descriptor, b
   auto file = std::make_unique<OpenFile>();
   file->system = &system_;
   file->keyboard = keyboard_;
+  file->space = taps_;
   file->descriptor = descriptor;
   struct stat info {};
   if (system_.DescriptorStatus(descriptor, info) != 0) Fail(FailureFromErrno(errno));

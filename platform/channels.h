@@ -17,6 +17,7 @@
 #include "platform/ending.h"
 #include "platform/file_system.h"
 #include "platform/line_ends.h"
+#include "platform/output_tap.h"
 #include "platform/pending_outputs.h"
 #include "platform/read_window.h"
 #include "platform/signals.h"
@@ -106,6 +107,19 @@ class ChannelTable {
   // appended to in place back: every output not committed is as the run found it. The ending
   // path's way for a run that stops early.
   void AbandonOutputs();
+  // Where the outputs opened for writing from now on find their taps, and where a write that
+  // finds no space has some freed (none: no taps, no retry). The taps of the outputs open now
+  // hear that they are abandoned; they then write on untapped.
+  void SetOutputTaps(OutputTaps* taps);
+  // Makes the output on `channel`, which must have nothing buffered, go on after its content
+  // with the bytes of the file `path`, which is gone then: a new file that nothing was written
+  // to is replaced by it, else its bytes are appended, after the steps of a first write. False
+  // when they could not be appended (no space, or a signal came): the output then holds what it
+  // held, and `path` is still there.
+  bool AdoptOutput(Channel channel, const std::string& path);
+  // The fstat of the file open on `channel`, or none.
+  std::optional<struct stat> StatusOf(Channel channel) const;
+
   // Clears up after a run that was killed: removes the new files it left for `names` and rolls
   // back any of them that it was appending to in place. The rolled-back files, with what each
   // roll-back took away.
@@ -114,6 +128,9 @@ class ChannelTable {
     off_t bytes_removed = 0;
   };
   std::vector<RolledBackFile> RecoverOutputs(std::span<const std::string_view> names);
+  // Removes the files `names` that a killed run left, when they are regular files: hidden files
+  // of the run's own, never an output.
+  void RemoveLeftovers(std::span<const std::string_view> names);
 
   // Reads the next line into `line` (its old content is replaced; its capacity is reused). A CR
   // ends the line and takes an LF right after it along; an LF stays in the line, and so does a
@@ -243,6 +260,8 @@ class ChannelTable {
   // "Input past end of file" for a read from `file`, noted as kEmpty when nothing was ever
   // taken from it.
   [[noreturn]] void FailPastEnd(const OpenFile& file);
+  // AdoptOutput's append, after what `file` holds.
+  bool AppendCopyOf(OpenFile& file, const std::string& path);
   // Closes the file on `channel` without writing more, then fails as `error_number` says.
   [[noreturn]] void FailWriting(Channel channel, int error_number);
   // Opens `path`, the file written for the output `name` (`access`: O_WRONLY or O_RDWR): a new
@@ -330,6 +349,7 @@ class ChannelTable {
   std::size_t read_buffer_size_;
   std::size_t write_buffer_size_;
   PendingOutputs pending_;
+  OutputTaps* taps_ = nullptr;
   std::unique_ptr<std::unique_ptr<OpenFile>[]> files_;  // index 0 to 255; 0 unused
   // No channel above this one is open, so that looking at every open file is a short loop.
   Channel highest_open_ = 0;

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/write_all.h"
 
@@ -37,6 +39,15 @@ class SystemFileSystem final : public FileSystem {
   int WriteAll(int descriptor, std::string_view bytes, KeyboardWatch* keyboard) override {
     return recipesort::WriteAll(descriptor, bytes, keyboard);
   }
+  ssize_t CopyRange(int from, off_t& from_offset, int to, std::size_t size) override {
+    const ssize_t copied = ::copy_file_range(from, &from_offset, to, nullptr, size, 0);
+    // A kernel or file system that cannot copy these files for us: read and write.
+    if (copied < 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL ||
+                       errno == EOPNOTSUPP || errno == EBADF))
+      return FileSystem::CopyRange(from, from_offset, to, size);
+    return copied;
+  }
+  bool ServesThreads() const override { return true; }
   int Truncate(int descriptor, off_t length) override { return ::ftruncate(descriptor, length); }
   off_t Seek(int descriptor, off_t offset, int whence) override {
     return ::lseek(descriptor, offset, whence);
@@ -89,7 +100,26 @@ class SystemFileSystem final : public FileSystem {
   }
 };
 
+constexpr std::size_t kCopyPieceSize = std::size_t{256} * 1024;
+
 }  // namespace
+
+ssize_t FileSystem::CopyRange(int from, off_t& from_offset, int to, std::size_t size) {
+  std::string piece(std::min(size, kCopyPieceSize), '\0');
+  ssize_t got = -1;
+  do {
+    got = ReadAt(from, piece.data(), piece.size(), from_offset);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) return got;
+  if (const int error =
+          WriteAll(to, std::string_view(piece.data(), static_cast<std::size_t>(got)), nullptr);
+      error != 0) {
+    errno = error;
+    return -1;
+  }
+  from_offset += got;
+  return got;
+}
 
 FileSystem& SystemFiles() {
   static SystemFileSystem files;

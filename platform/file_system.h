@@ -39,6 +39,13 @@ class FileSystem {
   // Writes all of `bytes` as WriteAll does (platform/write_all.h), watching `keyboard` (or none)
   // while it waits: 0 or the errno.
   virtual int WriteAll(int descriptor, std::string_view bytes, KeyboardWatch* keyboard) = 0;
+  // Copies up to `size` bytes of `from` at `from_offset` (advanced by what was copied) to `to`
+  // at its file offset, as copy_file_range does: the count, 0 at the end of `from`, or -1 with
+  // errno set. The system's files copy inside the kernel; the default reads and writes.
+  virtual ssize_t CopyRange(int from, off_t& from_offset, int to, std::size_t size);
+  // Whether other threads may use these files at the same time as the main thread: the
+  // system's may, a test's in memory may not.
+  virtual bool ServesThreads() const { return false; }
   // ftruncate and lseek.
   virtual int Truncate(int descriptor, off_t length) = 0;
   virtual off_t Seek(int descriptor, off_t offset, int whence) = 0;

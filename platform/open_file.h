@@ -13,12 +13,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/append_journal.h"
 #include "platform/channels.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
 #include "platform/line_scan.h"
+#include "platform/output_tap.h"
 #include "platform/read_window.h"
 #include "platform/signals.h"
 
@@ -38,12 +40,13 @@ struct ChannelTable::OpenFile : ReadWindow {
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
   ~OpenFile() {
+    if (tap != nullptr) tap->Abandoned();
     if (descriptor >= 0) system->Close(descriptor);
   }
 
-  // Writes `bytes`, which end at a recipe's or record's end: the first time, after the journal
-  // is on disk, the cut and the line end still due. 0 or the errno of the failure.
-  int WriteOut(std::string_view bytes) {
+  // The steps before the first bytes reach a file appended to: the journal on disk, the cut,
+  // the line end still due. 0 or the errno of the failure.
+  int PrepareFirstWrite() {
     if (journal != nullptr && !journal->Begun()) {
       if (const int error = journal->Begin(append_start); error != 0) return error;
     }
@@ -55,19 +58,55 @@ struct ChannelTable::OpenFile : ReadWindow {
       if (const int error = system->WriteAll(descriptor, kLineEnd, keyboard); error != 0)
         return error;
       line_end_due = false;
+      written_end += static_cast<off_t>(kLineEnd.size());
     }
-    return system->WriteAll(descriptor, bytes, keyboard);
+    return 0;
   }
-  // Writes out the buffered output; 0 or the errno.
-  int Flush() {
+  // Writes `bytes`, which end at a recipe's or record's end, after the first-write steps. A
+  // write that finds no space, while the taps hold files of their own, is tried once more after
+  // they have given them up, from where it began. 0 or the errno.
+  int WriteToFile(std::string_view bytes) {
+    if (const int error = PrepareFirstWrite(); error != 0) return error;
+    int error = system->WriteAll(descriptor, bytes, keyboard);
+    if ((error == ENOSPC || error == EDQUOT) && space != nullptr && space->FreeSpace()) {
+      if (system->Truncate(descriptor, written_end) != 0 ||
+          system->Seek(descriptor, written_end, SEEK_SET) < 0)
+        return error;
+      error = system->WriteAll(descriptor, bytes, keyboard);
+    }
+    if (error == 0) written_end += static_cast<off_t>(bytes.size());
+    return error;
+  }
+  // Writes a piece larger than the buffer; the tap sees it. 0 or the errno.
+  int WriteOut(std::string_view bytes) {
+    const int error = WriteToFile(bytes);
+    if (error == 0 && tap != nullptr) tap->Written(bytes, false);
+    return error;
+  }
+  // Writes out the buffered output (`last`: as the file closes); the tap sees it. 0 or the
+  // errno.
+  int Flush(bool last = false) {
     const std::string_view bytes(output.get(), output_size);
     output_size = 0;
-    return bytes.empty() ? 0 : WriteOut(bytes);
+    if (bytes.empty()) return 0;
+    const int error = WriteToFile(bytes);
+    if (error == 0 && tap != nullptr) tap->Written(bytes, last);
+    return error;
   }
   // Writes out what is buffered and closes the descriptor; 0 or the errno of the first failure.
+  // The tap hears the end with the file as written.
   int Close() {
     int error = 0;
-    if (mode != Mode::kReading) error = Flush();
+    if (mode != Mode::kReading) error = Flush(true);
+    if (tap != nullptr) {
+      struct stat written {};
+      OutputTap* const ended = std::exchange(tap, nullptr);
+      if (error == 0 && system->DescriptorStatus(descriptor, written) == 0) {
+        ended->Ended(written);
+      } else {
+        ended->Abandoned();
+      }
+    }
     const int closed = system->Close(descriptor);
     descriptor = -1;
     if (error == 0 && closed != 0 && mode != Mode::kReading) error = errno;
@@ -105,6 +144,11 @@ struct ChannelTable::OpenFile : ReadWindow {
   // Appending in place: the journal to have on disk before the file changes, and what it records.
   AppendJournal* journal = nullptr;
   AppendStart append_start;
+  // Writing: where the next write goes, the end of what has been written.
+  off_t written_end = 0;
+  // Writing: the tap that receives what is written out, and where space is freed for a retry.
+  OutputTap* tap = nullptr;
+  OutputTaps* space = nullptr;
 };
 
 }  // namespace recipesort

@@ -40,7 +40,7 @@ ReadAheadFiles::ReadAheadFiles(FileSystem& system, const Captures& captures,
       next_open_(next_claim_),
       caller_next_(next_claim_) {
   if (next_claim_ == captures_.size()) return;
-  const SignalsBlockedHere blocked;
+  const SignalsBlocked blocked;
   for (std::size_t started = 0; started < limits_.threads; ++started) {
     try {
       threads_.emplace_back([this] { Work(); });

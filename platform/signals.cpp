@@ -18,7 +18,7 @@
 namespace recipesort {
 
 namespace signal_flags {
-volatile std::sig_atomic_t pending_signal = 0;
+std::atomic<int> pending_signal = 0;
 }  // namespace signal_flags
 
 namespace {
@@ -61,8 +61,8 @@ extern "C" void OnSignal(int signal_number) {
     g_suspend_requested = 1;
   } else if (signal_number == SIGCONT) {
     g_continued = 1;
-  } else if (signal_flags::pending_signal == 0) {
-    signal_flags::pending_signal = signal_number;
+  } else if (PendingSignal() == 0) {
+    signal_flags::pending_signal.store(signal_number, std::memory_order_relaxed);
   }
   WakeWaiter();
   errno = saved_errno;
@@ -153,12 +153,23 @@ void StopThisProcess() {
 }
 
 void RecordSignal(int signal_number) {
-  if (signal_flags::pending_signal == 0) signal_flags::pending_signal = signal_number;
+  if (PendingSignal() == 0)
+    signal_flags::pending_signal.store(signal_number, std::memory_order_relaxed);
   WakeWaiter();
 }
 
+SignalsBlocked::SignalsBlocked() {
+  sigset_t every{};
+  sigfillset(&every);
+  pthread_sigmask(SIG_BLOCK, &every, &before_);
+}
+
+SignalsBlocked::~SignalsBlocked() {
+  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+
 void ClearPendingSignal() {
-  signal_flags::pending_signal = 0;
+  signal_flags::pending_signal.store(0, std::memory_order_relaxed);
 }
 
 bool TakeWindowChange() {
@@ -175,7 +186,7 @@ int StatusForSignal(int signal_number) {
 // may need drawing again.
 InputWait WaitForInput(int descriptor, int timeout_ms) {
   const bool terminal_event = g_window_changed != 0 || g_suspend_requested != 0 || g_continued != 0;
-  if (signal_flags::pending_signal != 0 || terminal_event) return InputWait::kSignal;
+  if (PendingSignal() != 0 || terminal_event) return InputWait::kSignal;
   std::array<pollfd, 2> waits{};
   waits[0] = {descriptor, POLLIN, 0};
   waits[1] = {g_wake_read, POLLIN, 0};  // a negative descriptor is passed over by poll
@@ -208,7 +219,7 @@ bool WaitWatchingKeyboard(int descriptor, short events, int timeout_ms, Keyboard
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   bool watch_keyboard = keyboard != nullptr;
   for (;;) {
-    if (signal_flags::pending_signal != 0) return false;
+    if (PendingSignal() != 0) return false;
     int wait_ms = -1;
     if (timeout_ms >= 0) {
       const auto left =
@@ -229,7 +240,7 @@ bool WaitWatchingKeyboard(int descriptor, short events, int timeout_ms, Keyboard
     if (ready <= 0) continue;
     if (waits[1].revents != 0) DrainWakePipe();
     if (watch_keyboard && waits[2].revents != 0) watch_keyboard = keyboard->TakeKeys();
-    if (signal_flags::pending_signal != 0) return false;
+    if (PendingSignal() != 0) return false;
     if (waits[0].revents != 0) return true;
   }
 }
@@ -248,16 +259,6 @@ InputWait WaitForOutput(int descriptor, KeyboardWatch* keyboard) {
 
 void SleepUnlessSignalled(double seconds, KeyboardWatch* keyboard) {
   WaitWatchingKeyboard(-1, POLLIN, static_cast<int>(seconds * 1000), keyboard);
-}
-
-SignalsBlockedHere::SignalsBlockedHere() {
-  sigset_t all;
-  ::sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &before_);
-}
-
-SignalsBlockedHere::~SignalsBlockedHere() {
-  ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 }  // namespace recipesort

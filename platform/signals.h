@@ -4,10 +4,13 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <csignal>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 namespace recipesort {
 
@@ -25,8 +28,10 @@ std::span<const TerminationSignal> TerminationSignals();
 std::string SignalName(int signal_number);
 
 namespace signal_flags {
-// Set by the handler to the first termination signal; read through PendingSignal.
-extern volatile std::sig_atomic_t pending_signal;
+// Set by the handler to the first termination signal; read through PendingSignal, on the
+// converter threads too: an atomic, lock-free so that a handler may store it.
+extern std::atomic<int> pending_signal;
+static_assert(std::atomic<int>::is_always_lock_free);
 }  // namespace signal_flags
 
 // Installs handlers for every termination signal and the real-time signals (without SA_RESTART,
@@ -49,13 +54,35 @@ bool TakeContinued();
 // Stops the process group as SIGTSTP does by default; returns once it is continued.
 void StopThisProcess();
 
+// Blocks every signal on the calling thread while it lives, so that threads started meanwhile
+// inherit the mask and leave signals to the program's own thread, whose waits notice them; the
+// mask is put back after.
+class SignalsBlocked {
+ public:
+  SignalsBlocked();
+  ~SignalsBlocked();
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
 // The termination signal recorded so far, or 0. Inline: the file layer asks at every line read.
 inline int PendingSignal() {
-  return signal_flags::pending_signal;
+  return signal_flags::pending_signal.load(std::memory_order_relaxed);
 }
 
 // Records a signal as if it had arrived (Ctrl-C typed in raw mode takes this path).
 void RecordSignal(int signal_number);
+
+// Starts `body` on a thread of its own with every signal blocked, so that signals keep reaching
+// the main thread, whose handlers and waits notice them.
+template <typename Body>
+std::thread StartThreadWithoutSignals(Body&& body) {
+  const SignalsBlocked blocked;
+  return std::thread(std::forward<Body>(body));
+}
 
 // Forgets a recorded termination signal: a Ctrl-C that answered the last key wait, when nothing
 // was left to stop, and one that a test recorded on purpose.
@@ -118,18 +145,5 @@ InputWait WaitForOutput(int descriptor, KeyboardWatch* keyboard);
 
 // Sleeps for `seconds`, watching `keyboard`; a termination signal ends the sleep early.
 void SleepUnlessSignalled(double seconds, KeyboardWatch* keyboard);
-
-// Blocks every signal in the calling thread while it lives, so that threads started meanwhile
-// inherit the mask and leave signals to the program's own thread, whose waits notice them.
-class SignalsBlockedHere {
- public:
-  SignalsBlockedHere();
-  ~SignalsBlockedHere();
-  SignalsBlockedHere(const SignalsBlockedHere&) = delete;
-  SignalsBlockedHere& operator=(const SignalsBlockedHere&) = delete;
-
- private:
-  sigset_t before_{};
-};
 
 }  // namespace recipesort

@@ -166,6 +166,41 @@ std::string TornRecipes(int recipes) {
   return CrLfLines(lines);
 }
 
+// A run that fits on the disk as the sorting and conversion passes take it goes through, though
+// converting the sorted files as they are written would hold more at once: with the files of an
+// earlier run still there, the sorting pass has room for the new sorted files, and the conversion
+// pass for the new converted files, but not for both before the sorting pass ends. The early
+// conversions give their files up, and the run writes what a run with room writes.
+TEST(FullDisk, WhereOnlyTheEarlyConversionsWouldNotFitTheRunGoesThrough) {
+  constexpr int kCopies = 4000;  // every sorted file fills its output buffer a few times
+  const std::string capture = RepeatedEveryKindCapture(kCopies);
+  const auto reference = FilesOfNormalRun(capture, DefaultSettings());
+  const ScratchDirectory outside;
+  outside.WriteFile(kCaptureName, capture);
+  // The earlier run's files: its sorted files, and its converted files but MM2PLOUT, which this
+  // run then writes as a new file.
+  std::vector<std::string> earlier = SortedNames();
+  for (const std::string& name : ConvertedNames()) {
+    if (name != "MM2PLOUT") earlier.push_back(name);
+  }
+  const std::size_t sorted_pages = PagesOf(reference, SortedNames());
+  const std::size_t converted_pages = PagesOf(reference, ConvertedNames());
+  constexpr std::size_t kSlack = 16;
+  const std::size_t room = std::max(sorted_pages, converted_pages) + kSlack;
+  ASSERT_GT(sorted_pages + converted_pages, room) << "both passes' files would fit at once";
+  const ScratchDirectory directory;
+  const SmallDisk disk(directory.Path(), PagesOf(reference, earlier) + 1 + room);
+  if (!disk.Mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  directory.WriteFile("DELP.CFG", DefaultSettings());
+  for (const std::string& name : earlier) directory.WriteFile(name, reference.at(name));
+
+  const ProgramRun run = RunRecipesort(
+      directory, outside.Path() + "/" + std::string(kCaptureName) + "\n\n\n", kRunLimit);
+
+  EXPECT_EQ(run.exit_status, 0) << LastScreen(run.standard_output);
+  EXPECT_EQ(FilesLeft(directory), reference);
+}
+
 // The disk fills while recipes are set aside in REJECTS: REJECTS, and every other file, is as the
 // run found it.
 TEST(FullDisk, WhileRecipesAreSetAsideLeavesRejectsAsItWas) {

@@ -404,7 +404,13 @@ TEST(SignalDuringConversion, LeavesEveryConvertedFileAsItWas) {
 
   LiveProgram program(RECIPESORT_BINARY, directory.Path());
   const WrittenFiles records(directory, {NewFileOf("OT2PLOUT")});
-  program.Write("CAPTURE.TXT\nx");
+  program.Write("CAPTURE.TXT\n");
+  // OTHER written again at the summary: the conversion pass converts it record by record (its
+  // early conversion, of the file as the sorting pass wrote it, is not taken), so that the signal
+  // comes while OT2PLOUT is being written.
+  ASSERT_TRUE(program.WaitForOutput("Press ANY key to begin conversion", kRunLimit));
+  directory.WriteFile("OTHER", directory.ReadFile("OTHER"));
+  program.Write("x");
   EXPECT_TRUE(records.WaitUntilTheyHold(1, program)) << "OT2PLOUT was never written";
   program.Signal(SIGTERM);
   EXPECT_EQ(program.Wait(kRunLimit), 143) << program.Errors();

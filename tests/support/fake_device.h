@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,14 @@ class FakeDevice final : public Device {
   // After each non-urgent present, this many routine presents are passed over, as a device that
   // draws now and then asks (Device::PassOverRoutinePresents).
   std::int64_t routine_presents_to_pass_over = 0;
+  // Called at every key wait with its number (from 1) before it is answered, and at every
+  // present with the count of presents so far: a test changes files there, or records a signal.
+  std::function<void(int)> at_key_wait;
+  std::function<void(int)> at_present;
 
   void Present(const Screen& screen, bool urgent) override {
     ++presents;
+    if (at_present) at_present(presents);
     if (urgent) {
       ++urgent_presents;
       Keep(screen);
@@ -52,6 +58,7 @@ class FakeDevice final : public Device {
   void WaitForKey(const Screen& screen) override {
     ++key_waits;
     Keep(screen);
+    if (at_key_wait) at_key_wait(key_waits);
     if (signal_at_key_wait != 0 && key_waits >= signal_at_key_wait) {
       RecordSignal(signal_during_key_wait);
     }

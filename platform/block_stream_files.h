@@ -1,0 +1,69 @@
+// The files of a thread that reads a stream of handed-over blocks (block_hand_over.h) as if it
+// were a regular file: the stream's name opens it, its reads wait for the blocks and end where
+// the stream ends, so that the channel table reads it by the very rules of a file on disk. Every
+// other call goes to the system's files, which must be regular: nothing on this thread waits for
+// a FIFO or a device.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/block_hand_over.h"
+#include "platform/file_system.h"
+
+namespace recipesort {
+
+class BlockStreamFiles final : public FileSystem {
+ public:
+  BlockStreamFiles(BlockHandOver& hand_over, std::size_t stream, std::string name,
+                   FileSystem& system = SystemFiles())
+      : hand_over_(hand_over), stream_(stream), name_(std::move(name)), system_(system) {}
+
+  int Open(const std::string& path, int flags, mode_t mode) override;
+  int Close(int descriptor) override;
+  int Status(const std::string& path, struct stat& info) override;
+  int LinkStatus(const std::string& path, struct stat& info) override;
+  int DescriptorStatus(int descriptor, struct stat& info) override;
+  // A read of the stream that fails (the stream was given up) fails with ECANCELED.
+  ssize_t Read(int descriptor, char* bytes, std::size_t size) override;
+  ssize_t ReadAt(int descriptor, char* bytes, std::size_t size, off_t offset) override;
+  int WriteAll(int descriptor, std::string_view bytes, KeyboardWatch* keyboard) override {
+    return system_.WriteAll(descriptor, bytes, keyboard);
+  }
+  ssize_t CopyRange(int from, off_t& from_offset, int to, std::size_t size) override {
+    return system_.CopyRange(from, from_offset, to, size);
+  }
+  int Truncate(int descriptor, off_t length) override {
+    return system_.Truncate(descriptor, length);
+  }
+  off_t Seek(int descriptor, off_t offset, int whence) override {
+    return system_.Seek(descriptor, offset, whence);
+  }
+  int Unlink(const std::string& path) override { return system_.Unlink(path); }
+  int Rename(const std::string& from, const std::string& to) override {
+    return system_.Rename(from, to);
+  }
+  int Sync(int descriptor) override { return system_.Sync(descriptor); }
+  int SyncDirectory(const std::string& directory) override {
+    return system_.SyncDirectory(directory);
+  }
+  std::optional<std::vector<DirectoryEntry>> Entries(const std::string& directory) override {
+    return system_.Entries(directory);
+  }
+  std::optional<std::string> CurrentDirectory() override { return system_.CurrentDirectory(); }
+  int FileSystemStatus(const std::string& path, struct statvfs& info) override {
+    return system_.FileSystemStatus(path, info);
+  }
+
+ private:
+  // The stream as fstat and stat give it: a regular file, larger than any buffer.
+  static void DescribeStream(struct stat& info);
+
+  BlockHandOver& hand_over_;
+  const std::size_t stream_;
+  const std::string name_;
+  FileSystem& system_;
+  bool open_ = false;
+};
+
+}  // namespace recipesort
