@@ -1,14 +1,13 @@
 // The notes of the sorting pass, in unnamed temporary files.
 #include "app/origin_files.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 
 #include "platform/failure.h"
+#include "platform/unnamed_file.h"
 #include "platform/write_all.h"
 
 namespace recipesort {
@@ -16,21 +15,11 @@ namespace {
 
 constexpr std::string_view kFilesDirectory = ".";
 
-// An unnamed file, or where the file system cannot make one, a named file removed at once.
-int CreateUnnamedFile() {
-  const int fd = open(std::string(kFilesDirectory).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-  std::string name = std::string(kFilesDirectory) + "/.recipesort-notes-XXXXXX";
-  const int named = mkostemp(name.data(), O_CLOEXEC);
-  if (named >= 0) unlink(name.c_str());
-  return named;
-}
-
 }  // namespace
 
 OriginFiles::OriginFiles(Console& console) : console_(console) {
   for (NoteFile& notes : files_) {
-    notes.fd = CreateUnnamedFile();
+    notes.fd = CreateUnnamedFile(kFilesDirectory);
     if (notes.fd < 0) Fail(errno);
   }
 }

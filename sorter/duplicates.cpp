@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/line_block.h"
 #include "common/text.h"
+#include "sorter/spilled_runs.h"
 
 namespace recipesort {
 namespace {
@@ -137,6 +139,52 @@ std::size_t BlanksBegin(std::string_view lines, std::size_t first, std::size_t e
   return end;
 }
 
+// Writes DUPLICATES copy by copy, the groups one after another, and counts them; the file is
+// opened at the first copy. A group goes out as one piece, or in pieces of about kPieceBytes
+// when it is longer, so that a group of any size costs no memory of its size.
+class GroupListing {
+ public:
+  GroupListing(ChannelTable& files, Channel channel, std::string_view name,
+               const Captures& captures)
+      : files_(files), channel_(channel), name_(name), captures_(captures) {}
+
+  void Copy(bool first_of_group, std::int64_t capture, std::int64_t line_no) {
+    if (first_of_group) {
+      EndGroup();
+      if (figures_.groups == 0) files_.OpenForWriting(channel_, name_);
+      ++figures_.groups;
+    } else if (piece_.Text().size() >= kPieceBytes) {
+      files_.WriteLines(channel_, piece_.Text());
+      piece_.Clear();
+    }
+    piece_.Store(PlaceText({captures_[static_cast<std::size_t>(capture)].name, line_no}));
+    ++figures_.copies;
+  }
+
+  DuplicateFigures Finish() {
+    EndGroup();
+    return figures_;
+  }
+
+ private:
+  static constexpr std::size_t kPieceBytes = std::size_t{64} * 1024;
+
+  // The empty line after a group, and the group's last piece.
+  void EndGroup() {
+    if (figures_.groups == 0) return;
+    piece_.Store("");
+    files_.WriteLines(channel_, piece_.Text());
+    piece_.Clear();
+  }
+
+  ChannelTable& files_;
+  Channel channel_;
+  std::string_view name_;
+  const Captures& captures_;
+  LineBlock piece_;
+  DuplicateFigures figures_;
+};
+
 }  // namespace
 
 std::uint64_t RecipeHash(std::string_view lines) {
@@ -171,8 +219,47 @@ Duplicates::Place Duplicates::Unpacked(std::uint64_t place) const {
           static_cast<std::int64_t>(place & kLineMask)};
 }
 
+class Duplicates::SpilledSort : public SpillingSort<Spilled, SpilledOrder> {
+ public:
+  using SpillingSort::SpillingSort;
+};
+
+bool Duplicates::SpilledOrder::operator()(const Spilled& left, const Spilled& right) const {
+  if (left.hash != right.hash) return left.hash < right.hash;
+  return Place{left.capture, left.line_no} < Place{right.capture, right.line_no};
+}
+
+bool Duplicates::CopyOrder::operator()(const Copy& left, const Copy& right) const {
+  return left.first == right.first ? left.place < right.place : left.first < right.first;
+}
+
+Duplicates::Duplicates(ChannelTable* files, std::size_t in_memory)
+    : files_(files), in_memory_(in_memory) {}
+
+Duplicates::~Duplicates() = default;
+
+void Duplicates::NoteSpilled(std::uint64_t hash, std::int64_t capture, std::int64_t line_no) {
+  if (spilled_ == nullptr) {
+    run_file_ = RunFile::Create(*files_);
+    if (run_file_ == nullptr) {
+      files_ = nullptr;
+      seen_.push_back({hash, PlaceOf(capture, line_no)});
+      return;
+    }
+    spilled_ = std::make_unique<SpilledSort>(*run_file_, in_memory_, SpilledOrder{});
+    for (const Seen& seen : seen_) {
+      const Place place = Unpacked(seen.place);
+      spilled_->Add({seen.hash, place.capture, place.line_no});
+    }
+    seen_ = {};
+    wide_places_ = {};
+  }
+  spilled_->Add({hash, capture, line_no});
+}
+
 DuplicateFigures Duplicates::Write(ChannelTable& files, Channel channel, std::string_view name,
                                    const Captures& captures) {
+  if (spilled_ != nullptr) return WriteSpilled(files, channel, name, captures);
   const auto read_before = [this](const Seen& left, const Seen& right) {
     return Unpacked(left.place) < Unpacked(right.place);
   };
@@ -191,27 +278,46 @@ DuplicateFigures Duplicates::Write(ChannelTable& files, Channel channel, std::st
     if (end - first > 1) groups.push_back({first, end});
     first = end;
   }
-  DuplicateFigures figures;
-  if (groups.empty()) return figures;
   std::sort(groups.begin(), groups.end(),
             [this, &read_before](const Group& left, const Group& right) {
               return read_before(seen_[left.first], seen_[right.first]);
             });
-  files.OpenForWriting(channel, name);
-  LineBlock piece;
+  GroupListing listing(files, channel, name, captures);
   for (const Group& group : groups) {
-    piece.Clear();
     for (std::size_t index = group.first; index < group.end; ++index) {
       const Place place = Unpacked(seen_[index].place);
-      piece.Store(
-          PlaceText({captures[static_cast<std::size_t>(place.capture)].name, place.line_no}));
+      listing.Copy(index == group.first, place.capture, place.line_no);
     }
-    piece.Store("");
-    files.WriteLines(channel, piece.Text());
-    ++figures.groups;
-    figures.copies += static_cast<std::int64_t>(group.end - group.first);
   }
-  return figures;
+  return listing.Finish();
+}
+
+// The recipes come back from the disk in the order (hash, place): each run of one hash with two
+// recipes or more is a group, led by its first copy. Each copy of a group, with the group's
+// first copy beside it, goes to a second sort, which gives the copies in the order of their
+// groups' first copies, each group's in the order read: the order of DUPLICATES.
+DuplicateFigures Duplicates::WriteSpilled(ChannelTable& files, Channel channel,
+                                          std::string_view name, const Captures& captures) {
+  SpillingSort<Copy, CopyOrder> copies(*run_file_, in_memory_, CopyOrder{});
+  std::optional<Spilled> leader;  // the first recipe of the present hash
+  bool grouped = false;           // whether the leader's group has been begun
+  spilled_->TakeInOrder([&](const Spilled& recipe) {
+    if (!leader || leader->hash != recipe.hash) {
+      leader = recipe;
+      grouped = false;
+      return;
+    }
+    const Place first{leader->capture, leader->line_no};
+    if (!grouped) copies.Add({first, first});
+    grouped = true;
+    copies.Add({first, {recipe.capture, recipe.line_no}});
+  });
+  spilled_.reset();
+  GroupListing listing(files, channel, name, captures);
+  copies.TakeInOrder([&listing](const Copy& copy) {
+    listing.Copy(copy.place == copy.first, copy.place.capture, copy.place.line_no);
+  });
+  return listing.Finish();
 }
 
 }  // namespace recipesort

@@ -146,14 +146,15 @@ void ShowLabels(Console& console) {
 // capture cycle and REJECTS, with the options and the case style that they share.
 struct SortingParts {
   SortingParts(Console& pass_console, bool keep_going_on, const CaseStyle& style, bool many,
-               SortedRecipeLog* log)
+               SortedRecipeLog* log, std::size_t copies_in_memory = kDuplicatesInMemory)
       : console(pass_console),
         keep_going(keep_going_on),
         case_style(style),
         input(console, keep_going),
         progress(console),
         cycle(console, input, progress, keep_going, log),
-        rejects(console, many) {
+        rejects(console, many),
+        duplicates(&console.Files(), copies_in_memory) {
     if (many) cycle.NoteCopiesIn(duplicates);
   }
 
@@ -430,7 +431,8 @@ SortingOutcome SortCollection(Console& console, const SortingOptions& options,
   console.ClearScreen();
   OpenFilesAmong(console, captures, options.keep_going);
   ShowLabels(console);
-  SortingParts parts(console, options.keep_going, ReadSettings(console.Files()), true, log);
+  SortingParts parts(console, options.keep_going, ReadSettings(console.Files()), true, log,
+                     options.duplicates_in_memory);
   const CollectionFigures read = SortCaptures(parts, captures);
   const DuplicateFigures copies =
       parts.duplicates.Write(console.Files(), kDuplicatesChannel, kDuplicatesFile, captures);

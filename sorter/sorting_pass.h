@@ -10,6 +10,7 @@
 #include "common/finished_record.h"
 #include "console/console.h"
 #include "platform/capture_list.h"
+#include "sorter/duplicates.h"
 
 namespace recipesort {
 
@@ -23,6 +24,9 @@ struct SortingOptions {
   // pass (capture_name is not used then). Messages name FILE:LINE, the screen shows which
   // capture is read, and the copies among the recipes are listed in DUPLICATES.
   Captures captures;
+  // The recipes of a collection whose copies are looked for in memory, at most; the others are
+  // sorted in a scratch file.
+  std::size_t duplicates_in_memory = kDuplicatesInMemory;
 };
 
 // What the conversion pass needs to know of the sorting pass.

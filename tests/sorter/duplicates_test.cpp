@@ -1,11 +1,14 @@
 // Telling copies: which recipe texts count as the same (blanks at the ends of lines left out,
 // nothing else), and the file DUPLICATES, its groups in the order read with every place, a line
-// number too large to pack among them.
+// number too large to pack among them; the same file when the recipes are sorted on disk.
 #include "sorter/duplicates.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,97 @@ TEST(DuplicatesTest, GroupsListEveryPlaceInTheOrderRead) {
   EXPECT_EQ(scratch.ReadFile("DUPLICATES"),
             "A.TXT:10\r\ndir/B.TXT:" + std::to_string(kFarLine) +
                 "\r\n\r\nA.TXT:20\r\ndir/B.TXT:5\r\nC.TXT:1\r\n\r\n");
+}
+
+// A recipe noted: its text and its place.
+struct Noted {
+  std::string text;
+  std::int64_t capture;
+  std::int64_t line_no;
+};
+
+// What a table wrote: DUPLICATES (none when it was not written), the figures, and every file
+// left in the directory.
+struct Listed {
+  std::optional<std::string> file;
+  DuplicateFigures figures;
+  std::vector<std::string> left_in_directory;
+};
+
+const Captures kFourCaptures = {{"A.TXT"}, {"dir/B.TXT"}, {"C.TXT"}, {"D.TXT"}};
+
+// The table of `notes` written: in memory without a bound, else with at most `in_memory`
+// recipes in memory and the rest sorted on disk.
+Listed ListCopies(const std::vector<Noted>& notes, std::optional<std::size_t> in_memory) {
+  const ScratchDirectory scratch(ScratchDirectory::Current::kYes);
+  FakeDevice device;
+  Console console(device);
+  Listed listed;
+  {
+    Duplicates duplicates = in_memory ? Duplicates(&console.Files(), *in_memory) : Duplicates();
+    for (const Noted& note : notes) duplicates.Note(note.text, note.capture, note.line_no);
+    listed.figures =
+        duplicates.Write(console.Files(), kDuplicatesChannel, kDuplicatesFile, kFourCaptures);
+  }
+  console.Files().CommitOutputs();
+  if (scratch.Exists("DUPLICATES")) listed.file = scratch.ReadFile("DUPLICATES");
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.Path()))
+    listed.left_in_directory.push_back(entry.path().filename().string());
+  return listed;
+}
+
+// `count` recipes read in order over the four captures, the n-th with the text numbered
+// `text_of(n)` at the line `line_of(n)`.
+std::vector<Noted> Generated(int count, const std::function<int(int)>& text_of,
+                             const std::function<std::int64_t(int)>& line_of) {
+  std::vector<Noted> notes;
+  for (int n = 0; n < count; ++n) {
+    const std::int64_t capture = std::int64_t{n} * 4 / count;
+    notes.push_back({"recipe " + std::to_string(text_of(n)) + "\r\n", capture, line_of(n)});
+  }
+  return notes;
+}
+
+// The recipes sorted on disk, past a bound of one recipe in memory and more, give DUPLICATES
+// and the figures byte for byte as in memory. A bound of one makes a run of every recipe, and
+// more than sixteen runs are merged in rounds.
+TEST(DuplicatesTest, SortedOnDiskAsInMemory) {
+  constexpr std::int64_t kFarLine = std::int64_t{1} << 41;  // past what a packed place holds
+  const auto every_line = [](int n) { return std::int64_t{10} * n + 1; };
+  const auto own_text = [](int n) { return n; };
+  struct Case {
+    const char* what;
+    int count;
+    std::function<int(int)> text_of;
+    std::function<std::int64_t(int)> line_of;
+    std::int64_t groups;
+    std::int64_t copies;
+  };
+  const Case cases[] = {
+      {"no recipe twice", 60, own_text, every_line, 0, 0},
+      {"every recipe twice", 80, [](int n) { return n % 40; }, every_line, 40, 80},
+      {"groups spanning every run", 150, [](int n) { return n % 7; }, every_line, 7, 150},
+      {"one recipe in many runs among others", 120,
+       [](int n) { return n % 5 == 0 ? -1 : n; }, every_line, 1, 24},
+      {"places too wide to pack", 90, [](int n) { return n % 9; },
+       [](int n) { return n < 45 ? std::int64_t{n} + 1 : kFarLine + n; }, 9, 90},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const std::vector<Noted> notes = Generated(test.count, test.text_of, test.line_of);
+    const Listed in_memory = ListCopies(notes, std::nullopt);
+    EXPECT_EQ(in_memory.figures.groups, test.groups);
+    EXPECT_EQ(in_memory.figures.copies, test.copies);
+    EXPECT_EQ(in_memory.file.has_value(), test.groups > 0);
+    for (const std::size_t bound : std::vector<std::size_t>{1, 2, 3, 5, 16, 1000}) {
+      SCOPED_TRACE("at most " + std::to_string(bound) + " in memory");
+      const Listed on_disk = ListCopies(notes, bound);
+      EXPECT_EQ(on_disk.file, in_memory.file);
+      EXPECT_EQ(on_disk.figures.groups, test.groups);
+      EXPECT_EQ(on_disk.figures.copies, test.copies);
+      EXPECT_EQ(on_disk.left_in_directory, in_memory.left_in_directory);
+    }
+  }
 }
 
 }  // namespace
