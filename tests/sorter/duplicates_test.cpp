@@ -146,8 +146,8 @@ TEST(DuplicatesTest, SortedOnDiskAsInMemory) {
       {"no recipe twice", 60, own_text, every_line, 0, 0},
       {"every recipe twice", 80, [](int n) { return n % 40; }, every_line, 40, 80},
       {"groups spanning every run", 150, [](int n) { return n % 7; }, every_line, 7, 150},
-      {"one recipe in many runs among others", 120,
-       [](int n) { return n % 5 == 0 ? -1 : n; }, every_line, 1, 24},
+      {"one recipe in many runs among others", 120, [](int n) { return n % 5 == 0 ? -1 : n; },
+       every_line, 1, 24},
       {"places too wide to pack", 90, [](int n) { return n % 9; },
        [](int n) { return n < 45 ? std::int64_t{n} + 1 : kFarLine + n; }, 9, 90},
   };
