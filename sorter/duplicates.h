@@ -29,8 +29,8 @@ struct DuplicateFigures {
   std::int64_t copies = 0;  // the recipes in those groups, every copy counted
 };
 
-// The recipes a table holds in memory, at most, when it can spill the others: 256 KiB of them.
-inline constexpr std::size_t kDuplicatesInMemory = 16384;
+// The recipes a table holds in memory, at most, when it can spill the others: 64 KiB of them.
+inline constexpr std::size_t kDuplicatesInMemory = 4096;
 
 class RunFile;
 
