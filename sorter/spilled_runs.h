@@ -53,8 +53,6 @@ class RunFile {
 // Writes one run, through a buffer of `buffered` records.
 template <typename Record>
 class RunWriter {
-  static_assert(std::is_trivially_copyable_v<Record>);
-
  public:
   RunWriter(RunFile& file, std::size_t buffered) : file_(file), start_(file.End()) {
     buffer_.reserve(buffered);
@@ -84,6 +82,8 @@ class RunWriter {
 // Reads one run back, through a buffer of `buffered` records.
 template <typename Record>
 class RunReader {
+  static_assert(std::is_trivially_copyable_v<Record>);
+
  public:
   RunReader(RunFile& file, RunFile::Run run, std::size_t buffered)
       : file_(&file), run_(run), buffer_(std::min(buffered, run.records)) {
@@ -118,11 +118,13 @@ inline constexpr std::size_t kMergedAtOnce = 16;
 
 // Hands `take` every record of `runs` in the order `less`, each run sorted so. Runs past
 // kMergedAtOnce are first merged, kMergedAtOnce at a time, into longer runs at the file's end,
-// until that many are left. Each run read holds `buffered` records.
+// until that many are left. The runs merged at once hold `held` records between them, and the
+// run written `held` / kMergedAtOnce.
 template <typename Record, typename Less, typename Take>
-void MergeRuns(RunFile& file, std::vector<RunFile::Run> runs, std::size_t buffered, Less less,
+void MergeRuns(RunFile& file, std::vector<RunFile::Run> runs, std::size_t held, Less less,
                Take take) {
-  const auto merge = [&file, buffered, &less](std::span<const RunFile::Run> some, auto&& give) {
+  const auto merge = [&file, held, &less](std::span<const RunFile::Run> some, auto&& give) {
+    const std::size_t buffered = std::max<std::size_t>(held / some.size(), 1);
     std::vector<RunReader<Record>> readers;
     readers.reserve(some.size());
     for (const RunFile::Run& run : some) readers.emplace_back(file, run, buffered);
@@ -147,7 +149,7 @@ void MergeRuns(RunFile& file, std::vector<RunFile::Run> runs, std::size_t buffer
     for (std::size_t first = 0; first < runs.size(); first += kMergedAtOnce) {
       const std::span<const RunFile::Run> some =
           std::span(runs).subspan(first, std::min(kMergedAtOnce, runs.size() - first));
-      RunWriter<Record> writer(file, buffered);
+      RunWriter<Record> writer(file, std::max<std::size_t>(held / kMergedAtOnce, 1));
       merge(some, [&writer](const Record& record) { writer.Add(record); });
       longer.push_back(writer.Finish());
     }
@@ -160,6 +162,8 @@ void MergeRuns(RunFile& file, std::vector<RunFile::Run> runs, std::size_t buffer
 // sorted and spilled as a run to `file`, and the runs are merged when the records are taken.
 template <typename Record, typename Less>
 class SpillingSort {
+  static_assert(std::is_trivially_copyable_v<Record>);
+
  public:
   SpillingSort(RunFile& file, std::size_t held, Less less)
       : file_(file), held_most_(std::max<std::size_t>(held, 1)), less_(less) {}
@@ -180,22 +184,17 @@ class SpillingSort {
     }
     if (!held_.empty()) Spill();
     held_ = {};
-    MergeRuns<Record>(file_, std::move(runs_), MergeBuffer(held_most_), less_, take);
+    MergeRuns<Record>(file_, std::move(runs_), held_most_, less_, take);
     runs_.clear();
   }
 
-  // The records each run read holds while runs are merged: the runs merged at once then hold
-  // no more than the records held in memory before.
-  static std::size_t MergeBuffer(std::size_t held) {
-    return std::max<std::size_t>(held / kMergedAtOnce, 1);
-  }
-
  private:
+  // The records held, sorted, as a run: written in one piece.
   void Spill() {
     std::sort(held_.begin(), held_.end(), less_);
-    RunWriter<Record> writer(file_, MergeBuffer(held_most_));
-    for (const Record& record : held_) writer.Add(record);
-    runs_.push_back(writer.Finish());
+    const RunFile::Run run{file_.End(), held_.size()};
+    file_.Append({reinterpret_cast<const char*>(held_.data()), held_.size() * sizeof(Record)});
+    runs_.push_back(run);
     held_.clear();
   }
 
