@@ -4,7 +4,10 @@
 #include "sorter/duplicates.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,6 +18,7 @@
 #include "common/recipe_files.h"
 #include "console/console.h"
 #include "platform/capture_list.h"
+#include "platform/ending.h"
 #include "tests/support/fake_device.h"
 #include "tests/support/scratch_directory.h"
 
@@ -167,6 +171,36 @@ TEST(DuplicatesTest, SortedOnDiskAsInMemory) {
       EXPECT_EQ(on_disk.left_in_directory, in_memory.left_in_directory);
     }
   }
+}
+
+// The scratch file fails as any output does: past a file-size limit (ulimit -f, whose signal
+// the program ignores) the first spill ends the run with status 255, the failure noted for the
+// directory that the file lies in.
+TEST(DuplicatesTest, AScratchFileThatCannotBeWrittenEndsTheRun) {
+  constexpr std::size_t kInMemory = 100;  // a spill of 2,400 bytes
+  const ScratchDirectory scratch(ScratchDirectory::Current::kYes);
+  FakeDevice device;
+  Console console(device);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const rlimit small{1024, before.rlim_max};
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int status = -1;
+  std::size_t noted = 0;
+  try {
+    Duplicates duplicates(&console.Files(), kInMemory);
+    for (; noted <= kInMemory; ++noted)
+      duplicates.Note("recipe " + std::to_string(noted), 0, static_cast<std::int64_t>(noted));
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_EQ(status, kExitFatal);
+  EXPECT_EQ(noted, kInMemory);
+  EXPECT_EQ(console.Files().LastFailureCause().error_number, EFBIG);
+  EXPECT_EQ(console.Files().LastFailureCause().file, ".");
 }
 
 }  // namespace
