@@ -3,18 +3,17 @@
 // what the conversion pass asks of them.
 #include "convert/early_conversions.h"
 
+#include <fcntl.h>
+
 #include <utility>
 
 #include "platform/block_stream_files.h"
 #include "platform/ending.h"
+#include "platform/pending_outputs.h"
 #include "platform/signals.h"
 
 namespace recipesort {
 namespace {
-
-// Blocks on their way to the threads, at most: with the sorted files' own buffers, the pass
-// holds 16 buffers of a quarter of a megabyte however large the capture is.
-constexpr std::size_t kBlocksOnTheWay = 8;
 
 // Ends an early conversion: thrown by the ending of a converter thread, caught by the thread.
 struct EarlyConversionGivenUp {};
@@ -35,6 +34,10 @@ ConverterResult (*ConverterOf(SortedFile file))(ConverterHost&) {
   return nullptr;
 }
 
+bool SameIdentity(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 bool SameFile(const struct stat& one, const struct stat& other) {
   return one.st_dev == other.st_dev && one.st_ino == other.st_ino && one.st_size == other.st_size &&
          one.st_mtim.tv_sec == other.st_mtim.tv_sec && one.st_mtim.tv_nsec == other.st_mtim.tv_nsec;
@@ -43,9 +46,7 @@ bool SameFile(const struct stat& one, const struct stat& other) {
 }  // namespace
 
 EarlyConversions::EarlyConversions(ChannelTable& files, FileSystem& thread_files)
-    : files_(files),
-      thread_files_(thread_files),
-      hand_over_(kDefaultWriteBufferSize, kBlocksOnTheWay) {
+    : files_(files), thread_files_(thread_files) {
   for (std::size_t index = 0; index < slots_.size(); ++index) {
     slots_[index].owner = this;
     slots_[index].file = kSortBins[index].file;
@@ -87,8 +88,9 @@ std::optional<EarlyConversions::Output> EarlyConversions::Take(SortedFile file,
                                                                const struct stat& sorted) {
   Slot& slot = SlotOf(file);
   Join(slot);
+  // The thread read back the very file that the sorting pass wrote and the conversion pass opens.
   if (!slot.result || !slot.written || slot.result->style != style ||
-      !SameFile(*slot.written, sorted)) {
+      !SameIdentity(slot.source_info, *slot.written) || !SameFile(*slot.written, sorted)) {
     RemoveFileOf(slot);
     return std::nullopt;
   }
@@ -114,6 +116,7 @@ void EarlyConversions::GiveUpAll() noexcept {
 
 void EarlyConversions::Join(Slot& slot) noexcept {
   if (slot.thread.joinable()) slot.thread.join();
+  if (slot.source >= 0) thread_files_.Close(std::exchange(slot.source, -1));
 }
 
 void EarlyConversions::RemoveFileOf(Slot& slot) noexcept {
@@ -128,7 +131,7 @@ void EarlyConversions::Slot::Written(std::string_view bytes, bool last) {
   if (stage == Stage::kWaiting) stage = !last && Start() ? Stage::kHanding : Stage::kStopped;
   if (stage != Stage::kHanding) return;
   try {
-    if (owner->hand_over_.Hand(static_cast<std::size_t>(file), bytes)) return;
+    if (owner->hand_over_.Hand(static_cast<std::size_t>(file), bytes.size())) return;
   } catch (...) {
     // Memory for the block ran out: only this early conversion is given up.
   }
@@ -152,10 +155,17 @@ void EarlyConversions::Slot::StopHanding() {
 
 bool EarlyConversions::Slot::Start() {
   if (owner->given_up_) return false;
+  FileSystem& system = owner->thread_files_;
   try {
-    thread = StartThreadWithoutSignals([this] { Convert(); });
+    source = system.Open(NewFileNameFor(BinOf(file).name), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (source >= 0 && system.DescriptorStatus(source, source_info) == 0)
+      thread = StartThreadWithoutSignals([this] { Convert(); });
   } catch (...) {
-    return false;  // no thread, or no memory for one
+    // No thread, or no memory for one.
+  }
+  if (!thread.joinable()) {
+    if (source >= 0) system.Close(std::exchange(source, -1));
+    return false;
   }
   started = true;
   return true;
@@ -166,7 +176,8 @@ void EarlyConversions::Slot::Convert() noexcept {
   try {
     ThreadEnding ending;
     const SortBin& bin = BinOf(file);
-    BlockStreamFiles system(owner->hand_over_, stream, std::string(bin.name), owner->thread_files_);
+    BlockStreamFiles system(owner->hand_over_, stream, std::string(bin.name), source,
+                            owner->thread_files_);
     ChannelTable table(ending, kDefaultReadBufferSize, kDefaultWriteBufferSize, system);
     ConverterHost host{table, nullptr, nullptr, nullptr, nullptr, bin.early_file};
     const ConverterResult converted = ConverterOf(file)(host);

@@ -5,6 +5,8 @@
 // other case it converts as it always did. Nothing an early conversion meets (a failure, a
 // signal, memory running out, a full disk) is more than a reason to give it up. Measured on a
 // 50 MB archive: the conversion pass takes 3.5 ms instead of 35 ms, the sorting pass 3 ms more.
+// The thread reads the blocks back from the sorted file as the sorting pass writes it, through
+// a descriptor of its own that the tap opens on the file's first block.
 #pragma once
 
 #include <sys/stat.h>
@@ -63,7 +65,7 @@ class EarlyConversions final : public OutputTaps {
     void Written(std::string_view bytes, bool last) override;
     void Ended(const struct stat& written) override;
     void Abandoned() override;
-    // Starts the thread; false when it could not be started.
+    // Opens the sorted file for reading back and starts the thread; false when either failed.
     bool Start();
     // Nothing more is handed over: the thread's reads fail, and it gives up.
     void StopHanding();
@@ -81,12 +83,16 @@ class EarlyConversions final : public OutputTaps {
     Stage stage = Stage::kUntapped;
     bool started = false;  // a thread ran, and may have left a file
     std::thread thread;
+    // The sorted file, open for the thread to read back; -1 when not open.
+    int source = -1;
+    struct stat source_info {};
     // Written on the thread, read after the join.
     std::optional<ConverterResult> result;
     // The sorted file as the sorting pass closed it.
     std::optional<struct stat> written;
   };
   Slot& SlotOf(SortedFile file) { return slots_[static_cast<std::size_t>(file)]; }
+  // Joins the slot's thread and closes the descriptor it read from.
   void Join(Slot& slot) noexcept;
   void RemoveFileOf(Slot& slot) noexcept;
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -31,6 +32,7 @@ int BlockStreamFiles::Open(const std::string& path, int flags, mode_t mode) {
       return -1;
     }
     open_ = true;
+    read_end_ = 0;
     return kStreamDescriptor;
   }
   const int descriptor = system_.Open(path, flags, mode);
@@ -70,8 +72,16 @@ int BlockStreamFiles::DescriptorStatus(int descriptor, struct stat& info) {
 
 ssize_t BlockStreamFiles::Read(int descriptor, char* bytes, std::size_t size) {
   if (descriptor != kStreamDescriptor) return system_.Read(descriptor, bytes, size);
-  const ssize_t got = hand_over_.Read(stream_, bytes, size);
-  if (got < 0) errno = ECANCELED;
+  const off_t handed = hand_over_.Await(stream_, read_end_);
+  if (handed <= 0) {
+    if (handed < 0) errno = ECANCELED;
+    return handed < 0 ? -1 : 0;
+  }
+  const auto wanted = static_cast<std::size_t>(std::min(static_cast<off_t>(size), handed));
+  const ssize_t got = system_.ReadAt(source_, bytes, wanted, read_end_);
+  if (got == 0) errno = EIO;
+  if (got <= 0) return -1;
+  read_end_ += got;
   return got;
 }
 

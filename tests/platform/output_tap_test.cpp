@@ -127,55 +127,59 @@ TEST_F(OutputTapTest, HearsThatAbandonedOutputsAreAbandoned) {
 // ---------------------------------------------------------------------------------------------
 // The hand-over between threads
 
-// Everything left on `stream`, read `size` bytes at a time; none when a read fails.
-std::optional<std::string> ReadAll(BlockHandOver& hand_over, std::size_t stream, std::size_t size) {
-  std::string bytes;
-  std::string piece(size, '\0');
+// The sizes that `stream` hands over, as a reader that waits for each takes them, until its
+// end; none when a wait fails.
+std::optional<std::vector<off_t>> AwaitAll(BlockHandOver& hand_over, std::size_t stream) {
+  std::vector<off_t> taken;
+  off_t offset = 0;
   for (;;) {
-    const ssize_t got = hand_over.Read(stream, piece.data(), piece.size());
-    if (got < 0) return std::nullopt;
-    if (got == 0) return bytes;
-    bytes.append(piece.data(), static_cast<std::size_t>(got));
+    const off_t handed = hand_over.Await(stream, offset);
+    if (handed < 0) return std::nullopt;
+    if (handed == 0) return taken;
+    taken.push_back(handed);
+    offset += handed;
   }
 }
 
-TEST(BlockHandOverTest, HandsBlocksOverInOrderWithinItsBound) {
-  constexpr std::size_t kBuffer = 16;
-  BlockHandOver hand_over(kBuffer, 2);
-  // More blocks than the bound: the writer goes on as the reader gives buffers back. The last
-  // piece is larger than the pool's buffers.
-  std::thread writer([&] {
-    for (int block = 0; block < 6; ++block) {
-      ASSERT_TRUE(hand_over.Hand(3, "block " + std::to_string(block) + ";"));
-    }
-    ASSERT_TRUE(hand_over.Hand(3, "a piece longer than a buffer;"));
-    hand_over.End(3);
-  });
-  const std::optional<std::string> read = ReadAll(hand_over, 3, 5);
-  writer.join();
-  EXPECT_EQ(read, "block 0;block 1;block 2;block 3;block 4;block 5;a piece longer than a buffer;");
+TEST(BlockHandOverTest, TellsHowFarTheFileIsHandedOverUntilItsEnd) {
+  BlockHandOver hand_over;
+  ASSERT_TRUE(hand_over.Hand(3, 5));
+  ASSERT_TRUE(hand_over.Hand(3, 7));
+  EXPECT_EQ(hand_over.Await(3, 0), 12);
+  EXPECT_EQ(hand_over.Await(3, 10), 2);
+  // The reader waits for what is handed over next, and for the end.
+  std::optional<std::vector<off_t>> taken;
+  std::thread reader([&] { taken = AwaitAll(hand_over, 4); });
+  for (const std::size_t size : {3U, 4U, 5U}) ASSERT_TRUE(hand_over.Hand(4, size));
+  hand_over.End(4);
+  reader.join();
+  ASSERT_TRUE(taken);
+  off_t total = 0;
+  for (const off_t size : *taken) total += size;
+  EXPECT_EQ(total, 12);
+  EXPECT_FALSE(hand_over.Hand(4, 1));  // nothing is handed over after the end
 }
 
-TEST(BlockHandOverTest, ADroppedStreamRefusesBlocksAndAnAbandonedOneFailsItsReads) {
-  BlockHandOver hand_over(8, 4);
-  ASSERT_TRUE(hand_over.Hand(1, "abc"));
+TEST(BlockHandOverTest, ADroppedStreamRefusesBlocksAndAnAbandonedOneFailsItsWaits) {
+  BlockHandOver hand_over;
+  ASSERT_TRUE(hand_over.Hand(1, 3));
   hand_over.Drop(1);
-  EXPECT_FALSE(hand_over.Hand(1, "def"));
-  EXPECT_FALSE(ReadAll(hand_over, 1, 8));
+  EXPECT_FALSE(hand_over.Hand(1, 3));
+  EXPECT_FALSE(AwaitAll(hand_over, 1));
 
-  ASSERT_TRUE(hand_over.Hand(2, "ghi"));
+  ASSERT_TRUE(hand_over.Hand(2, 3));
   hand_over.Abandon(2);
-  EXPECT_FALSE(ReadAll(hand_over, 2, 8));
+  EXPECT_FALSE(AwaitAll(hand_over, 2));
 }
 
-TEST(BlockHandOverTest, StopEndsAReadThatWaits) {
-  BlockHandOver hand_over(8, 4);
-  std::optional<std::string> read = "not read";
-  std::thread reader([&] { read = ReadAll(hand_over, 5, 8); });
+TEST(BlockHandOverTest, StopEndsAWaitThatWaits) {
+  BlockHandOver hand_over;
+  std::optional<std::vector<off_t>> taken = std::vector<off_t>{};
+  std::thread reader([&] { taken = AwaitAll(hand_over, 5); });
   hand_over.Stop();
   reader.join();
-  EXPECT_FALSE(read);
-  EXPECT_FALSE(hand_over.Hand(5, "abc"));
+  EXPECT_FALSE(taken);
+  EXPECT_FALSE(hand_over.Hand(5, 3));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -204,15 +208,20 @@ TEST_P(BlockStreamReading, ReadsTheLinesThatTheSameBytesInAFileGive) {
   from_file.OpenForReading(1, "SORTED");
   const std::vector<std::string> expected = LinesOf(from_file);
 
-  BlockHandOver hand_over(stream.block_size, 1 + stream.bytes.size() / stream.block_size);
+  // The stream's blocks are read back from the file; past them lie bytes never handed over.
+  WriteBytes("WRITTEN", stream.bytes + "not handed over\r\n");
+  const int source = ::open("WRITTEN", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(source, 0);
+  BlockHandOver hand_over;
   for (std::size_t at = 0; at < stream.bytes.size(); at += stream.block_size) {
-    ASSERT_TRUE(hand_over.Hand(0, std::string_view(stream.bytes).substr(at, stream.block_size)));
+    ASSERT_TRUE(hand_over.Hand(0, std::min(stream.block_size, stream.bytes.size() - at)));
   }
   hand_over.End(0);
-  BlockStreamFiles system(hand_over, 0, "SORTED");
+  BlockStreamFiles system(hand_over, 0, "SORTED", source);
   ChannelTable from_stream(ending_, 8, 8, system);
   from_stream.OpenForReading(1, "SORTED");
   EXPECT_EQ(LinesOf(from_stream), expected);
+  ::close(source);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,14 +244,26 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST_F(OutputTapTest, AStreamGivenUpFailsTheReadThatWaitsForIt) {
-  BlockHandOver hand_over(8, 4);
-  ASSERT_TRUE(hand_over.Hand(0, "no end\r"));
-  hand_over.Abandon(0);
-  BlockStreamFiles system(hand_over, 0, "SORTED");
-  ChannelTable files(ending_, 8, 8, system);
-  files.OpenForReading(1, "SORTED");
-  EXPECT_TRUE(StopOf([&] { files.ReadLine(1); }));
+TEST_F(OutputTapTest, AStreamGivenUpOrCutShortFailsTheReadThatWaitsForIt) {
+  WriteBytes("WRITTEN", "no end\r");
+  const int source = ::open("WRITTEN", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(source, 0);
+  struct Case {
+    const char* what;
+    std::size_t handed;  // bytes handed over: more than the file holds cuts it short
+    bool abandoned;
+  };
+  for (const Case& test : {Case{"given up", 7, true}, Case{"file cut short", 9, false}}) {
+    SCOPED_TRACE(test.what);
+    BlockHandOver hand_over;
+    ASSERT_TRUE(hand_over.Hand(0, test.handed));
+    if (test.abandoned) hand_over.Abandon(0);
+    BlockStreamFiles system(hand_over, 0, "SORTED", source);
+    ChannelTable files(ending_, 8, 8, system);
+    files.OpenForReading(1, "SORTED");
+    EXPECT_TRUE(StopOf([&] { files.ReadLine(1); }));
+  }
+  ::close(source);
 }
 
 // ---------------------------------------------------------------------------------------------
