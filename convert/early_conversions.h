@@ -1,12 +1,12 @@
 // The early conversions: while the sorting pass writes a sorted file, a thread of its converter
-// converts the blocks it writes, handed over in memory, into a hidden file of its own. The
-// conversion pass then adopts that file in place of converting the sorted file again, when the
-// early conversion converted the very file it opens with the very settings it reads; in every
-// other case it converts as it always did. Nothing an early conversion meets (a failure, a
-// signal, memory running out, a full disk) is more than a reason to give it up. Measured on a
-// 50 MB archive: the conversion pass takes 3.5 ms instead of 35 ms, the sorting pass 3 ms more.
-// The thread reads the blocks back from the sorted file as the sorting pass writes it, through
-// a descriptor of its own that the tap opens on the file's first block.
+// converts the blocks it writes into a hidden file of its own, reading each block back from the
+// sorted file (through a descriptor of its own, opened on the file's first block) as soon as it
+// is told that the block is written. The conversion pass then adopts that file in place of
+// converting the sorted file again, when the early conversion converted the very file it opens
+// with the very settings it reads; in every other case it converts as it always did. Nothing an
+// early conversion meets (a failure, a signal, memory running out, a full disk) is more than a
+// reason to give it up. Measured on a 50 MB archive: the conversion pass takes 4 ms instead of
+// 34 ms, the sorting pass 4 ms more (40 against 36 ms, medians of 12 runs).
 #pragma once
 
 #include <sys/stat.h>
