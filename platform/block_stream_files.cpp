@@ -35,11 +35,11 @@ int BlockStreamFiles::Open(const std::string& path, int flags, mode_t mode) {
     read_end_ = 0;
     return kStreamDescriptor;
   }
-  const int descriptor = system_.Open(path, flags, mode);
+  const int descriptor = Inner().Open(path, flags, mode);
   struct stat info {};
   if (descriptor >= 0 &&
-      (system_.DescriptorStatus(descriptor, info) != 0 || !S_ISREG(info.st_mode))) {
-    system_.Close(descriptor);
+      (Inner().DescriptorStatus(descriptor, info) != 0 || !S_ISREG(info.st_mode))) {
+    Inner().Close(descriptor);
     errno = EACCES;
     return -1;
   }
@@ -47,38 +47,38 @@ int BlockStreamFiles::Open(const std::string& path, int flags, mode_t mode) {
 }
 
 int BlockStreamFiles::Close(int descriptor) {
-  if (descriptor != kStreamDescriptor) return system_.Close(descriptor);
+  if (descriptor != kStreamDescriptor) return Inner().Close(descriptor);
   open_ = false;
   return 0;
 }
 
 int BlockStreamFiles::Status(const std::string& path, struct stat& info) {
-  if (path != name_) return system_.Status(path, info);
+  if (path != name_) return Inner().Status(path, info);
   DescribeStream(info);
   return 0;
 }
 
 int BlockStreamFiles::LinkStatus(const std::string& path, struct stat& info) {
-  if (path != name_) return system_.LinkStatus(path, info);
+  if (path != name_) return Inner().LinkStatus(path, info);
   DescribeStream(info);
   return 0;
 }
 
 int BlockStreamFiles::DescriptorStatus(int descriptor, struct stat& info) {
-  if (descriptor != kStreamDescriptor) return system_.DescriptorStatus(descriptor, info);
+  if (descriptor != kStreamDescriptor) return Inner().DescriptorStatus(descriptor, info);
   DescribeStream(info);
   return 0;
 }
 
 ssize_t BlockStreamFiles::Read(int descriptor, char* bytes, std::size_t size) {
-  if (descriptor != kStreamDescriptor) return system_.Read(descriptor, bytes, size);
+  if (descriptor != kStreamDescriptor) return Inner().Read(descriptor, bytes, size);
   const off_t handed = hand_over_.Await(stream_, read_end_);
   if (handed <= 0) {
     if (handed < 0) errno = ECANCELED;
     return handed < 0 ? -1 : 0;
   }
   const auto wanted = static_cast<std::size_t>(std::min(static_cast<off_t>(size), handed));
-  const ssize_t got = system_.ReadAt(source_, bytes, wanted, read_end_);
+  const ssize_t got = Inner().ReadAt(source_, bytes, wanted, read_end_);
   if (got == 0) errno = EIO;
   if (got <= 0) return -1;
   read_end_ += got;
@@ -86,7 +86,7 @@ ssize_t BlockStreamFiles::Read(int descriptor, char* bytes, std::size_t size) {
 }
 
 ssize_t BlockStreamFiles::ReadAt(int descriptor, char* bytes, std::size_t size, off_t offset) {
-  if (descriptor != kStreamDescriptor) return system_.ReadAt(descriptor, bytes, size, offset);
+  if (descriptor != kStreamDescriptor) return Inner().ReadAt(descriptor, bytes, size, offset);
   errno = ESPIPE;
   return -1;
 }

@@ -13,16 +13,16 @@
 
 namespace recipesort {
 
-class BlockStreamFiles final : public FileSystem {
+class BlockStreamFiles final : public ForwardingFiles {
  public:
   // `source`: the stream's file, open for reading on `system`; the caller closes it.
   BlockStreamFiles(BlockHandOver& hand_over, std::size_t stream, std::string name, int source,
                    FileSystem& system = SystemFiles())
-      : hand_over_(hand_over),
+      : ForwardingFiles(system),
+        hand_over_(hand_over),
         stream_(stream),
         name_(std::move(name)),
-        source_(source),
-        system_(system) {}
+        source_(source) {}
 
   int Open(const std::string& path, int flags, mode_t mode) override;
   int Close(int descriptor) override;
@@ -33,33 +33,6 @@ class BlockStreamFiles final : public FileSystem {
   // finds its file shorter than the bytes handed over, with EIO.
   ssize_t Read(int descriptor, char* bytes, std::size_t size) override;
   ssize_t ReadAt(int descriptor, char* bytes, std::size_t size, off_t offset) override;
-  int WriteAll(int descriptor, std::string_view bytes, KeyboardWatch* keyboard) override {
-    return system_.WriteAll(descriptor, bytes, keyboard);
-  }
-  ssize_t CopyRange(int from, off_t& from_offset, int to, std::size_t size) override {
-    return system_.CopyRange(from, from_offset, to, size);
-  }
-  int Truncate(int descriptor, off_t length) override {
-    return system_.Truncate(descriptor, length);
-  }
-  off_t Seek(int descriptor, off_t offset, int whence) override {
-    return system_.Seek(descriptor, offset, whence);
-  }
-  int Unlink(const std::string& path) override { return system_.Unlink(path); }
-  int Rename(const std::string& from, const std::string& to) override {
-    return system_.Rename(from, to);
-  }
-  int Sync(int descriptor) override { return system_.Sync(descriptor); }
-  int SyncDirectory(const std::string& directory) override {
-    return system_.SyncDirectory(directory);
-  }
-  std::optional<std::vector<DirectoryEntry>> Entries(const std::string& directory) override {
-    return system_.Entries(directory);
-  }
-  std::optional<std::string> CurrentDirectory() override { return system_.CurrentDirectory(); }
-  int FileSystemStatus(const std::string& path, struct statvfs& info) override {
-    return system_.FileSystemStatus(path, info);
-  }
 
  private:
   // The stream as fstat and stat give it: a regular file, larger than any buffer.
@@ -69,7 +42,6 @@ class BlockStreamFiles final : public FileSystem {
   const std::size_t stream_;
   const std::string name_;
   const int source_;
-  FileSystem& system_;
   bool open_ = false;
   off_t read_end_ = 0;  // where the stream's next read begins in its file
 };

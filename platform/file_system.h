@@ -64,6 +64,67 @@ class FileSystem {
   virtual int FileSystemStatus(const std::string& path, struct statvfs& info) = 0;
 };
 
+// Files that pass every call on to `inner`: a file system that serves some files itself, or
+// looks at some calls, derives from it and overrides only those. Whether threads may share it
+// is not passed on: a wrapper with state of its own says so itself.
+class ForwardingFiles : public FileSystem {
+ public:
+  explicit ForwardingFiles(FileSystem& inner) : inner_(inner) {}
+
+  int Open(const std::string& path, int flags, mode_t mode) override {
+    return inner_.Open(path, flags, mode);
+  }
+  int Close(int descriptor) override { return inner_.Close(descriptor); }
+  int Status(const std::string& path, struct stat& info) override {
+    return inner_.Status(path, info);
+  }
+  int LinkStatus(const std::string& path, struct stat& info) override {
+    return inner_.LinkStatus(path, info);
+  }
+  int DescriptorStatus(int descriptor, struct stat& info) override {
+    return inner_.DescriptorStatus(descriptor, info);
+  }
+  ssize_t Read(int descriptor, char* bytes, std::size_t size) override {
+    return inner_.Read(descriptor, bytes, size);
+  }
+  ssize_t ReadAt(int descriptor, char* bytes, std::size_t size, off_t offset) override {
+    return inner_.ReadAt(descriptor, bytes, size, offset);
+  }
+  int WriteAll(int descriptor, std::string_view bytes, KeyboardWatch* keyboard) override {
+    return inner_.WriteAll(descriptor, bytes, keyboard);
+  }
+  ssize_t CopyRange(int from, off_t& from_offset, int to, std::size_t size) override {
+    return inner_.CopyRange(from, from_offset, to, size);
+  }
+  int Truncate(int descriptor, off_t length) override {
+    return inner_.Truncate(descriptor, length);
+  }
+  off_t Seek(int descriptor, off_t offset, int whence) override {
+    return inner_.Seek(descriptor, offset, whence);
+  }
+  int Unlink(const std::string& path) override { return inner_.Unlink(path); }
+  int Rename(const std::string& from, const std::string& to) override {
+    return inner_.Rename(from, to);
+  }
+  int Sync(int descriptor) override { return inner_.Sync(descriptor); }
+  int SyncDirectory(const std::string& directory) override {
+    return inner_.SyncDirectory(directory);
+  }
+  std::optional<std::vector<DirectoryEntry>> Entries(const std::string& directory) override {
+    return inner_.Entries(directory);
+  }
+  std::optional<std::string> CurrentDirectory() override { return inner_.CurrentDirectory(); }
+  int FileSystemStatus(const std::string& path, struct statvfs& info) override {
+    return inner_.FileSystemStatus(path, info);
+  }
+
+ protected:
+  FileSystem& Inner() const { return inner_; }
+
+ private:
+  FileSystem& inner_;
+};
+
 // The system's own files.
 FileSystem& SystemFiles();
 

@@ -32,7 +32,7 @@ constexpr std::chrono::milliseconds kSignalLook{50};
 
 ReadAheadFiles::ReadAheadFiles(FileSystem& system, const Captures& captures,
                                const ReadAheadLimits& limits)
-    : system_(system),
+    : ForwardingFiles(system),
       captures_(captures),
       limits_(limits),
       slots_(std::max<std::size_t>(limits.captures_ahead, 1)),
@@ -95,17 +95,17 @@ void ReadAheadFiles::Work() {
 ReadAheadFiles::Slot ReadAheadFiles::ReadAhead(std::size_t index) const {
   Slot slot;
   slot.state = Slot::State::kOpenHere;
-  const int descriptor = system_.Open(std::string(captures_[index].name), kCaptureOpenFlags, 0);
+  const int descriptor = Inner().Open(std::string(captures_[index].name), kCaptureOpenFlags, 0);
   if (descriptor < 0) return slot;
   struct stat info {};
-  if (system_.DescriptorStatus(descriptor, info) == 0 && S_ISREG(info.st_mode) &&
+  if (Inner().DescriptorStatus(descriptor, info) == 0 && S_ISREG(info.st_mode) &&
       static_cast<std::size_t>(info.st_size) < limits_.largest_file) {
     // One byte more than its size, so that the read that fills it shows the file grew.
     const std::size_t capacity = static_cast<std::size_t>(info.st_size) + 1;
     std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity]);
     std::size_t size = 0;
     while (bytes != nullptr && size < capacity) {
-      const ssize_t got = system_.Read(descriptor, bytes.get() + size, capacity - size);
+      const ssize_t got = Inner().Read(descriptor, bytes.get() + size, capacity - size);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) break;
       if (got == 0) {
@@ -115,7 +115,7 @@ ReadAheadFiles::Slot ReadAheadFiles::ReadAhead(std::size_t index) const {
       size += static_cast<std::size_t>(got);
     }
   }
-  system_.Close(descriptor);
+  Inner().Close(descriptor);
   return slot;
 }
 
@@ -191,15 +191,15 @@ void ReadAheadFiles::WakeThreadsForRoom() {
 int ReadAheadFiles::Open(const std::string& path, int flags, mode_t mode) {
   if (flags != kCaptureOpenFlags || threads_.empty() || caller_next_ == captures_.size() ||
       path != captures_[caller_next_].name) {
-    return system_.Open(path, flags, mode);
+    return Inner().Open(path, flags, mode);
   }
   std::optional<Slot> slot = TakeNext();
-  if (!slot || slot->state != Slot::State::kWhole) return system_.Open(path, flags, mode);
+  if (!slot || slot->state != Slot::State::kWhole) return Inner().Open(path, flags, mode);
   int descriptor = kFirstServedDescriptor;
   while (descriptor < INT_MAX && ServedOf(descriptor) != nullptr) ++descriptor;
   if (ServedOf(descriptor) != nullptr) {  // as many served captures open as numbers for them
     bytes_released_ += slot->held;
-    return system_.Open(path, flags, mode);
+    return Inner().Open(path, flags, mode);
   }
   served_.push_back(Served{descriptor, std::move(*slot), 0});
   return descriptor;
@@ -215,7 +215,7 @@ ReadAheadFiles::Served* ReadAheadFiles::ServedOf(int descriptor) {
 
 int ReadAheadFiles::Close(int descriptor) {
   Served* const served = ServedOf(descriptor);
-  if (served == nullptr) return system_.Close(descriptor);
+  if (served == nullptr) return Inner().Close(descriptor);
   bytes_released_ += served->slot.held;
   served_.erase(served_.begin() + (served - served_.data()));
   // The threads learn of the room made once a quarter of the limit is free, and only when the
@@ -232,14 +232,14 @@ int ReadAheadFiles::Close(int descriptor) {
 
 int ReadAheadFiles::DescriptorStatus(int descriptor, struct stat& info) {
   const Served* const served = ServedOf(descriptor);
-  if (served == nullptr) return system_.DescriptorStatus(descriptor, info);
+  if (served == nullptr) return Inner().DescriptorStatus(descriptor, info);
   info = served->slot.info;
   return 0;
 }
 
 ssize_t ReadAheadFiles::Read(int descriptor, char* bytes, std::size_t size) {
   Served* const served = ServedOf(descriptor);
-  if (served == nullptr) return system_.Read(descriptor, bytes, size);
+  if (served == nullptr) return Inner().Read(descriptor, bytes, size);
   const ssize_t got = ReadAt(descriptor, bytes, size, static_cast<off_t>(served->position));
   served->position += static_cast<std::size_t>(got);
   return got;
@@ -247,7 +247,7 @@ ssize_t ReadAheadFiles::Read(int descriptor, char* bytes, std::size_t size) {
 
 ssize_t ReadAheadFiles::ReadAt(int descriptor, char* bytes, std::size_t size, off_t offset) {
   const Served* const served = ServedOf(descriptor);
-  if (served == nullptr) return system_.ReadAt(descriptor, bytes, size, offset);
+  if (served == nullptr) return Inner().ReadAt(descriptor, bytes, size, offset);
   const std::size_t from = std::min(static_cast<std::size_t>(offset), served->slot.size);
   const std::size_t count = std::min(size, served->slot.size - from);
   if (count > 0) std::memcpy(bytes, served->slot.bytes.get() + from, count);

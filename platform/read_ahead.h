@@ -31,7 +31,7 @@ struct ReadAheadLimits {
   std::size_t threads = 2;
 };
 
-class ReadAheadFiles final : public FileSystem {
+class ReadAheadFiles final : public ForwardingFiles {
  public:
   // Reads ahead the captures of `captures` that a directory walk found (the others are opened
   // by the usual look-up), in order, from `system`, which must answer calls from several
@@ -52,37 +52,6 @@ class ReadAheadFiles final : public FileSystem {
   int DescriptorStatus(int descriptor, struct stat& info) override;
   ssize_t Read(int descriptor, char* bytes, std::size_t size) override;
   ssize_t ReadAt(int descriptor, char* bytes, std::size_t size, off_t offset) override;
-
-  int Status(const std::string& path, struct stat& info) override {
-    return system_.Status(path, info);
-  }
-  int LinkStatus(const std::string& path, struct stat& info) override {
-    return system_.LinkStatus(path, info);
-  }
-  int WriteAll(int descriptor, std::string_view bytes, KeyboardWatch* keyboard) override {
-    return system_.WriteAll(descriptor, bytes, keyboard);
-  }
-  int Truncate(int descriptor, off_t length) override {
-    return system_.Truncate(descriptor, length);
-  }
-  off_t Seek(int descriptor, off_t offset, int whence) override {
-    return system_.Seek(descriptor, offset, whence);
-  }
-  int Unlink(const std::string& path) override { return system_.Unlink(path); }
-  int Rename(const std::string& from, const std::string& to) override {
-    return system_.Rename(from, to);
-  }
-  int Sync(int descriptor) override { return system_.Sync(descriptor); }
-  int SyncDirectory(const std::string& directory) override {
-    return system_.SyncDirectory(directory);
-  }
-  std::optional<std::vector<DirectoryEntry>> Entries(const std::string& directory) override {
-    return system_.Entries(directory);
-  }
-  std::optional<std::string> CurrentDirectory() override { return system_.CurrentDirectory(); }
-  int FileSystemStatus(const std::string& path, struct statvfs& info) override {
-    return system_.FileSystemStatus(path, info);
-  }
 
  private:
   // One capture as a helper thread left it: claimed while it is read, then whole in memory or to
@@ -121,7 +90,6 @@ class ReadAheadFiles final : public FileSystem {
   Slot& SlotOf(std::size_t index) { return slots_[index % slots_.size()]; }
   Served* ServedOf(int descriptor);
 
-  FileSystem& system_;
   const Captures& captures_;
   ReadAheadLimits limits_;
 

@@ -323,58 +323,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The system's files, but the first write of at least `from` bytes writes half of them and then
 // finds no space.
-class FullOnceFiles final : public FileSystem {
+class FullOnceFiles final : public ForwardingFiles {
  public:
-  explicit FullOnceFiles(std::size_t from) : from_(from) {}
-  int Open(const std::string& path, int flags, mode_t mode) override {
-    return system_.Open(path, flags, mode);
-  }
-  int Close(int descriptor) override { return system_.Close(descriptor); }
-  int Status(const std::string& path, struct stat& info) override {
-    return system_.Status(path, info);
-  }
-  int LinkStatus(const std::string& path, struct stat& info) override {
-    return system_.LinkStatus(path, info);
-  }
-  int DescriptorStatus(int descriptor, struct stat& info) override {
-    return system_.DescriptorStatus(descriptor, info);
-  }
-  ssize_t Read(int descriptor, char* bytes, std::size_t size) override {
-    return system_.Read(descriptor, bytes, size);
-  }
-  ssize_t ReadAt(int descriptor, char* bytes, std::size_t size, off_t offset) override {
-    return system_.ReadAt(descriptor, bytes, size, offset);
-  }
+  explicit FullOnceFiles(std::size_t from) : ForwardingFiles(SystemFiles()), from_(from) {}
   int WriteAll(int descriptor, std::string_view bytes, KeyboardWatch* keyboard) override {
-    if (full_ || bytes.size() < from_) return system_.WriteAll(descriptor, bytes, keyboard);
+    if (full_ || bytes.size() < from_) return Inner().WriteAll(descriptor, bytes, keyboard);
     full_ = true;
-    system_.WriteAll(descriptor, bytes.substr(0, bytes.size() / 2), keyboard);
+    Inner().WriteAll(descriptor, bytes.substr(0, bytes.size() / 2), keyboard);
     return ENOSPC;
-  }
-  int Truncate(int descriptor, off_t length) override {
-    return system_.Truncate(descriptor, length);
-  }
-  off_t Seek(int descriptor, off_t offset, int whence) override {
-    return system_.Seek(descriptor, offset, whence);
-  }
-  int Unlink(const std::string& path) override { return system_.Unlink(path); }
-  int Rename(const std::string& from, const std::string& to) override {
-    return system_.Rename(from, to);
-  }
-  int Sync(int descriptor) override { return system_.Sync(descriptor); }
-  int SyncDirectory(const std::string& directory) override {
-    return system_.SyncDirectory(directory);
-  }
-  std::optional<std::vector<DirectoryEntry>> Entries(const std::string& directory) override {
-    return system_.Entries(directory);
-  }
-  std::optional<std::string> CurrentDirectory() override { return system_.CurrentDirectory(); }
-  int FileSystemStatus(const std::string& path, struct statvfs& info) override {
-    return system_.FileSystemStatus(path, info);
   }
 
  private:
-  FileSystem& system_ = SystemFiles();
   const std::size_t from_;
   bool full_ = false;
 };

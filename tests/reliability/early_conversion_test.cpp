@@ -39,9 +39,9 @@ constexpr std::string_view kEarlyPrefix = ".recipesort-early.";
 
 // The system's files, with the early files that the run adopts noted: renamed into a new file,
 // or copied from. Threads may share them when `threads` says so.
-class ObservedFiles final : public FileSystem {
+class ObservedFiles final : public ForwardingFiles {
  public:
-  explicit ObservedFiles(bool threads) : threads_(threads) {}
+  explicit ObservedFiles(bool threads) : ForwardingFiles(SystemFiles()), threads_(threads) {}
 
   std::set<std::string> Adopted() {
     const std::lock_guard lock(mutex_);
@@ -50,7 +50,7 @@ class ObservedFiles final : public FileSystem {
 
   bool ServesThreads() const override { return threads_; }
   int Open(const std::string& path, int flags, mode_t mode) override {
-    const int descriptor = system_.Open(path, flags, mode);
+    const int descriptor = Inner().Open(path, flags, mode);
     const std::lock_guard lock(mutex_);
     if (descriptor >= 0) names_[descriptor] = path;
     return descriptor;
@@ -60,25 +60,7 @@ class ObservedFiles final : public FileSystem {
       const std::lock_guard lock(mutex_);
       names_.erase(descriptor);
     }
-    return system_.Close(descriptor);
-  }
-  int Status(const std::string& path, struct stat& info) override {
-    return system_.Status(path, info);
-  }
-  int LinkStatus(const std::string& path, struct stat& info) override {
-    return system_.LinkStatus(path, info);
-  }
-  int DescriptorStatus(int descriptor, struct stat& info) override {
-    return system_.DescriptorStatus(descriptor, info);
-  }
-  ssize_t Read(int descriptor, char* bytes, std::size_t size) override {
-    return system_.Read(descriptor, bytes, size);
-  }
-  ssize_t ReadAt(int descriptor, char* bytes, std::size_t size, off_t offset) override {
-    return system_.ReadAt(descriptor, bytes, size, offset);
-  }
-  int WriteAll(int descriptor, std::string_view bytes, KeyboardWatch* keyboard) override {
-    return system_.WriteAll(descriptor, bytes, keyboard);
+    return Inner().Close(descriptor);
   }
   ssize_t CopyRange(int from, off_t& from_offset, int to, std::size_t size) override {
     {
@@ -86,36 +68,17 @@ class ObservedFiles final : public FileSystem {
       const std::string& name = names_[from];
       if (name.starts_with(kEarlyPrefix)) adopted_.insert(name);
     }
-    return system_.CopyRange(from, from_offset, to, size);
+    return Inner().CopyRange(from, from_offset, to, size);
   }
-  int Truncate(int descriptor, off_t length) override {
-    return system_.Truncate(descriptor, length);
-  }
-  off_t Seek(int descriptor, off_t offset, int whence) override {
-    return system_.Seek(descriptor, offset, whence);
-  }
-  int Unlink(const std::string& path) override { return system_.Unlink(path); }
   int Rename(const std::string& from, const std::string& to) override {
-    const int renamed = system_.Rename(from, to);
+    const int renamed = Inner().Rename(from, to);
     const std::lock_guard lock(mutex_);
     if (renamed == 0 && from.starts_with(kEarlyPrefix) && to.starts_with(".recipesort-new."))
       adopted_.insert(from);
     return renamed;
   }
-  int Sync(int descriptor) override { return system_.Sync(descriptor); }
-  int SyncDirectory(const std::string& directory) override {
-    return system_.SyncDirectory(directory);
-  }
-  std::optional<std::vector<DirectoryEntry>> Entries(const std::string& directory) override {
-    return system_.Entries(directory);
-  }
-  std::optional<std::string> CurrentDirectory() override { return system_.CurrentDirectory(); }
-  int FileSystemStatus(const std::string& path, struct statvfs& info) override {
-    return system_.FileSystemStatus(path, info);
-  }
 
  private:
-  FileSystem& system_ = SystemFiles();
   const bool threads_;
   std::mutex mutex_;
   std::map<int, std::string> names_;
