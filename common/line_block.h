@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "common/line_copy.h"
 #include "platform/channels.h"
 
 namespace recipesort {
@@ -24,7 +25,7 @@ class LineBlock {
   void Store(std::string_view line) {
     const std::size_t start = MakeRoom(line.size() + kLineEnd.size());
     char* const out = text_.get() + start;
-    CopyLine(out, line);
+    CopyLineBytes(out, line);
     std::memcpy(out + line.size(), kLineEnd.data(), kLineEnd.size());
     Added(start, line.size() + kLineEnd.size());
   }
@@ -32,8 +33,8 @@ class LineBlock {
   void Store(std::string_view head, std::string_view tail) {
     const std::size_t start = MakeRoom(head.size() + tail.size() + kLineEnd.size());
     char* const out = text_.get() + start;
-    CopyLine(out, head);
-    CopyLine(out + head.size(), tail);
+    CopyLineBytes(out, head);
+    CopyLineBytes(out + head.size(), tail);
     std::memcpy(out + head.size() + tail.size(), kLineEnd.data(), kLineEnd.size());
     Added(start, head.size() + tail.size() + kLineEnd.size());
   }
@@ -72,23 +73,6 @@ class LineBlock {
     last_start_ = start;
     size_ = start + bytes;
     ++count_;
-  }
-  // Copies `bytes` to `out`. Most lines are short: one of 16 to 128 bytes is copied as two
-  // pieces of a fixed size that overlap in its middle, inline, and only the others with a memcpy
-  // call: 2.2% fewer instructions in the sorting pass on the archive, 1.2% on the mixed capture.
-  static void CopyLine(char* out, std::string_view bytes) {
-    const char* const in = bytes.data();
-    const std::size_t size = bytes.size();
-    if (size > 64 && size <= 128) return CopyInTwoPieces<64>(out, in, size);
-    if (size > 32 && size <= 64) return CopyInTwoPieces<32>(out, in, size);
-    if (size >= 16 && size <= 32) return CopyInTwoPieces<16>(out, in, size);
-    if (size > 0) std::memcpy(out, in, size);
-  }
-  // For kPiece <= size <= 2 * kPiece: the first kPiece bytes and the last kPiece bytes.
-  template <std::size_t kPiece>
-  static void CopyInTwoPieces(char* out, const char* in, std::size_t size) {
-    std::memcpy(out, in, kPiece);
-    std::memcpy(out + size - kPiece, in + size - kPiece, kPiece);
   }
   void Reserve(std::size_t bytes) {
     if (bytes <= capacity_) return;

@@ -1,4 +1,4 @@
-// The read step of the sorting pass with --keep-going, and the rest of a header line.
+// The rest of a header line, and the lines read again with --keep-going.
 #include "sorter/input_lines.h"
 
 namespace recipesort {
@@ -7,14 +7,10 @@ InputLines::InputLines(Console& console, bool keep_going) : console_(console) {
   if (keep_going) kept_.emplace();
 }
 
-LineOrEnd InputLines::ReadKeepingIt(std::size_t head) {
-  LineOrEnd line = kept_->TakeLineAgain();
-  if (!line) {
-    line = ReadFromFile(head);
-    if (!line) return {};
-  }
+LineOrEnd InputLines::ReadAgain() {
+  const std::string_view line = kept_->TakeLineAgain();
   CountLine();
-  kept_->Keep(*line);
+  kept_->Keep(line);
   return line;
 }
 
@@ -24,10 +20,19 @@ void InputLines::TakeRestOfHeaderLine(std::string& header, bool capture_begins_w
     if (capture_begins_with_it) files.TakeRestOfLine(kInputChannel, header);
     return;
   }
-  std::string& kept = kept_->Last();
-  const std::size_t head = kept.size();
-  files.TakeRestOfLine(kInputChannel, kept);
-  if (capture_begins_with_it) header.append(kept, head);
+  if (!capture_begins_with_it) {
+    TakeRestOfKeptLine();
+    return;
+  }
+  const std::size_t head = header.size();
+  files.TakeRestOfLine(kInputChannel, header);
+  kept_->AppendToLast(std::string_view(header).substr(head));
+}
+
+void InputLines::TakeRestOfKeptLine() {
+  rest_.clear();
+  console_.Files().TakeRestOfLine(kInputChannel, rest_);
+  kept_->AppendToLast(rest_);
 }
 
 void InputLines::ReadAgainFrom(std::size_t from) {

@@ -53,9 +53,13 @@ class InputLines {
   // that many bytes, its rest left for TakeRestOfHeaderLine (see ChannelTable::ReadLineView).
   LineOrEnd Read(std::size_t head = ChannelTable::kWholeLine) {
     if (ended_) return {};
-    if (kept_) return ReadKeepingIt(head);
+    if (kept_ && kept_->LinesAgainWait()) [[unlikely]] {
+      return ReadAgain();
+    }
     const LineOrEnd line = ReadFromFile(head);
-    if (line) CountLine();
+    if (!line) return {};
+    CountLine();
+    if (kept_) kept_->Keep(*line);
     return line;
   }
 
@@ -68,10 +72,12 @@ class InputLines {
   void KeepFromNextLine() {
     if (kept_) kept_->StartAt(line_no_ + 1);
   }
-  // With --keep-going, the lines kept; nothing without it.
-  KeptLines* Kept() { return kept_ ? &*kept_ : nullptr; }
+  // With --keep-going only: the lines kept.
+  KeptLines& Kept() { return *kept_; }
   // With --keep-going: the kept lines from index `from` on are read next, numbered as they were.
   void ReadAgainFrom(std::size_t from);
+  // With --keep-going: adds the rest of the line read last, read in part, to the kept line.
+  void TakeRestOfKeptLine();
 
  private:
   LineOrEnd ReadFromFile(std::size_t head) {
@@ -82,6 +88,8 @@ class InputLines {
     if (!line) ended_ = true;
     return line;
   }
+  // Reads, counts and keeps the next line waiting to be read again; one must wait.
+  LineOrEnd ReadAgain();
   void CountLine() {
     constexpr int kLineNumberRow = 1;
     constexpr int kLineNumberColumn = 25;
@@ -89,7 +97,6 @@ class InputLines {
     ++line_no_;
     console_.ShowCountAt(kLineNumberRow, kLineNumberColumn, kLineNumberText, line_no_);
   }
-  LineOrEnd ReadKeepingIt(std::size_t head);
 
   Console& console_;
   std::string_view capture_name_;
@@ -98,6 +105,7 @@ class InputLines {
   std::int64_t line_no_ = 0;
   bool ended_ = false;
   std::optional<KeptLines> kept_;  // with --keep-going only
+  std::string rest_;               // the rest of a kept line read in part
 };
 
 }  // namespace recipesort

@@ -100,7 +100,7 @@ void Rejects::SetAside(const RecipeFault& fault, InputLines& input) {
   ChannelTable& files = console_.Files();
   if (recipes_set_aside_++ == 0) files.OpenForWriting(kRejectsChannel, kRejectsFile);
 
-  KeptLines& kept = *input.Kept();
+  KeptLines& kept = input.Kept();
   std::size_t next_header = 1;
   while (next_header < kept.Count() && !StartsACapture(kept.Line(next_header))) ++next_header;
   // The "> " line and the lines gathered go out as one piece, so that no file cut back after a
@@ -128,7 +128,7 @@ void Rejects::SetAside(const RecipeFault& fault, InputLines& input) {
     const LineOrEnd line = input.Read(kHeaderTestColumns);
     if (!line) return;
     if (StartsACapture(*line)) {
-      files.TakeRestOfLine(kInputChannel, kept.Last());
+      input.TakeRestOfKeptLine();
       input.ReadAgainFrom(0);
       return;
     }

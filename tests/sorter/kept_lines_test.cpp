@@ -12,7 +12,7 @@ namespace {
 
 std::vector<std::string> ReadAllAgain(KeptLines& kept) {
   std::vector<std::string> lines;
-  while (const LineOrEnd line = kept.TakeLineAgain()) lines.emplace_back(*line);
+  while (kept.LinesAgainWait()) lines.emplace_back(kept.TakeLineAgain());
   return lines;
 }
 
@@ -29,7 +29,7 @@ TEST(KeptLinesTest, KeepsTheLinesFromTheLastStartOnly) {
   EXPECT_EQ(kept.Line(0), "head");
   EXPECT_EQ(kept.Last(), "body");
   EXPECT_EQ(kept.FirstLineNo(), 7);
-  EXPECT_FALSE(kept.TakeLineAgain());  // nothing to read again until asked
+  EXPECT_FALSE(kept.LinesAgainWait());  // nothing to read again until asked
 }
 
 TEST(KeptLinesTest, ReadsAgainFromTheIndexNumberedAsBefore) {
@@ -59,11 +59,70 @@ TEST(KeptLinesTest, LinesReadAgainComeBeforeThoseStillWaiting) {
   KeptLines kept;
   KeepAll(kept, 1, {"a", "b", "c", "d"});
   kept.ReadAgainFrom(0);
-  ASSERT_EQ(*kept.TakeLineAgain(), "a");
-  ASSERT_EQ(*kept.TakeLineAgain(), "b");
+  ASSERT_EQ(kept.TakeLineAgain(), "a");
+  ASSERT_EQ(kept.TakeLineAgain(), "b");
   KeepAll(kept, 1, {"a", "b"});  // what the read step kept of them
   EXPECT_EQ(kept.ReadAgainFrom(1), 1);
   EXPECT_EQ(ReadAllAgain(kept), (std::vector<std::string>{"b", "c", "d"}));
+}
+
+// Lines of every length the copy treats apart (none, short, each size of piece and its edges,
+// long), kept for one recipe and then, in the other order, for the next in the same room.
+TEST(KeptLinesTest, KeepsLinesOfEveryLengthFromRecipeToRecipe) {
+  std::vector<std::string> lines;
+  for (const int length : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 5000}) {
+    lines.push_back(
+        std::string(static_cast<std::size_t>(length), static_cast<char>('a' + lines.size())));
+  }
+  KeptLines kept;
+  KeepAll(kept, 1, lines);
+  ASSERT_EQ(kept.Count(), lines.size());
+  for (std::size_t index = 0; index < lines.size(); ++index)
+    EXPECT_EQ(kept.Line(index), lines[index]);
+
+  const std::vector<std::string> reversed(lines.rbegin(), lines.rend());
+  KeepAll(kept, 40, reversed);
+  ASSERT_EQ(kept.Count(), reversed.size());
+  for (std::size_t index = 0; index < reversed.size(); ++index) {
+    EXPECT_EQ(kept.Line(index), reversed[index]);
+  }
+  EXPECT_EQ(kept.ReadAgainFrom(0), 39);
+  EXPECT_EQ(ReadAllAgain(kept), reversed);
+}
+
+// The rest of a line read in part is added to the line kept last: the lines before it stay as
+// they were, the lines kept after it follow it, and it is read again whole.
+TEST(KeptLinesTest, TheRestOfTheLastLineIsAddedToIt) {
+  for (const std::size_t rest_length : {std::size_t{3}, std::size_t{100'000}}) {
+    SCOPED_TRACE(rest_length);
+    const std::string rest = " Export-" + std::string(rest_length, 'x');
+    KeptLines kept;
+    KeepAll(kept, 5, {"chatter", "-Begin Recipe"});
+    kept.AppendToLast(rest);
+    kept.Keep("Title: soup");
+    EXPECT_EQ(kept.Line(0), "chatter");
+    EXPECT_EQ(kept.Line(1), "-Begin Recipe" + rest);
+    EXPECT_EQ(kept.Last(), "Title: soup");
+    EXPECT_EQ(kept.ReadAgainFrom(1), 5);
+    EXPECT_EQ(ReadAllAgain(kept),
+              (std::vector<std::string>{"-Begin Recipe" + rest, "Title: soup"}));
+  }
+}
+
+// As the read step does it: each line read again is kept again, and a recipe set aside among
+// them sends its later lines round once more, longer lines among them than the room has held.
+TEST(KeptLinesTest, LinesReadAgainAreKeptAndMayBeReadAgainOnceMore) {
+  const std::string long_line(3000, 'L');
+  KeptLines kept;
+  KeepAll(kept, 1, {"x", "h1", "a", long_line, "h2", "b"});
+  EXPECT_EQ(kept.ReadAgainFrom(1), 1);
+  kept.StartAt(2);
+  for (int read = 0; read < 4; ++read) kept.Keep(kept.TakeLineAgain());  // h1 a L h2
+  ASSERT_EQ(kept.Count(), 4U);
+  EXPECT_EQ(kept.Line(2), long_line);
+  kept.Keep(long_line + long_line);     // a line of the input, longer than any before
+  EXPECT_EQ(kept.ReadAgainFrom(3), 4);  // from h2 on, then "b" still waiting
+  EXPECT_EQ(ReadAllAgain(kept), (std::vector<std::string>{"h2", long_line + long_line, "b"}));
 }
 
 }  // namespace
