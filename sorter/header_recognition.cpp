@@ -136,8 +136,8 @@ bool StartsACapture(std::string_view line) {
   return outcome != HeaderOutcome::kDrop && outcome != HeaderOutcome::kShiftedCompuChef;
 }
 
-bool IsMealMasterHeader(std::string_view line) {
-  const HeaderOutcome outcome = RecogniseHeader(line).outcome;
+bool IsMealMasterHeaderTested(std::string_view line) {
+  const HeaderOutcome outcome = MatchHeaderTests(line).outcome;
   return outcome == HeaderOutcome::kExtractedMealMaster ||
          outcome == HeaderOutcome::kImportableMealMaster;
 }

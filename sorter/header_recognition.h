@@ -51,16 +51,20 @@ inline constexpr std::string_view kRecipeEx = "Recipe Ex";
 inline constexpr std::size_t kFirstRecipeExColumn = 12;
 inline constexpr std::size_t kLastRecipeExColumn = 18;
 
+// False for a line that holds no "R" where "Recipe Ex" may start: the eight bytes from column 12
+// are looked at in one word, which takes column 19 in too.
+inline bool MayHoldRecipeEx(std::string_view line) {
+  return line.size() >= kFirstRecipeExColumn + kRecipeEx.size() - 1 &&
+         EightBytesHold(line.data() + kFirstRecipeExColumn - 1, kRecipeEx.front());
+}
 // False for a line that no header test can match: it begins with none of kHeaderFirstBytes and
-// holds no "R" where "Recipe Ex" may start (the eight bytes from column 12 are looked at in one
-// word, which takes column 19 in too). Most lines outside a recipe are dropped here, inline,
+// MayHoldRecipeEx is false. Most lines outside a recipe are dropped here, inline,
 // before the tests: 6.2% fewer instructions in the sorting pass on the mixed capture, 1.1% on the
 // archive (callgrind).
 inline bool MayStartHeader(std::string_view line) {
   if (line.empty()) return false;
   if (kIsHeaderFirstByte[static_cast<unsigned char>(line.front())]) return true;
-  return line.size() >= kFirstRecipeExColumn + kRecipeEx.size() - 1 &&
-         EightBytesHold(line.data() + kFirstRecipeExColumn - 1, kRecipeEx.front());
+  return MayHoldRecipeEx(line);
 }
 
 // Makes the header tests in their fixed order; the first that holds decides. For a line that
@@ -77,8 +81,24 @@ inline HeaderMatch RecogniseHeader(std::string_view line) {
 // none: outside a recipe it is a fault of its own.
 bool StartsACapture(std::string_view line);
 
-// True when `line` is the header of a Meal-Master recipe of either form.
-bool IsMealMasterHeader(std::string_view line);
+// The first bytes of the later Meal-Master header: "----" or "MMMMM".
+inline constexpr std::string_view kImportableHeaderFirstBytes = "-M";
+
+// True when `line` is the header of a Meal-Master recipe of either form. Asked of every line of
+// an extracted Meal-Master recipe with --keep-going, where most lines begin with a blank: a line
+// that begins with neither first byte of the later form and holds no "R" where "Recipe Ex" may
+// start is none, found inline: 3.7% fewer instructions in a whole run with the option on the
+// 50 MB archive, 8.1% on the real-shaped capture (callgrind).
+// IsMealMasterHeader by the header tests, for a line that the inline test passes.
+bool IsMealMasterHeaderTested(std::string_view line);
+inline bool IsMealMasterHeader(std::string_view line) {
+  if (line.empty()) return false;
+  if (line.front() != kImportableHeaderFirstBytes[0] &&
+      line.front() != kImportableHeaderFirstBytes[1] && !MayHoldRecipeEx(line)) {
+    return false;
+  }
+  return IsMealMasterHeaderTested(line);
+}
 
 // True when the capture begins with the tested line itself (not a text of the program's own),
 // so that a line read only in part must be read whole.

@@ -55,6 +55,9 @@ TEST_P(HeaderTest, GivesOutcomeAndStoredLine) {
   const HeaderMatch match = RecogniseHeader(c.line);
   EXPECT_EQ(match.outcome, c.outcome) << c.what;
   EXPECT_EQ(FirstLine(match), c.stored) << c.what;
+  const bool meal_master = c.outcome == HeaderOutcome::kExtractedMealMaster ||
+                           c.outcome == HeaderOutcome::kImportableMealMaster;
+  EXPECT_EQ(IsMealMasterHeader(c.line), meal_master) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -230,6 +233,40 @@ TEST(MayStartHeaderTest, DropsTextThatNoHeaderCanMatch) {
   const std::string r_in_19 = std::string(18, 'x') + "R" + std::string(20, 'x');
   EXPECT_TRUE(MayStartHeader(r_in_19));
   EXPECT_EQ(RecogniseHeader(r_in_19).outcome, HeaderOutcome::kDrop);
+}
+
+// The Meal-Master header test inside a recipe, which drops most lines before the header tests,
+// says what they say: after every first byte, for each form, quoted or not, and for the lines
+// of a recipe, and with "Recipe Ex" at every column.
+TEST(IsMealMasterHeaderTest, AgreesWithTheHeaderTests) {
+  const std::vector<std::string> tails = {"---------- Meal-Master",
+                                          "MMMM----- Meal-Master",
+                                          "---- Meal-Master >",
+                                          "> -------- Meal-Master",
+                                          "         Recipe Extracted from Meal-Master (tm) v6.14",
+                                          "        Recipe Extracted from Meal-Master (tm) v6.14",
+                                          " 1 c  flour                      2 ts  salt",
+                                          "----------------------------------------------------",
+                                          "Begin Recipe Export-",
+                                          "=====< RECIPE 1 >====="};
+  int headers = 0;
+  for (int first = 0; first < 256; ++first) {
+    for (const std::string& tail : tails) {
+      const std::string line = static_cast<char>(first) + tail;
+      const HeaderOutcome outcome = RecogniseHeader(line).outcome;
+      const bool meal_master = outcome == HeaderOutcome::kExtractedMealMaster ||
+                               outcome == HeaderOutcome::kImportableMealMaster;
+      headers += meal_master ? 1 : 0;
+      EXPECT_EQ(IsMealMasterHeader(line), meal_master) << line;
+    }
+  }
+  EXPECT_GT(headers, 0);
+  for (std::size_t column = 1; column <= 24; ++column) {
+    const std::string line = ExtractedAt(column);
+    EXPECT_EQ(IsMealMasterHeader(line),
+              column >= kFirstRecipeExColumn && column <= kLastRecipeExColumn)
+        << "column " << column;
+  }
 }
 
 // Every line of up to eleven characters made of ">", ":" and a letter, around the edges of columns
