@@ -37,11 +37,13 @@ std::optional<std::size_t> RecipeExColumn(std::string_view line) {
   return std::nullopt;
 }
 
+// "Meal-Master" starting in one of its columns: one search of the columns it may fill, not a
+// comparison at each column (64 of them for every line of hyphens).
 bool HoldsMealMasterName(std::string_view line) {
-  for (std::size_t column = kFirstMealMasterColumn; column <= kLastMealMasterColumn; ++column) {
-    if (HasAt(line, column, kMealMaster)) return true;
-  }
-  return false;
+  const std::string_view columns =
+      CharactersFrom(line, kFirstMealMasterColumn,
+                     kLastMealMasterColumn - kFirstMealMasterColumn + kMealMaster.size());
+  return columns.find(kMealMaster) != std::string_view::npos;
 }
 
 // The byte at `column` as a code, or -1 beyond the end of the line (below every character).

@@ -127,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"Meal-Master at column 69", MealMasterAt(69),
                    HeaderOutcome::kImportableMealMaster, kImportableStored},
         HeaderCase{"Meal-Master at column 70", MealMasterAt(70), HeaderOutcome::kDrop, ""},
+        HeaderCase{"Meal-Master cut short by the line's end", "---- Meal-Maste",
+                   HeaderOutcome::kDrop, ""},
         HeaderCase{"Meal-Master at column 5", "----Meal-Master", HeaderOutcome::kDrop, ""},
         HeaderCase{"three hyphens only", "--- Recipe via Meal-Master", HeaderOutcome::kDrop, ""},
         HeaderCase{"neither ---- nor MMMMM first", " ---- Recipe via Meal-Master",
