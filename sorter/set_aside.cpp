@@ -20,7 +20,7 @@ RecipeFault StopAtFault(Console& console, bool keep_going, const ErrorScreen& sc
 }
 
 std::string FaultLine(const RecipeFault& fault, std::string_view place) {
-  std::string line = "> ";
+  std::string line(kFaultLineStart);
   line.append(place).append(": ");
   line += TrimBlanks(KindInfo(fault.kind).label);
   switch (fault.cause) {
@@ -48,9 +48,8 @@ std::string FaultLine(const RecipeFault& fault, std::string_view place) {
 }
 
 std::optional<std::string_view> PlaceInFaultLine(std::string_view line) {
-  constexpr std::string_view kNoteStart = "> ";
-  if (!line.starts_with(kNoteStart)) return std::nullopt;
-  line.remove_prefix(kNoteStart.size());
+  if (!line.starts_with(kFaultLineStart)) return std::nullopt;
+  line.remove_prefix(kFaultLineStart.size());
   // The place ends at the first ": " that follows a line number, the name before it being
   // "Line" or the capture's (which may hold ": " itself).
   for (std::size_t end = line.find(": "); end != std::string_view::npos;
@@ -66,7 +65,7 @@ std::optional<std::string_view> PlaceInFaultLine(std::string_view line) {
   return std::nullopt;
 }
 
-void Rejects::NoteDroppedLine(std::string_view line, std::int64_t line_no) {
+void Rejects::NoteFaultLine(std::string_view line, std::int64_t line_no) {
   const std::optional<std::string_view> place = PlaceInFaultLine(line);
   if (!place) return;
   old_place_.assign(*place);
