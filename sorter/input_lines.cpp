@@ -7,10 +7,10 @@ InputLines::InputLines(Console& console, bool keep_going) : console_(console) {
   if (keep_going) kept_.emplace();
 }
 
-LineOrEnd InputLines::ReadAgain() {
+LineOrEnd InputLines::ReadAgain(bool keep) {
   const std::string_view line = kept_->TakeLineAgain();
   CountLine();
-  kept_->Keep(line);
+  if (keep) kept_->Keep(line);
   return line;
 }
 

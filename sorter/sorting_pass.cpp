@@ -218,8 +218,7 @@ void DropLine(SortingParts& parts, std::string_view line) {
 bool SortInput(SortingParts& parts) {
   bool header_found = false;
   for (;;) {
-    parts.input.KeepFromNextLine();
-    const LineOrEnd line = parts.input.Read(kHeaderTestColumns);
+    const LineOrEnd line = parts.input.ReadOutsideRecipe(kHeaderTestColumns);
     if (!line) return header_found;
     // RecogniseHeader in its two steps, so that a line that MayStartHeader drops builds no match:
     // 1.1% fewer instructions in the sorting pass on the mixed capture (callgrind).
@@ -233,6 +232,7 @@ bool SortInput(SortingParts& parts) {
       continue;
     }
     header_found = true;
+    parts.input.KeepAsRecipeHeader(*line);
     const std::optional<RecipeFault> fault = RunCapture(parts, match, *line);
     if (fault) parts.rejects.SetAside(*fault, parts.input);
   }
