@@ -22,7 +22,16 @@ void Enlarge(std::unique_ptr<Item[]>& room, std::size_t& capacity, std::size_t u
   capacity = enlarged;
 }
 
+// The room made at once: the bytes and the lines of a usual recipe and the lines read past it.
+constexpr std::size_t kUsualBytes = std::size_t{16} * 1024;
+constexpr std::size_t kUsualLines = 256;
+
 }  // namespace
+
+StoredLines::StoredLines() {
+  Enlarge(text_, text_capacity_, 0, kUsualBytes);
+  Enlarge(ends_, ends_capacity_, 0, kUsualLines);
+}
 
 void StoredLines::MakeRoomAndAdd(std::string_view line) {
   Enlarge(text_, text_capacity_, size_, size_ + line.size());

@@ -19,7 +19,12 @@ namespace recipesort {
 // to recipe.
 class StoredLines {
  public:
+  // Room for a usual recipe is made at once. The text always has room, so that even an empty
+  // line is a view of somewhere: a view of nothing reads as the end of the input.
+  StoredLines();
+
   std::size_t Count() const { return count_; }
+  // The line at `index`; valid until the next Add, AppendToLast or AddLinesOf.
   std::string_view Line(std::size_t index) const {
     const std::size_t start = StartOf(index);
     return {text_.get() + start, ends_[index] - start};
@@ -29,6 +34,7 @@ class StoredLines {
     count_ = 0;
   }
 
+  // Adds a copy of `line`, which may not view these lines, after them.
   void Add(std::string_view line) {
     if (line.size() > text_capacity_ - size_ || count_ == ends_capacity_) [[unlikely]] {
       return MakeRoomAndAdd(line);

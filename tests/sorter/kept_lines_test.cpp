@@ -90,6 +90,22 @@ TEST(KeptLinesTest, KeepsLinesOfEveryLengthFromRecipeToRecipe) {
   EXPECT_EQ(ReadAllAgain(kept), reversed);
 }
 
+// An empty line is a line, read again too: no view of nothing, which reads as the input's end,
+// even when nothing but empty lines has been kept.
+TEST(KeptLinesTest, EmptyLinesAreLinesWhenReadAgain) {
+  KeptLines kept;
+  KeepAll(kept, 3, {"", ""});
+  EXPECT_NE(kept.Line(0).data(), nullptr);
+  EXPECT_EQ(kept.ReadAgainFrom(0), 2);
+  for (int again = 0; again < 2; ++again) {
+    ASSERT_TRUE(kept.LinesAgainWait());
+    const std::string_view line = kept.TakeLineAgain();
+    EXPECT_TRUE(line.empty());
+    EXPECT_NE(line.data(), nullptr);
+  }
+  EXPECT_FALSE(kept.LinesAgainWait());
+}
+
 // The rest of a line read in part is added to the line kept last: the lines before it stay as
 // they were, the lines kept after it follow it, and it is read again whole.
 TEST(KeptLinesTest, TheRestOfTheLastLineIsAddedToIt) {
