@@ -28,6 +28,8 @@ namespace {
     // too, or the files cannot serve other threads (a test's, held in memory).
     std::optional<EarlyConversions> early;
     if (!exporting && thread_files != nullptr) early.emplace(console.Files(), *thread_files);
+    // On the same condition, the outputs are written on a writer thread.
+    if (thread_files != nullptr) console.Files().WriteBehind(*thread_files);
     SortedRecipeLog* const log = exporting ? &exporting->Log() : nullptr;
     const SortingOutcome sorted = RunSortingPass(console, options, log);
     const int status = sorted.recipes_set_aside > 0 ? kExitRecipeError : kExitNormal;
@@ -70,8 +72,8 @@ void EndOutOfMemory(Device& device, Console* console, RunOutcome& outcome) noexc
 }
 
 // Runs over `system`. When it answers several threads at once (the system's own files do; a
-// test's, held in memory, do not), a collection's captures are read ahead and the sorted files
-// converted as they are written, on threads of their own.
+// test's, held in memory, do not), a collection's captures are read ahead, the outputs written
+// and the sorted files converted as they are written, on threads of their own.
 int RunOver(Device& device, const SortingOptions& options, const ExportOptions& export_options,
             RunOutcome& outcome, FileSystem& system) {
   const bool threads = system.ServesThreads();

@@ -1,7 +1,7 @@
 // Writing to the channels: opening for writing (a new file that replaces the output when it is
 // committed) and for appending (in place under a journal, or to a copy), and output gathered in a
 // buffer of whole recipes and records, written out in one write when the next one would not fit
-// and when the channel is closed.
+// and when the channel is closed; writing behind, that write goes to the writer thread.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 #include "platform/channels.h"
 #include "platform/failure.h"
@@ -49,6 +50,7 @@ void ChannelTable::OpenForWriting(Channel channel, std::string_view name) {
   std::unique_ptr<OpenFile> file = Describe(OpenReplacement(name, O_WRONLY, false), false);
   file->name = name;
   file->mode = Mode::kWriting;
+  file->writer = writer_.get();
   if (taps_ != nullptr) file->tap = taps_->TapFor(name);
   SetSlot(channel, std::move(file));
 }
@@ -75,6 +77,7 @@ void ChannelTable::OpenForAppending(Channel channel, std::string_view name) {
   // A FIFO or device put in the name's place since it was checked.
   if (!file->regular) RefuseOutput(Failure::kPathFileAccessError, name, OutputFault::kNotRegular);
   if (in_place) file->journal = &pending_.JournalFor(name);
+  file->writer = writer_.get();
   PlaceAppend(*file);
   SetSlot(channel, std::move(file));
 }
@@ -130,6 +133,7 @@ void ChannelTable::WriteLine(Channel channel, std::string_view text) {
   char* const out = std::copy(text.begin(), text.end(), file.output.get() + file.output_size);
   std::copy(kLineEnd.begin(), kLineEnd.end(), out);
   file.output_size += text.size() + kLineEnd.size();
+  TellTapOfWrittenBlock(channel, file);
 }
 
 void ChannelTable::WriteLines(Channel channel, std::string_view lines) {
@@ -140,6 +144,12 @@ void ChannelTable::WriteLines(Channel channel, std::string_view lines) {
   }
   std::copy(lines.begin(), lines.end(), file.output.get() + file.output_size);
   file.output_size += lines.size();
+  TellTapOfWrittenBlock(channel, file);
+}
+
+void ChannelTable::TellTapOfWrittenBlock(Channel channel, OpenFile& file) {
+  if (!file.in_flight || !OutputWriter::Written(file.handed)) return;
+  if (const int error = file.AwaitHanded(); error != 0) FailWriting(channel, error);
 }
 
 bool ChannelTable::MakeRoom(Channel channel, OpenFile& file, std::size_t size) {
@@ -154,12 +164,30 @@ bool ChannelTable::MakeRoom(Channel channel, OpenFile& file, std::size_t size) {
                          : write_buffer_size_);
     if (needed <= file.output_capacity) return true;
   }
-  if (const int error = file.Flush(); error != 0) FailWriting(channel, error);
+  if (file.writer != nullptr && file.spare == nullptr)
+    file.spare = OutputBuffer(write_buffer_size_);
+  if (const int error = file.writer != nullptr ? file.HandOver() : file.Flush(); error != 0)
+    FailWriting(channel, error);
   return size <= file.output_capacity;
 }
 
+void ChannelTable::WriteBehind(FileSystem& thread_files) {
+  if (writer_ != nullptr) return;
+  try {
+    writer_ = std::make_unique<OutputWriter>(thread_files);
+  } catch (const std::system_error&) {
+    // No thread: written at once.
+  }
+}
+
+std::unique_ptr<char[]> ChannelTable::OutputBuffer(std::size_t capacity) {
+  if (capacity != write_buffer_size_ || kept_block_count_ == 0)
+    return std::make_unique_for_overwrite<char[]>(capacity);
+  return std::move(kept_blocks_[--kept_block_count_]);
+}
+
 void ChannelTable::GrowOutput(OpenFile& file, std::size_t capacity) {
-  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  std::unique_ptr<char[]> grown = OutputBuffer(capacity);
   std::copy_n(file.output.get(), file.output_size, grown.get());
   file.output = std::move(grown);
   file.output_capacity = capacity;
@@ -167,6 +195,7 @@ void ChannelTable::GrowOutput(OpenFile& file, std::size_t capacity) {
 
 bool ChannelTable::AdoptOutput(Channel channel, const std::string& path) {
   OpenFile& file = WritingFile(channel);
+  if (const int error = file.AwaitHanded(); error != 0) FailWriting(channel, error);
   if (file.output_size != 0) return false;
   const std::string* const new_name = pending_.NewFileOf(file.name);
   // A new file of the run that nothing reached yet (no bytes, no first-write steps due) is

@@ -87,6 +87,7 @@ void ChannelTable::CommitOutputs() {
 void ChannelTable::AbandonOutputs() {
   SetOutputTaps(nullptr);
   CloseAllQuietly();
+  writer_.reset();  // nothing is handed over now: joined
   pending_.Abandon();
 }
 
@@ -218,11 +219,21 @@ void ChannelTable::SetSlot(Channel channel, std::unique_ptr<OpenFile> file) {
   const auto index = static_cast<std::size_t>(channel);
   if (file != nullptr) file->channel = channel;
   windows_[index] = file != nullptr && file->mode == Mode::kReading ? file.get() : nullptr;
+  if (OpenFile* const old = files_[index].get(); old != nullptr) KeepBlocksOf(*old);
   files_[index] = std::move(file);
   if (files_[index] != nullptr) {
     highest_open_ = std::max(highest_open_, channel);
   } else {
     while (highest_open_ >= kFirstChannel && !IsOpen(highest_open_)) --highest_open_;
+  }
+}
+
+void ChannelTable::KeepBlocksOf(OpenFile& file) noexcept {
+  if (file.writer == nullptr || file.in_flight) return;
+  for (std::unique_ptr<char[]>* const block : {&file.output, &file.spare}) {
+    const bool full_size = block == &file.spare || file.output_capacity == write_buffer_size_;
+    if (*block != nullptr && full_size && kept_block_count_ < kept_blocks_.size())
+      kept_blocks_[kept_block_count_++] = std::move(*block);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/file_system.h"
 #include "platform/line_ends.h"
 #include "platform/output_tap.h"
+#include "platform/output_writer.h"
 #include "platform/pending_outputs.h"
 #include "platform/read_window.h"
 #include "platform/signals.h"
@@ -111,13 +112,22 @@ class ChannelTable {
   // finds no space has some freed (none: no taps, no retry). The taps of the outputs open now
   // hear that they are abandoned; they then write on untapped.
   void SetOutputTaps(OutputTaps* taps);
+  // From now on, a file opened for writing or appending hands each full buffer to a writer
+  // thread of the table's own and goes on filling a second one: the writes leave the thread
+  // that fills the buffers. The thread writes through `thread_files`, which must serve several
+  // threads. A write that fails there stops the run as it would have at once, at the channel's
+  // next piece, full buffer or close; a tap hears of a block once it is in the file. Files
+  // written to at once before, and when no thread can be started. The thread is joined when
+  // the outputs are abandoned, and with the table.
+  void WriteBehind(FileSystem& thread_files);
   // Makes the output on `channel`, which must have nothing buffered, go on after its content
   // with the bytes of the file `path`, which is gone then: a new file that nothing was written
   // to is replaced by it, else its bytes are appended, after the steps of a first write. False
   // when they could not be appended (no space, or a signal came): the output then holds what it
   // held, and `path` is still there.
   bool AdoptOutput(Channel channel, const std::string& path);
-  // The fstat of the file open on `channel`, or none.
+  // The fstat of the file open on `channel`, or none. Of an output written behind, the block on
+  // its way may not be in it yet.
   std::optional<struct stat> StatusOf(Channel channel) const;
 
   // Clears up after a run that was killed: removes the new files it left for `names` and rolls
@@ -286,8 +296,14 @@ class ChannelTable {
   // Writes out the buffer of `file` when `size` more bytes would not fit; false when they are
   // more than the buffer holds, and go out in a write of their own.
   bool MakeRoom(Channel channel, OpenFile& file, std::size_t size);
+  // Writing behind: settles the block that `file` handed over once the writer has written it,
+  // so that its tap hears of it at the next piece and not a block later.
+  void TellTapOfWrittenBlock(Channel channel, OpenFile& file);
   // Moves the buffered output of `file` into a buffer of `capacity` bytes.
-  static void GrowOutput(OpenFile& file, std::size_t capacity);
+  void GrowOutput(OpenFile& file, std::size_t capacity);
+  // An output buffer of `capacity` bytes: one that a closed file left, when it is the full
+  // size, or else a new one.
+  std::unique_ptr<char[]> OutputBuffer(std::size_t capacity);
   // The read buffer's size for `file`: the table's, or less for a smaller regular file.
   std::size_t ReadBufferSizeFor(const OpenFile& file) const;
 
@@ -311,6 +327,8 @@ class ChannelTable {
   std::string_view ReadLineViewOf(OpenFile& file, std::size_t head);
   LineOrEnd ReadLineViewIfAnyOf(OpenFile& file, std::size_t head);
   bool IsAtEnd(OpenFile& file);
+  // Writing behind: keeps the full-size buffers of `file`, which is closing, for later files.
+  void KeepBlocksOf(OpenFile& file) noexcept;
   // Puts the file on `channel` (or none) in its slot, and its window where the inline reads
   // find it when it is open for reading.
   void SetSlot(Channel channel, std::unique_ptr<OpenFile> file);
@@ -350,6 +368,13 @@ class ChannelTable {
   std::size_t write_buffer_size_;
   PendingOutputs pending_;
   OutputTaps* taps_ = nullptr;
+  std::unique_ptr<OutputWriter> writer_;  // none: written at once
+  // Writing behind, every file fills two buffers. Those of closed files are kept for the next
+  // ones: a new buffer costs a page fault every 4 KiB when first written, and freeing it a TLB
+  // shoot-down on every core that runs a thread of the process. As many as the sorting pass's
+  // files hold at once.
+  std::array<std::unique_ptr<char[]>, 16> kept_blocks_;
+  std::size_t kept_block_count_ = 0;
   std::unique_ptr<std::unique_ptr<OpenFile>[]> files_;  // index 0 to 255; 0 unused
   // No channel above this one is open, so that looking at every open file is a short loop.
   Channel highest_open_ = 0;

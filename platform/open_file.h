@@ -21,6 +21,7 @@
 #include "platform/file_system.h"
 #include "platform/line_scan.h"
 #include "platform/output_tap.h"
+#include "platform/output_writer.h"
 #include "platform/read_window.h"
 #include "platform/signals.h"
 
@@ -40,6 +41,7 @@ struct ChannelTable::OpenFile : ReadWindow {
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
   ~OpenFile() {
+    if (in_flight) writer->Await(handed);  // the descriptor stays open until it is written
     if (tap != nullptr) tap->Abandoned();
     if (descriptor >= 0) system->Close(descriptor);
   }
@@ -62,12 +64,16 @@ struct ChannelTable::OpenFile : ReadWindow {
     }
     return 0;
   }
-  // Writes `bytes`, which end at a recipe's or record's end, after the first-write steps. A
-  // write that finds no space, while the taps hold files of their own, is tried once more after
-  // they have given them up, from where it began. 0 or the errno.
+  // Writes `bytes`, which end at a recipe's or record's end, after the first-write steps. 0 or
+  // the errno.
   int WriteToFile(std::string_view bytes) {
     if (const int error = PrepareFirstWrite(); error != 0) return error;
-    int error = system->WriteAll(descriptor, bytes, keyboard);
+    return SettleWrite(system->WriteAll(descriptor, bytes, keyboard), bytes);
+  }
+  // What a write of `bytes` from written_end that ended with `error` comes to: one that found
+  // no space, while the taps hold files of their own, is tried once more after they have given
+  // them up, from where it began. 0 or the errno.
+  int SettleWrite(int error, std::string_view bytes) {
     if ((error == ENOSPC || error == EDQUOT) && space != nullptr && space->FreeSpace()) {
       if (system->Truncate(descriptor, written_end) != 0 ||
           system->Seek(descriptor, written_end, SEEK_SET) < 0)
@@ -77,9 +83,34 @@ struct ChannelTable::OpenFile : ReadWindow {
     if (error == 0) written_end += static_cast<off_t>(bytes.size());
     return error;
   }
+  // Writing behind: hands the full buffer to the writer thread and goes on with `spare`, which
+  // holds output_capacity bytes, once the block handed over before is written (its failure is
+  // this call's). 0 or the errno.
+  int HandOver() {
+    if (const int error = AwaitHanded(); error != 0) return error;
+    if (output_size == 0) return 0;
+    if (const int error = PrepareFirstWrite(); error != 0) return error;
+    handed.descriptor = descriptor;
+    handed.bytes = std::string_view(output.get(), output_size);
+    writer->Hand(handed);
+    in_flight = true;
+    std::swap(output, spare);
+    output_size = 0;
+    return 0;
+  }
+  // Waits for the block handed over, if there is one, and settles its write as WriteToFile
+  // does; the tap hears of it only now, when its bytes are in the file. 0 or the errno.
+  int AwaitHanded() {
+    if (!in_flight) return 0;
+    in_flight = false;
+    const int error = SettleWrite(writer->Await(handed), handed.bytes);
+    if (error == 0 && tap != nullptr) tap->Written(handed.bytes, false);
+    return error;
+  }
   // Writes a piece larger than the buffer; the tap sees it. 0 or the errno.
   int WriteOut(std::string_view bytes) {
-    const int error = WriteToFile(bytes);
+    int error = AwaitHanded();
+    if (error == 0) error = WriteToFile(bytes);
     if (error == 0 && tap != nullptr) tap->Written(bytes, false);
     return error;
   }
@@ -96,8 +127,8 @@ struct ChannelTable::OpenFile : ReadWindow {
   // Writes out what is buffered and closes the descriptor; 0 or the errno of the first failure.
   // The tap hears the end with the file as written.
   int Close() {
-    int error = 0;
-    if (mode != Mode::kReading) error = Flush(true);
+    int error = AwaitHanded();
+    if (error == 0 && mode != Mode::kReading) error = Flush(true);
     if (tap != nullptr) {
       struct stat written {};
       OutputTap* const ended = std::exchange(tap, nullptr);
@@ -149,6 +180,12 @@ struct ChannelTable::OpenFile : ReadWindow {
   // Writing: the tap that receives what is written out, and where space is freed for a retry.
   OutputTap* tap = nullptr;
   OutputTaps* space = nullptr;
+  // Writing behind (ChannelTable::WriteBehind): the writer thread, the block handed to it while
+  // `in_flight`, and the second buffer, which holds that block or is the next one to fill.
+  OutputWriter* writer = nullptr;
+  WriteJob handed;
+  bool in_flight = false;
+  std::unique_ptr<char[]> spare;
 };
 
 }  // namespace recipesort

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -563,14 +564,16 @@ const std::vector<AppendCase> kAppendCases = {
     {"nothing written adds no line end", "A\r\nB", {}, "A\r\nB"},
 };
 
-class AppendRulesTest : public ChannelsTest,
-                        public ::testing::WithParamInterface<std::tuple<AppendCase, std::size_t>> {
-};
+// The append rules hold whatever the buffer size, and written behind as written at once.
+class AppendRulesTest
+    : public ChannelsTest,
+      public ::testing::WithParamInterface<std::tuple<AppendCase, std::size_t, bool>> {};
 
 TEST_P(AppendRulesTest, WritesAfterTheContent) {
-  const auto& [append_case, buffer_size] = GetParam();
+  const auto& [append_case, buffer_size, behind] = GetParam();
   if (append_case.existing) WriteBytes("MM2PLOUT", *append_case.existing);
   ChannelTable files(ending_, kDefaultReadBufferSize, buffer_size);
+  if (behind) files.WriteBehind(SystemFiles());
   files.OpenForAppending(2, "MM2PLOUT");
   for (const std::string& line : append_case.lines) files.WriteLine(2, line);
   files.CommitOutputs();
@@ -581,11 +584,13 @@ TEST_P(AppendRulesTest, WritesAfterTheContent) {
 
 INSTANTIATE_TEST_SUITE_P(SubRules, AppendRulesTest,
                          ::testing::Combine(::testing::ValuesIn(kAppendCases),
-                                            ::testing::Values(std::size_t{1},
-                                                              kDefaultWriteBufferSize)),
+                                            ::testing::Values(std::size_t{1}, std::size_t{4},
+                                                              kDefaultWriteBufferSize),
+                                            ::testing::Bool()),
                          [](const auto& param_info) {
                            return NameOf(std::get<0>(param_info.param).what,
-                                         std::get<1>(param_info.param));
+                                         std::get<1>(param_info.param)) +
+                                  (std::get<2>(param_info.param) ? "_behind" : "");
                          });
 
 // ---------------------------------------------------------------------------------------------
@@ -865,38 +870,47 @@ TEST_F(ChannelsTest, ALoweredOpenFilesLimitGivesTooManyFiles) {
 
 // A write past the file-size limit of a child process (the program's own signal set-up ignores
 // SIGXFSZ) stops with "Disk full": the new file is removed, and the file appended to in place is
-// rolled back to what it held before this run, its journal removed.
+// rolled back to what it held before this run, its journal removed. Written behind, the writer
+// thread meets the limit, and the stop comes at a later piece or hand-over.
 TEST_F(ChannelsTest, AFileSizeLimitLeavesEveryFileAsItWas) {
   constexpr std::size_t kBuffer = 4096;
   constexpr rlim_t kLimit = 20000;
   const std::string piece = "first line of a piece\r\nsecond line\r\n-End\r\n";
   const std::string earlier(12000, 'e');
-  WriteBytes("APPENDED", earlier);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    InstallSignalHandlers();
-    const rlimit limit{kLimit, kLimit};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
-    RecordingEnding ending;
-    ChannelTable files(ending, kDefaultReadBufferSize, kBuffer);
-    files.OpenForAppending(3, "APPENDED");
-    // One buffer reaches the file now, the next stays buffered and runs past the limit at close.
-    for (std::size_t each = 0; each < 2 * (kBuffer / piece.size()); ++each)
-      files.WriteLines(3, piece);
-    files.OpenForWriting(2, "LIMITED");
-    const std::optional<Failure> stop = StopOf([&] {
-      for (int written = 0; written < 1000; ++written) files.WriteLines(2, piece);
-    });
-    ::_exit(stop == Failure::kDiskFull && !files.IsOpen(3) ? 0 : 1);
+  for (const bool behind : {false, true}) {
+    SCOPED_TRACE(behind ? "written behind" : "written at once");
+    WriteBytes("APPENDED", earlier);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      InstallSignalHandlers();
+      const rlimit limit{kLimit, kLimit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
+      RecordingEnding ending;
+      ChannelTable files(ending, kDefaultReadBufferSize, kBuffer);
+      if (behind) files.WriteBehind(SystemFiles());
+      files.OpenForAppending(3, "APPENDED");
+      // One buffer reaches the file now, the next stays buffered and runs past the limit at
+      // close.
+      for (std::size_t each = 0; each < 2 * (kBuffer / piece.size()); ++each)
+        files.WriteLines(3, piece);
+      files.OpenForWriting(2, "LIMITED");
+      const std::optional<Failure> stop = StopOf([&] {
+        for (int written = 0; written < 1000; ++written) files.WriteLines(2, piece);
+      });
+      ::_exit(stop == Failure::kDiskFull && files.LastFailureCause().error_number == EFBIG &&
+                      !files.IsOpen(3)
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the write past the limit ended the process";
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the write past the limit did not stop with Disk full";
+    EXPECT_FALSE(ReadBytes("LIMITED").has_value());
+    EXPECT_FALSE(ReadBytes(NewFileNameFor("LIMITED")).has_value());
+    EXPECT_EQ(ReadBytes("APPENDED"), earlier);
+    EXPECT_FALSE(ReadBytes(JournalNameFor("APPENDED")).has_value());
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the write past the limit ended the process";
-  ASSERT_EQ(WEXITSTATUS(status), 0) << "the write past the limit did not stop with Disk full";
-  EXPECT_FALSE(ReadBytes("LIMITED").has_value());
-  EXPECT_FALSE(ReadBytes(NewFileNameFor("LIMITED")).has_value());
-  EXPECT_EQ(ReadBytes("APPENDED"), earlier);
-  EXPECT_FALSE(ReadBytes(JournalNameFor("APPENDED")).has_value());
 }
 
 // A piece larger than the buffer goes out in one write of its own, after the buffered ones; when

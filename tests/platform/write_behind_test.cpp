@@ -1,0 +1,290 @@
+// Writing behind: the outputs hold the bytes that writing at once gives; a tap hears of a block
+// only once the writer thread has put it in the file, and at the next piece after that; and a
+// write that fails on the writer thread stops the run as it would have at once, at the next piece
+// or at the close, with every output left as it was.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstddef>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "platform/channels.h"
+#include "platform/failure.h"
+#include "platform/output_tap.h"
+#include "platform/pending_outputs.h"
+#include "tests/platform/file_test_support.h"
+
+namespace recipesort {
+namespace {
+
+using testing::NameOf;
+using testing::ReadBytes;
+using testing::RecordingEnding;
+using testing::ScratchDirectory;
+using testing::StopOf;
+using testing::WriteBytes;
+
+// The system's files for the writer thread, behind a gate: a write waits until the test lets it
+// through, and the test can wait until a number of writes are over. One write, counted from 1,
+// may fail with an errno after writing the first half of its bytes.
+class GatedFiles final : public ForwardingFiles {
+ public:
+  GatedFiles() : ForwardingFiles(SystemFiles()) {}
+  bool ServesThreads() const override { return true; }
+
+  int WriteAll(int descriptor, std::string_view bytes, KeyboardWatch* keyboard) override {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return let_through_ > started_; });
+    const int write = ++started_;
+    lock.unlock();
+    int error = 0;
+    if (write == failing_write_) {
+      Inner().WriteAll(descriptor, bytes.substr(0, bytes.size() / 2), keyboard);
+      error = failing_errno_;
+    } else {
+      error = Inner().WriteAll(descriptor, bytes, keyboard);
+    }
+    lock.lock();
+    ++finished_;
+    changed_.notify_all();
+    return error;
+  }
+
+  void LetThrough(int writes) {
+    const std::lock_guard lock(mutex_);
+    let_through_ += writes;
+    changed_.notify_all();
+  }
+  void OpenGate() { LetThrough(std::numeric_limits<int>::max() / 2); }
+  void AwaitFinished(int writes) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return finished_ >= writes; });
+  }
+  void FailWrite(int write, int error_number) {
+    failing_write_ = write;
+    failing_errno_ = error_number;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int let_through_ = 0;
+  int started_ = 0;
+  int finished_ = 0;
+  int failing_write_ = 0;
+  int failing_errno_ = 0;
+};
+
+// Everything a tap heard, and whether each block was in the file when it heard of it.
+class CheckingTap final : public OutputTap {
+ public:
+  explicit CheckingTap(std::string name) : new_file_(NewFileNameFor(name)) {}
+  std::string bytes;
+  int pieces = 0;
+  bool heard_before_written = false;
+  bool ended = false;
+
+  void Written(std::string_view written, bool /*last*/) override {
+    const std::optional<std::string> file = ReadBytes(new_file_);
+    if (!file || file->size() < bytes.size() + written.size() ||
+        file->compare(bytes.size(), written.size(), written) != 0)
+      heard_before_written = true;
+    bytes.append(written);
+    ++pieces;
+  }
+  void Ended(const struct stat& /*written*/) override { ended = true; }
+  void Abandoned() override {}
+
+ private:
+  std::string new_file_;
+};
+
+// Taps one output name; frees space as often as asked, counting.
+class OneTap final : public OutputTaps {
+ public:
+  OneTap(std::string name, OutputTap* tap) : name_(std::move(name)), tap_(tap) {}
+  int frees = 0;
+  bool space_to_free = true;
+
+  OutputTap* TapFor(std::string_view name) override { return name == name_ ? tap_ : nullptr; }
+  bool FreeSpace() override {
+    ++frees;
+    return space_to_free;
+  }
+
+ private:
+  std::string name_;
+  OutputTap* tap_;
+};
+
+class WriteBehindTest : public ::testing::Test {
+ protected:
+  const ScratchDirectory scratch_{ScratchDirectory::Current::kYes};
+  RecordingEnding ending_;
+};
+
+// "piece N\r\n": 9 bytes for N below 10.
+std::string Piece(int number) {
+  return "piece " + std::to_string(number);
+}
+
+// The same pieces on three channels, one of them appended to a file whose content ends at a SUB
+// and lacks its last line end: a new file, a file appended to in place, one larger piece.
+std::map<std::string, std::optional<std::string>> WriteEveryKind(ChannelTable& files) {
+  WriteBytes("APPENDED", "earlier\r\nlast line\x1astale");
+  files.OpenForWriting(2, "SORTED");
+  files.OpenForAppending(3, "APPENDED");
+  files.OpenForWriting(4, "OTHER");
+  for (int piece = 0; piece < 200; ++piece) {
+    files.WriteLine(2, Piece(piece));
+    if (piece % 3 == 0) files.WriteLines(3, Piece(piece) + "\r\nsecond line\r\n");
+    if (piece % 50 == 7) files.WriteLines(4, std::string(120, 'x') + "\r\n");
+    files.WriteLine(4, Piece(piece));
+  }
+  files.CommitOutputs();
+  std::map<std::string, std::optional<std::string>> written;
+  for (const char* name : {"SORTED", "APPENDED", "OTHER"}) written[name] = ReadBytes(name);
+  written["journal"] = ReadBytes(JournalNameFor("APPENDED"));
+  return written;
+}
+
+TEST_F(WriteBehindTest, LeavesTheBytesThatWritingAtOnceLeavesWhateverTheBufferSize) {
+  for (const std::size_t buffer_size :
+       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{30},
+        std::size_t{100}, kDefaultWriteBufferSize}) {
+    SCOPED_TRACE("write buffer of " + std::to_string(buffer_size));
+    ChannelTable at_once(ending_, kDefaultReadBufferSize, buffer_size);
+    const auto expected = WriteEveryKind(at_once);
+    ChannelTable behind(ending_, kDefaultReadBufferSize, buffer_size);
+    behind.WriteBehind(SystemFiles());
+    EXPECT_EQ(WriteEveryKind(behind), expected);
+  }
+}
+
+TEST_F(WriteBehindTest, ATapHearsOfABlockOnceItIsInTheFileAtTheNextPiece) {
+  constexpr std::size_t kBuffer = 64;  // 7 pieces of 9 bytes
+  GatedFiles writer_files;
+  CheckingTap tap("SORTED");
+  OneTap taps("SORTED", &tap);
+  ChannelTable files(ending_, kDefaultReadBufferSize, kBuffer);
+  files.WriteBehind(writer_files);
+  files.SetOutputTaps(&taps);
+  files.OpenForWriting(2, "SORTED");
+  std::string first_block;
+  for (int piece = 0; piece < 7; ++piece) {
+    files.WriteLine(2, Piece(piece));
+    first_block += Piece(piece) + "\r\n";
+  }
+  files.WriteLine(2, Piece(7));  // the first block goes to the writer, held at the gate
+  files.WriteLine(2, Piece(8));
+  EXPECT_EQ(tap.pieces, 0) << "told of bytes not yet written";
+  EXPECT_EQ(ReadBytes(NewFileNameFor("SORTED")), "");
+
+  writer_files.LetThrough(1);
+  writer_files.AwaitFinished(1);
+  EXPECT_EQ(ReadBytes(NewFileNameFor("SORTED")), first_block);
+  files.WriteLine(2, Piece(9));
+  EXPECT_EQ(tap.bytes, first_block) << "not told at the next piece";
+
+  writer_files.OpenGate();
+  for (int piece = 10; piece < 40; ++piece) files.WriteLine(2, Piece(piece));
+  files.CommitOutputs();
+  EXPECT_FALSE(tap.heard_before_written);
+  EXPECT_EQ(ReadBytes("SORTED"), tap.bytes);
+  EXPECT_TRUE(tap.ended);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A write that fails on the writer thread
+
+enum class NoticedAt { kNextPiece, kClose };
+
+struct FailureCase {
+  std::string what;
+  int error_number;
+  Failure failure;
+  NoticedAt noticed;
+};
+
+void PrintTo(const FailureCase& each, std::ostream* out) {
+  *out << each.what;
+}
+
+class WriteBehindFailure : public WriteBehindTest,
+                           public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(WriteBehindFailure, StopsAsWritingAtOnceDoesAndLeavesTheOutputAsItWas) {
+  const FailureCase& failing = GetParam();
+  WriteBytes("SORTED", "from an earlier run\r\n");
+  GatedFiles writer_files;
+  writer_files.FailWrite(1, failing.error_number);
+  OneTap taps("NONE", nullptr);
+  taps.space_to_free = false;
+  ChannelTable files(ending_, kDefaultReadBufferSize, 64);
+  files.WriteBehind(writer_files);
+  files.SetOutputTaps(&taps);
+  files.OpenForWriting(2, "SORTED");
+  const std::optional<Failure> stop = StopOf([&] {
+    for (int piece = 0; piece < 8; ++piece) files.WriteLine(2, Piece(piece));  // one block out
+    writer_files.LetThrough(1);
+    writer_files.AwaitFinished(1);
+    if (failing.noticed == NoticedAt::kNextPiece) {
+      files.WriteLine(2, Piece(8));
+      ADD_FAILURE() << "the next piece did not stop";
+    }
+    writer_files.OpenGate();
+    files.CommitOutputs();
+  });
+
+  EXPECT_EQ(stop, failing.failure);
+  EXPECT_EQ(files.LastFailureCause().error_number, failing.error_number);
+  EXPECT_EQ(files.LastFailureCause().file, "SORTED");
+  EXPECT_FALSE(files.IsOpen(2));
+  EXPECT_EQ(ReadBytes("SORTED"), "from an earlier run\r\n");
+  EXPECT_FALSE(ReadBytes(NewFileNameFor("SORTED")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, WriteBehindFailure,
+    ::testing::Values(
+        FailureCase{"no space, at the next piece", ENOSPC, Failure::kDiskFull,
+                    NoticedAt::kNextPiece},
+        FailureCase{"no space, at the close", ENOSPC, Failure::kDiskFull, NoticedAt::kClose},
+        FailureCase{"quota, at the next piece", EDQUOT, Failure::kDiskFull, NoticedAt::kNextPiece},
+        FailureCase{"file size limit, at the close", EFBIG, Failure::kDiskFull, NoticedAt::kClose},
+        FailureCase{"device error, at the next piece", EIO, Failure::kPathFileAccessError,
+                    NoticedAt::kNextPiece},
+        FailureCase{"device error, at the close", EIO, Failure::kPathFileAccessError,
+                    NoticedAt::kClose}),
+    [](const auto& run) { return NameOf(run.param.what); });
+
+// As written at once: the write is tried once more after the taps gave up their space, from
+// where it began, and the file holds every piece once.
+TEST_F(WriteBehindTest, AWriteThatFoundNoSpaceIsTriedOnceMoreOnceSpaceIsFreed) {
+  GatedFiles writer_files;
+  writer_files.FailWrite(1, ENOSPC);
+  writer_files.OpenGate();
+  OneTap taps("NONE", nullptr);
+  ChannelTable files(ending_, kDefaultReadBufferSize, 64);
+  files.WriteBehind(writer_files);
+  files.SetOutputTaps(&taps);
+  files.OpenForWriting(2, "SORTED");
+  std::string expected;
+  for (int piece = 0; piece < 30; ++piece) {
+    files.WriteLine(2, Piece(piece));
+    expected += Piece(piece) + "\r\n";
+  }
+  files.CommitOutputs();
+  EXPECT_EQ(taps.frees, 1);
+  EXPECT_EQ(ReadBytes("SORTED"), expected);
+}
+
+}  // namespace
+}  // namespace recipesort
