@@ -22,16 +22,23 @@ namespace {
 constexpr char kBlank = ' ';
 constexpr std::size_t kWord = sizeof(std::uint64_t);
 
-// The four lanes of a streaming hash in the manner of xxHash64: each takes every fourth word of
-// the bytes, so that the four multiplications of a stripe do not wait on each other. Hashing a
-// recipe a line at a time (a search for each line's end, a hash per line mixed in) cost a
-// collection run a quarter of its sorting pass; the stripes read 32 bytes a step.
-constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
-constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4FULL;
-constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ULL;
-constexpr std::uint64_t kPrime4 = 0x85EBCA77C2B2AE63ULL;
-constexpr std::uint64_t kPrime5 = 0x27D4EB2F165667C5ULL;
-constexpr std::size_t kStripe = 4 * kWord;
+// A streaming hash of four lanes, each taking every fourth 16 bytes of the text: the first word
+// mixed with the lane's key, the second with the lane's state, multiplied into 128 bits and the
+// halves folded into the lane's new state. One multiplication takes 16 bytes, and the four of a
+// 64-byte stripe do not wait on each other: the 50 MB of a collection's recipes, each whole, in
+// 1.5 ms, against 4.7 ms for two 64-bit multiplications for every 8 bytes. A word equal to its
+// lane's key would multiply to zero and lose the lane's past: each key has bytes above 0x7F, so
+// plain text never equals one.
+constexpr std::size_t kLanes = 4;
+constexpr std::uint64_t kLaneSeeds[kLanes] = {0x243F6A8885A308D3ULL, 0x13198A2E03707344ULL,
+                                              0xA4093822299F31D0ULL, 0x082EFA98EC4E6C89ULL};
+constexpr std::uint64_t kLaneKeys[kLanes] = {0x9E3779B97F4A7C15ULL, 0xD6E8FEB86659FD93ULL,
+                                             0xCA5A826395121157ULL, 0xA0761D6478BD642FULL};
+constexpr std::uint64_t kTailKey = 0xE7037ED1A0B428DBULL;
+constexpr std::uint64_t kLengthKey = 0x8EBC6AF09C88C6E3ULL;
+constexpr std::uint64_t kFinalKey = 0x589965CC75374CC3ULL;
+constexpr std::size_t kStep = 2 * kWord;
+constexpr std::size_t kStripe = kLanes * kStep;
 
 std::uint64_t WordAt(const char* at) {
   std::uint64_t word = 0;
@@ -39,12 +46,16 @@ std::uint64_t WordAt(const char* at) {
   return word;
 }
 
-std::uint64_t Round(std::uint64_t lane, std::uint64_t word) {
-  return std::rotl(lane + word * kPrime2, 31) * kPrime1;
+// The 128-bit product of `left` and `right`, its halves folded into 64 bits.
+std::uint64_t FoldedProduct(std::uint64_t left, std::uint64_t right) {
+  __extension__ using Product = unsigned __int128;
+  const Product product = static_cast<Product>(left) * right;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
-std::uint64_t MergeRound(std::uint64_t hash, std::uint64_t lane) {
-  return (hash ^ Round(0, lane)) * kPrime1 + kPrime4;
+// A lane's state after the 16 bytes at `at`.
+std::uint64_t Step(std::uint64_t state, const char* at, std::uint64_t key) {
+  return FoldedProduct(WordAt(at) ^ key, WordAt(at + kWord) ^ state);
 }
 
 // The hash of a text given in pieces: the same whatever the pieces, so that the blanks at the
@@ -59,45 +70,49 @@ class StreamHash {
       held_ += taken;
       bytes.remove_prefix(taken);
       if (held_ < kStripe) return;
-      TakeStripe(stripe_);
+      TakeStripes(stripe_, 1);
       held_ = 0;
     }
-    for (; bytes.size() >= kStripe; bytes.remove_prefix(kStripe)) TakeStripe(bytes.data());
+    const std::size_t whole = bytes.size() / kStripe;
+    TakeStripes(bytes.data(), whole);
+    bytes.remove_prefix(whole * kStripe);
     std::memcpy(stripe_, bytes.data(), bytes.size());
     held_ = bytes.size();
   }
 
+  // The lanes joined, then the bytes held (less than a stripe, padded with zeros to whole
+  // steps: the length, hashed last, tells how many of them are the text's).
   std::uint64_t Value() const {
-    std::uint64_t hash = kPrime5;
-    if (stripes_) {
-      hash = std::rotl(lanes_[0], 1) + std::rotl(lanes_[1], 7) + std::rotl(lanes_[2], 12) +
-             std::rotl(lanes_[3], 18);
-      for (const std::uint64_t lane : lanes_) hash = MergeRound(hash, lane);
-    }
-    hash += total_;
-    std::size_t at = 0;
-    for (; at + kWord <= held_; at += kWord)
-      hash = std::rotl(hash ^ Round(0, WordAt(stripe_ + at)), 27) * kPrime1 + kPrime4;
-    for (; at < held_; ++at) {
-      hash ^= static_cast<std::uint64_t>(static_cast<unsigned char>(stripe_[at])) * kPrime5;
-      hash = std::rotl(hash, 11) * kPrime1;
-    }
-    hash ^= hash >> 33;
-    hash *= kPrime2;
-    hash ^= hash >> 29;
-    hash *= kPrime3;
-    return hash ^ (hash >> 32);
+    std::uint64_t hash = lanes_[0];
+    for (std::size_t lane = 1; lane < kLanes; ++lane)
+      hash = FoldedProduct(hash ^ kLaneKeys[lane], lanes_[lane] ^ kTailKey);
+    char tail[kStripe] = {};
+    std::memcpy(tail, stripe_, held_);
+    for (std::size_t at = 0; at < held_; at += kStep) hash = Step(hash, tail + at, kTailKey);
+    hash = FoldedProduct(hash ^ kLengthKey, total_ ^ kFinalKey);
+    return FoldedProduct(hash ^ kFinalKey, hash ^ kLengthKey);
   }
 
  private:
-  void TakeStripe(const char* bytes) {
-    for (std::size_t lane = 0; lane < 4; ++lane)
-      lanes_[lane] = Round(lanes_[lane], WordAt(bytes + lane * kWord));
-    stripes_ = true;
+  // The lanes are locals over a run of stripes, not members written back after each one.
+  void TakeStripes(const char* bytes, std::size_t stripes) {
+    std::uint64_t first = lanes_[0];
+    std::uint64_t second = lanes_[1];
+    std::uint64_t third = lanes_[2];
+    std::uint64_t fourth = lanes_[3];
+    for (const char* end = bytes + stripes * kStripe; bytes != end; bytes += kStripe) {
+      first = Step(first, bytes, kLaneKeys[0]);
+      second = Step(second, bytes + kStep, kLaneKeys[1]);
+      third = Step(third, bytes + 2 * kStep, kLaneKeys[2]);
+      fourth = Step(fourth, bytes + 3 * kStep, kLaneKeys[3]);
+    }
+    lanes_[0] = first;
+    lanes_[1] = second;
+    lanes_[2] = third;
+    lanes_[3] = fourth;
   }
 
-  std::uint64_t lanes_[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
-  bool stripes_ = false;
+  std::uint64_t lanes_[kLanes] = {kLaneSeeds[0], kLaneSeeds[1], kLaneSeeds[2], kLaneSeeds[3]};
   std::uint64_t total_ = 0;
   char stripe_[kStripe] = {};
   std::size_t held_ = 0;
@@ -116,8 +131,9 @@ unsigned BlankBeforeCrMarks(const char* at) {
 
 // Where the next blank right before a CR lies in lines[from, size), as the CR's place; npos for
 // none. Sixteen bytes at a time where SSE2 is there: a search for each CR instead costs a call
-// per line, and the search is then a third of the cost of a recipe's hash (a 50 MB archive's
-// recipes: 3 ms against 12 ms for that search, 8 ms for the search eight bytes at a time).
+// per line (a 50 MB archive's recipes: 3 ms against 12 ms for that search, 8 ms for the search
+// eight bytes at a time). It is now about half the cost of a recipe's hash; 64 bytes a step
+// gained nothing on the recipes of a collection.
 std::size_t NextBlankBeforeCr(std::string_view lines, std::size_t from) {
   std::size_t at = std::max<std::size_t>(from, 1);
 #if defined(__SSE2__)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,8 @@ namespace {
 using testing::FakeDevice;
 using testing::ScratchDirectory;
 
-// The search for blanks before a line end goes sixteen bytes at a time: the pairs below put
-// the blank and its CR on each side of that step, and in the bytes after the last whole step.
+// Which blanks are left out: spaces right before a line end or the text's end, and no other
+// byte (a tab is kept).
 TEST(RecipeHashTest, OnlyBlanksAtTheEndsOfLinesAreLeftOut) {
   const std::string long_line(40, 'x');
   struct Case {
@@ -50,10 +51,62 @@ TEST(RecipeHashTest, OnlyBlanksAtTheEndsOfLinesAreLeftOut) {
       {"lines joined", "HEAD\r\nsalt\r\n", "HEADsalt\r\n", false},
       {"a line more", "HEAD\r\nsalt\r\n", "HEAD\r\nsalt\r\n\r\n", false},
       {"one byte other", long_line + "a\r\n", long_line + "b\r\n", false},
+      {"a tab at a line's end", "HEAD\r\nsalt\r\n", "HEAD\r\nsalt\t\r\n", false},
+      {"blanks before a tab at a line's end", "salt\t\r\n", "salt  \t\r\n", false},
+      {"blanks after a tab at a line's end", "salt\t\r\n", "salt\t  \r\n", true},
+      {"a zero byte after the last line", "HEAD\r\nEND", std::string("HEAD\r\nEND\0", 10), false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     EXPECT_EQ(RecipeHash(test.one) == RecipeHash(test.other), test.same);
+  }
+}
+
+// Lines of lengths 0 to 150, so that their ends fall at every place of the hash's 64-byte
+// stripes and of the 16-byte steps of the search for blanks before a line end.
+std::string LinesOfEveryLength(int blanks_at_ends) {
+  std::string text;
+  for (int length = 0; length <= 150; ++length) {
+    for (int at = 0; at < length; ++at) text += static_cast<char>('a' + (length + at) % 26);
+    text += std::string(static_cast<std::size_t>(blanks_at_ends), ' ') + "\r\n";
+  }
+  return text;
+}
+
+// Runs of blanks at the ends of lines leave the hash as without them, whatever the run's length
+// against the stripes and steps, and on every line or on one line alone; so do blanks after the
+// last line.
+TEST(RecipeHashTest, BlanksAtLineEndsAreLeftOutWhereverTheyFall) {
+  const std::string bare = LinesOfEveryLength(0);
+  for (const int blanks : {1, 2, 15, 16, 17, 63, 64, 65, 130}) {
+    SCOPED_TRACE(std::to_string(blanks) + " blanks");
+    EXPECT_EQ(RecipeHash(LinesOfEveryLength(blanks)), RecipeHash(bare));
+    const std::string blanks_text(static_cast<std::size_t>(blanks), ' ');
+    for (std::size_t end = bare.find("\r\n"); end != std::string::npos;
+         end = bare.find("\r\n", end + 2)) {
+      std::string one_line = bare;
+      one_line.insert(end, blanks_text);
+      ASSERT_EQ(RecipeHash(one_line), RecipeHash(bare)) << "the line ending at " << end;
+    }
+    EXPECT_EQ(RecipeHash(bare + "END" + blanks_text), RecipeHash(bare + "END"));
+    EXPECT_NE(RecipeHash(bare + blanks_text + "END"), RecipeHash(bare + "END"));
+  }
+}
+
+// Every byte counts, wherever it lies against the stripes and the bytes held after the last
+// one: each prefix of a text has a hash of its own, and so has the text with any one byte
+// changed.
+TEST(RecipeHashTest, EveryByteAndTheLengthCount) {
+  const std::string text = LinesOfEveryLength(0).substr(0, 300);
+  std::set<std::uint64_t> prefixes;
+  for (std::size_t length = 0; length <= text.size(); ++length)
+    prefixes.insert(RecipeHash(std::string_view(text).substr(0, length)));
+  EXPECT_EQ(prefixes.size(), text.size() + 1);
+  const std::uint64_t whole = RecipeHash(text);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    std::string changed = text;
+    changed[at] = changed[at] == 'z' ? 'y' : 'z';
+    ASSERT_NE(RecipeHash(changed), whole) << "the byte at " << at;
   }
 }
 
