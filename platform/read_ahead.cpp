@@ -81,6 +81,8 @@ void ReadAheadFiles::Work() {
     const std::size_t index = next_claim_;
     next_claim_ = NextWalked(index + 1);
     SlotOf(index).state = Slot::State::kClaimed;
+    // The caller wakes one thread; each woken thread wakes the next while there is room.
+    if (threads_waiting_ > 0 && CanClaim()) room_.notify_one();
     lock.unlock();
     Slot read = ReadAhead(index);
     lock.lock();
@@ -184,7 +186,7 @@ void ReadAheadFiles::ReleaseHeld() {
 void ReadAheadFiles::WakeThreadsForRoom() {
   if (threads_waiting_ == 0 || !CanClaim()) return;
   if (next_claim_ - next_open_ <= slots_.size() / 2 && bytes_held_ <= limits_.bytes_held / 2) {
-    room_.notify_all();
+    room_.notify_one();
   }
 }
 

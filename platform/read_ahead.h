@@ -23,7 +23,9 @@
 
 namespace recipesort {
 
-// The bounds of reading ahead, in bytes and captures; tests set small ones.
+// The bounds of reading ahead, in bytes and captures; tests set small ones. A larger room wakes
+// the sleeping threads less often (512 KiB and 128 captures made a folder of 10,000 captures of
+// 5 KB 2-3 ms faster) but raised the run's peak memory by 0.4-0.5 MiB.
 struct ReadAheadLimits {
   std::size_t bytes_held = std::size_t{128} * 1024;   // read ahead and not yet closed, about
   std::size_t largest_file = std::size_t{64} * 1024;  // a larger one is only opened ahead
@@ -73,8 +75,9 @@ class ReadAheadFiles final : public ForwardingFiles {
 
   void Work();
   bool CanClaim() const;
-  // Wakes the waiting threads once half the room is free again, so that they read ahead in
-  // runs instead of waking for every capture taken.
+  // Wakes a waiting thread once half the room is free again, so that they read ahead in runs
+  // instead of waking for every capture taken; that thread wakes the next, so that the caller
+  // pays for one wake-up, not one per thread.
   void WakeThreadsForRoom();
   // Reads the capture `index` ahead, outside the lock.
   Slot ReadAhead(std::size_t index) const;
