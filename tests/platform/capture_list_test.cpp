@@ -228,6 +228,19 @@ TEST_F(CaptureListTest, ADirectoryStandsForItsRegularFilesInNameOrder) {
        {"t"},
        {"t/10", "t/9", "t/B", "t/Z", "t/_", "t/a", "t/a b", "t/\xE9t\xE9"},
        {}},
+      {"names alike in their first 8 bytes, or ending before them: the bytes after decide",
+       {{Kind::kDirectory, "t"},
+        {Kind::kFile, "t/recipes-b"},
+        {Kind::kFile, "t/recipes-a2"},
+        {Kind::kFile, "t/recipes-"},
+        {Kind::kFile, "t/recipes"},
+        {Kind::kFile, "t/recipes-a"},
+        {Kind::kFile, "t/recipe"},
+        {Kind::kFile, "t/recipes-\xE9"}},
+       {"t"},
+       {"t/recipe", "t/recipes", "t/recipes-", "t/recipes-a", "t/recipes-a2", "t/recipes-b",
+        "t/recipes-\xE9"},
+       {}},
       {"hidden files and folders are left out at every level",
        {{Kind::kDirectory, "t"},
         {Kind::kFile, "t/.hidden"},
@@ -398,12 +411,14 @@ TEST_F(CaptureListTest, EachCaptureCarriesItsFilesIdentity) {
 // Making and removing 100,000 files takes the file system seconds: the test is labelled slow.
 using CaptureListSlowTest = CaptureListTest;
 
-// A folder of many files has their readability asked on helper threads, each a run of the
-// entries: locked files at the first and last entries and around where runs can meet are each
-// named, and every other file is listed, in name order.
+// A folder of many files has their readability asked on helper threads, in batches of the
+// entries as the listing finds them, and a batch answered is filled again: locked files among
+// a dozen batches, the first and last names among them, are each named, and every other file is
+// listed, in name order.
 TEST_F(CaptureListTest, LockedFilesAmongAFolderOfManyAreEachNamed) {
-  constexpr int kFiles = 1500;
-  const std::vector<int> locked = {0, 1, 187, 188, 374, 375, 750, 1124, 1125, 1311, 1498, 1499};
+  constexpr int kFiles = 3000;
+  const std::vector<int> locked = {0,    1,    187,  188,  374,  375,  750,  1124, 1125,
+                                   1311, 1498, 1499, 1500, 2047, 2048, 2600, 2998, 2999};
   ASSERT_EQ(::chmod(scratch_.Path().c_str(), 0755), 0);  // the child may be another user
   std::vector<Node> tree = {{Kind::kDirectory, "t"}};
   std::vector<std::string> paths;
