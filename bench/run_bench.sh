@@ -101,6 +101,15 @@ clean_run_dir() { (cd "$1" && rm -f "${run_outputs[@]}"); }
 # programs wrote wrong, which a user's run sets aside.
 program_arguments_for() { [[ $1 == real ]] && echo "-k"; }
 
+# The largest size measured of capture $1.
+largest_size_of() {
+  case $1 in
+    mixed) echo "${mixed_sizes[-1]}" ;;
+    archive) echo "${archive_sizes[-1]}" ;;
+    real) echo "$real_bytes" ;;
+  esac
+}
+
 # Times the program (with arguments "$3"...) and the floor in directory $1, $2 runs each, taking
 # turns (bench/time_runs); sets program_seconds and floor_seconds to the medians.
 time_runs() {
@@ -260,7 +269,7 @@ check_records() {
   done <"$expected_file"
 }
 
-declare -A bytes_of lines_of runs_of seconds_of floor_of rss_of records_ok_of
+declare -A bytes_of lines_of runs_of seconds_of floor_of rss_of rss_twice_of records_ok_of
 declare -A terminal_of alongside_of reaction_of
 
 # Writes every regular file under folder $1, in name order, again and again until $2 bytes or
@@ -327,6 +336,20 @@ measure_capture() {
   floor_of[$key]=$floor_seconds
   measure_peak_rss "$dir" "${arguments[@]}"
   rss_of[$key]=$peak_kib
+  if [[ $size == "$(largest_size_of "$capture")" ]]; then
+    # Flat means that the peak does not grow with the input: the largest capture twice over
+    # must peak where the largest does. The smaller sizes peak lower, as fewer outputs grow
+    # past one buffer and fewer converter threads start.
+    note "$capture $size: the peak memory of the capture twice over"
+    local doubled="$dir-twice"
+    mkdir -p "$doubled"
+    cat "$dir/CAPTURE.TXT" "$dir/CAPTURE.TXT" >"$doubled/CAPTURE.TXT" ||
+      fail "the $capture capture could not be doubled"
+    cp "$dir/DELP.CFG" "$doubled/DELP.CFG"
+    measure_peak_rss "$doubled" "${arguments[@]}"
+    rss_twice_of[$key]=$peak_kib
+    rm -f "$doubled/CAPTURE.TXT"
+  fi
 
   if ((with_terminal)) && ((have_tmux)); then
     note "$capture $size: $terminal_runs runs in an 80x25 terminal under tmux"
@@ -554,12 +577,12 @@ report_capture() {
     rss_line+="$(awk -v kib="${rss_of[$key]}" 'BEGIN { printf "%.1f", kib / 1024 }'), "
     rss_ok+=" && ${rss_of[$key]} < 16384"
   done
-  if [[ -n $before ]]; then
-    # Flat within 1 MiB: the allocator and page-cache accounting move the figure a little.
-    rss_ok+=" && ${rss_of[$largest]} - ${rss_of[$before]} < 1024"
-    rss_label+=", flat (largest two within 1 MiB)"
-  fi
-  target_line "$rss_label" "${rss_line%, } MiB" "$(verdict "$rss_ok")"
+  # Flat within 1 MiB: the allocator and page-cache accounting move the figure a little.
+  local twice=${rss_twice_of[$largest]}
+  rss_ok+=" && $twice < 16384 && $twice - ${rss_of[$largest]} < 1024"
+  rss_label+=", flat (x2 within 1 MiB)"
+  rss_line="${rss_line%, }; x2 $(awk -v kib="$twice" 'BEGIN { printf "%.1f", kib / 1024 }')"
+  target_line "$rss_label" "$rss_line MiB" "$(verdict "$rss_ok")"
 
   local cost_line=""
   for size in "${sizes[@]}"; do
