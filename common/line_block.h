@@ -38,6 +38,17 @@ class LineBlock {
     std::memcpy(out + head.size() + tail.size(), kLineEnd.data(), kLineEnd.size());
     Added(start, head.size() + tail.size() + kLineEnd.size());
   }
+  // Stores `head` followed by the bytes that fill(out) writes from `out` on as one line: at most
+  // `most_tail` bytes, and fill returns how many.
+  template <typename TailFill>
+  void Store(std::string_view head, std::size_t most_tail, TailFill&& fill) {
+    const std::size_t start = MakeRoom(head.size() + most_tail + kLineEnd.size());
+    char* const out = text_.get() + start;
+    CopyLineBytes(out, head);
+    const std::size_t tail_size = fill(out + head.size());
+    std::memcpy(out + head.size() + tail_size, kLineEnd.data(), kLineEnd.size());
+    Added(start, head.size() + tail_size + kLineEnd.size());
+  }
   // Replaces the line stored last; there must be one.
   void ReplaceLast(std::string_view line) {
     size_ = last_start_;

@@ -186,36 +186,41 @@ LetterCase CaseFor(CaseRule rule, const CaseStyle& style) {
 
 namespace {
 
-// ApplyCaseInPlace for one case known at compile time, so that the choice of case is made once
-// per text, not once per byte.
+// ApplyCaseTo for one case known at compile time, so that the choice of case is made once per
+// text, not once per byte. The byte before each byte is read from `in`: a text cased in place
+// reads it cased, which leaves a separator a separator and a letter a letter. A loop of its own
+// for each byte after the first, which the compiler can run on many bytes at once when `out` is
+// not `in`.
 template <LetterCase kCase>
-void CaseEachByte(std::string& text) {
-  int before = kNoByteBefore;
-  for (char& byte : text) {
-    const char read = byte;
-    byte = CaseOf(kCase, read, before);
-    before = static_cast<unsigned char>(read);  // casing leaves the separators as they are
-  }
+void CaseEachByte(const char* in, std::size_t size, char* out) {
+  if (size == 0) return;
+  out[0] = CaseOf(kCase, in[0], kNoByteBefore);
+  for (std::size_t index = 1; index < size; ++index)
+    out[index] = CaseOf(kCase, in[index], static_cast<unsigned char>(in[index - 1]));
 }
 
 }  // namespace
 
-void ApplyCaseInPlace(LetterCase letter_case, std::string& text) {
+void ApplyCaseTo(LetterCase letter_case, std::string_view text, char* out) {
   switch (letter_case) {
     case kUpper:
-      return CaseEachByte<kUpper>(text);
+      return CaseEachByte<kUpper>(text.data(), text.size(), out);
     case kLower:
-      return CaseEachByte<kLower>(text);
+      return CaseEachByte<kLower>(text.data(), text.size(), out);
     case kFirst:
-      return CaseEachByte<kFirst>(text);
+      return CaseEachByte<kFirst>(text.data(), text.size(), out);
     case kWords:
-      return CaseEachByte<kWords>(text);
+      return CaseEachByte<kWords>(text.data(), text.size(), out);
   }
 }
 
+void ApplyCaseInPlace(LetterCase letter_case, std::string& text) {
+  ApplyCaseTo(letter_case, text, text.data());
+}
+
 std::string ApplyCase(LetterCase letter_case, std::string_view text) {
-  std::string result(text);
-  ApplyCaseInPlace(letter_case, result);
+  std::string result(text.size(), ' ');
+  ApplyCaseTo(letter_case, text, result.data());
   return result;
 }
 

@@ -62,6 +62,9 @@ LetterCase CaseFor(CaseRule rule, const CaseStyle& style);
 std::string ApplyCase(LetterCase letter_case, std::string_view text);
 // The same, made to `text` itself.
 void ApplyCaseInPlace(LetterCase letter_case, std::string& text);
+// The same, written to `out`, which has room for `text` and is either `text` itself or apart
+// from it.
+void ApplyCaseTo(LetterCase letter_case, std::string_view text, char* out);
 
 // What CaseOf is given as the byte before the first byte of a text.
 inline constexpr int kNoByteBefore = -1;
@@ -77,9 +80,13 @@ inline char CaseOf(LetterCase letter_case, char byte, int before) {
       return SmallOf(byte);
     case LetterCase::kFirst:
       return first ? CapitalOf(byte) : SmallOf(byte);
-    case LetterCase::kWords:
-      return first || before == ' ' || before == '-' || before == '(' ? CapitalOf(byte)
-                                                                      : SmallOf(byte);
+    case LetterCase::kWords: {
+      // Tested with | and not ||: with no branch between the tests, the compiler can case many
+      // bytes at once.
+      const bool starts_word = static_cast<int>(first) | static_cast<int>(before == ' ') |
+                               static_cast<int>(before == '-') | static_cast<int>(before == '(');
+      return starts_word ? CapitalOf(byte) : SmallOf(byte);
+    }
   }
   return byte;
 }

@@ -127,6 +127,8 @@ void RecordCycle::Start() {
     switch (step) {
       case StartStep::kReadSettings:
         style_ = ReadSettings(files_);
+        title_case_ = CaseFor(CaseRule::kRecordTitle, style_);
+        keywords_case_ = CaseFor(CaseRule::kRecordKeywords, style_);
         break;
       case StartStep::kOpenFiles:
         OpenFiles();

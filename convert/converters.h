@@ -130,6 +130,23 @@ class RecordCycle {
   // Stores "Title: " and the title text; "Keywords: " and the keywords.
   void StoreTitle(std::string_view title) { record_.Store(kTitlePrefix, title); }
   void StoreKeywords(std::string_view keywords) { record_.Store(kKeywordsPrefix, keywords); }
+  // The same with `title` in the case of the record title rule, cased as it is stored.
+  void StoreTitleInCase(std::string_view title) {
+    record_.Store(kTitlePrefix, title.size(), [&](char* out) {
+      ApplyCaseTo(title_case_, title, out);
+      return title.size();
+    });
+  }
+  // Stores "Keywords: " and the keywords that write(out) writes from `out` on (at most `most`
+  // bytes; it returns how many), in the case of the record keywords rule.
+  template <typename KeywordsWrite>
+  void StoreKeywordsInCase(std::size_t most, KeywordsWrite&& write) {
+    record_.Store(kKeywordsPrefix, most, [&](char* out) {
+      const std::size_t size = write(out);
+      ApplyCaseTo(keywords_case_, std::string_view(out, size), out);
+      return size;
+    });
+  }
   // Stores the line that the handler is examining as it was read.
   void StoreAsRead() { record_.Store(line_); }
 
@@ -202,6 +219,9 @@ class RecordCycle {
   ChannelTable& files_;
   const ConverterPlace& place_;
   CaseStyle style_;
+  // The cases of the record title and keywords rules for style_.
+  LetterCase title_case_ = LetterCase::kLower;
+  LetterCase keywords_case_ = LetterCase::kLower;
   RecordLines record_;
   std::int64_t record_count_ = 0;
   int label_column_ = kLabelColumn;

@@ -88,6 +88,44 @@ std::size_t ProtectedStart(std::string_view text) {
   return 0;
 }
 
+// The text of a title line before casing: what follows the label, blanks removed at both ends,
+// cut before its first plus sign.
+std::string_view TitleText(std::string_view title_line) {
+  const std::string_view text = TrimBlanks(TextAfterLabel(title_line, kTitleLabel));
+  return text.substr(0, text.find('+'));
+}
+
+// The categories of a categories line: what follows the label, blanks removed at both ends; an
+// empty text is "misc".
+std::string_view CategoriesText(std::string_view categories_line) {
+  const std::string_view text = TrimBlanks(TextAfterLabel(categories_line, kCategoriesLabel));
+  return text.empty() ? kMiscKeyword : text;
+}
+
+// Room for every character of the categories to become ", ".
+std::size_t MostKeywordBytes(std::string_view categories) {
+  return 2 * categories.size();
+}
+
+// Writes the keywords of `categories` before casing to `out`, which has room for
+// MostKeywordBytes; their length. The separators are put in first and the letters cased after:
+// casing leaves the commas and blanks as they are, and a letter after ", " is cased as one after
+// a blank.
+std::size_t WriteKeywords(std::string_view categories, char* out) {
+  const std::size_t protected_start = ProtectedStart(categories);
+  std::size_t length = 0;
+  for (std::size_t index = 0; index < categories.size(); ++index) {
+    const char character = categories[index];
+    if (character == ',' || (character == ' ' && index >= protected_start)) {
+      out[length++] = ',';
+      out[length++] = ' ';
+    } else {
+      out[length++] = character;
+    }
+  }
+  return length;
+}
+
 }  // namespace
 
 LineKind ClassifyImportableMealMasterLine(std::string_view line) {
@@ -101,26 +139,13 @@ LineKind ClassifyExtractedMealMasterLine(std::string_view line) {
 }
 
 std::string MealMasterTitle(std::string_view title_line, const CaseStyle& style) {
-  const std::string_view text = TrimBlanks(TextAfterLabel(title_line, kTitleLabel));
-  return ApplyRule(CaseRule::kRecordTitle, style, text.substr(0, text.find('+')));
+  return ApplyRule(CaseRule::kRecordTitle, style, TitleText(title_line));
 }
 
-// The separators are put in first and the letters cased after: casing leaves the commas and
-// blanks as they are, and a letter after ", " is cased as one after a blank.
 std::string MealMasterKeywords(std::string_view categories_line, const CaseStyle& style) {
-  std::string_view text = TrimBlanks(TextAfterLabel(categories_line, kCategoriesLabel));
-  if (text.empty()) text = kMiscKeyword;
-  const std::size_t protected_start = ProtectedStart(text);
-  // Room for every character to become ", ": the blank after each comma is there already.
-  std::string keywords(2 * text.size(), ' ');
-  std::size_t length = 0;
-  for (std::size_t index = 0; index < text.size(); ++index) {
-    const char character = text[index];
-    const bool separates = character == ',' || (character == ' ' && index >= protected_start);
-    keywords[length] = separates ? ',' : character;
-    length += separates ? 2 : 1;
-  }
-  keywords.resize(length);
+  const std::string_view categories = CategoriesText(categories_line);
+  std::string keywords(MostKeywordBytes(categories), ' ');
+  keywords.resize(WriteKeywords(categories, keywords.data()));
   ApplyCaseInPlace(CaseFor(CaseRule::kRecordKeywords, style), keywords);
   return keywords;
 }
@@ -128,11 +153,14 @@ std::string MealMasterKeywords(std::string_view categories_line, const CaseStyle
 namespace {
 
 // A title line becomes the record's title line, a categories line its keywords line.
+// Both are cased as they are stored, as MealMasterTitle and MealMasterKeywords case them.
 void StoreTitleOrKeywords(LineKind kind, RecordCycle& cycle, std::string_view line) {
   if (kind == LineKind::kTitle) {
-    cycle.StoreTitle(MealMasterTitle(line, cycle.Style()));
+    cycle.StoreTitleInCase(TitleText(line));
   } else {
-    cycle.StoreKeywords(MealMasterKeywords(line, cycle.Style()));
+    const std::string_view categories = CategoriesText(line);
+    cycle.StoreKeywordsInCase(MostKeywordBytes(categories),
+                              [categories](char* out) { return WriteKeywords(categories, out); });
   }
 }
 
