@@ -52,6 +52,25 @@ TEST(LineBlock, StoresAHeadAndATailAsOneLine) {
   }
 }
 
+// A tail written in place may use less of the room made for it: the line ends where it ends, and
+// the next line follows it.
+TEST(LineBlock, StoresAHeadAndATailWrittenInItsRoom) {
+  for (std::size_t room = 0; room <= 140; room += 7) {
+    for (const std::size_t written : {std::size_t{0}, room / 2, room}) {
+      LineBlock block;
+      const std::string tail = NumberedLine(written, '0');
+      block.Store("Keywords: ", room, [&](char* out) {
+        tail.copy(out, tail.size());
+        return tail.size();
+      });
+      block.Store("after");
+      EXPECT_EQ(block.Text(), "Keywords: " + tail + "\r\nafter\r\n")
+          << "room " << room << ", written " << written;
+      EXPECT_EQ(block.Count(), 2U);
+    }
+  }
+}
+
 // Replacing the last line, longer or shorter, leaves the lines before it as they were.
 TEST(LineBlock, ReplacesTheLastLineWhateverItsLength) {
   const std::vector<std::size_t> lengths = {0, 1, 15, 16, 32, 33, 64, 65, 128, 129, 200};

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "tests/platform/file_test_support.h"
@@ -186,6 +187,44 @@ TEST(CaseTransformations, ChangeOnlyTheLettersAToZ) {
     EXPECT_EQ(LowerCase(each.text), each.lower) << each.text;
     EXPECT_EQ(FirstCapital(each.text), each.first_capital) << each.text;
     EXPECT_EQ(WordCapitals(each.text), each.word_capitals) << each.text;
+  }
+}
+
+// Every case above, joined by blanks into one long text: each of its words is cased as it was
+// alone (only the first of all keeps its capital in the first-capital case), and so is every
+// start of it, so that texts of every length are cased many bytes at once and the rest one at a
+// time alike, copied and in place.
+TEST(CaseTransformations, ALongTextOfEveryLengthIsCasedAsItsWords) {
+  std::string text;
+  std::string upper;
+  std::string lower;
+  std::string first_capital;
+  std::string word_capitals;
+  for (const TransformCase& each : kTransformCases) {
+    const bool first = text.empty();
+    if (!first) {
+      for (std::string* joined : {&text, &upper, &lower, &first_capital, &word_capitals})
+        joined->push_back(' ');
+    }
+    text += each.text;
+    upper += each.upper;
+    lower += each.lower;
+    first_capital += first ? each.first_capital : each.lower;
+    word_capitals += each.word_capitals;
+  }
+  const std::pair<LetterCase, const std::string*> cases[] = {{LetterCase::kUpper, &upper},
+                                                             {LetterCase::kLower, &lower},
+                                                             {LetterCase::kFirst, &first_capital},
+                                                             {LetterCase::kWords, &word_capitals}};
+  for (std::size_t length = 0; length <= text.size(); ++length) {
+    const std::string_view start = std::string_view(text).substr(0, length);
+    for (const auto& [letter_case, expected] : cases) {
+      const std::string_view wanted = std::string_view(*expected).substr(0, length);
+      EXPECT_EQ(ApplyCase(letter_case, start), wanted) << "length " << length;
+      std::string in_place(start);
+      ApplyCaseInPlace(letter_case, in_place);
+      EXPECT_EQ(in_place, wanted) << "in place, length " << length;
+    }
   }
 }
 
