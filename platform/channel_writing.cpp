@@ -180,6 +180,24 @@ void ChannelTable::WriteBehind(FileSystem& thread_files) {
   }
 }
 
+bool ChannelTable::GiveBlockWork(Channel channel, BlockWork* work) {
+  if (!IsOpen(channel)) return false;
+  OpenFile& file = *files_[static_cast<std::size_t>(channel)];
+  if (file.mode == Mode::kReading || file.writer == nullptr) return false;
+  file.work = work;
+  return true;
+}
+
+void ChannelTable::AwaitBlockWritten(Channel channel) {
+  OpenFile& file = WritingFile(channel);
+  if (const int error = file.AwaitHanded(); error != 0) FailWriting(channel, error);
+}
+
+std::string_view ChannelTable::BufferedOutput(Channel channel) {
+  const OpenFile& file = WritingFile(channel);
+  return {file.output.get(), file.output_size};
+}
+
 std::unique_ptr<char[]> ChannelTable::OutputBuffer(std::size_t capacity) {
   if (capacity != write_buffer_size_ || kept_block_count_ == 0)
     return std::make_unique_for_overwrite<char[]>(capacity);

@@ -120,6 +120,16 @@ class ChannelTable {
   // written to at once before, and when no thread can be started. The thread is joined when
   // the outputs are abandoned, and with the table.
   void WriteBehind(FileSystem& thread_files);
+  // Written behind: each full buffer of the output open for writing on `channel` goes to the
+  // writer thread with a task from `work` (none: no more tasks), which hears when each is done.
+  // False, and no tasks, when the output is written at once or none is open there.
+  bool GiveBlockWork(Channel channel, BlockWork* work);
+  // Waits until the block of `channel` on its way to the writer thread is written, as its next
+  // full buffer would: its task is then done.
+  void AwaitBlockWritten(Channel channel);
+  // The output of `channel` buffered and not yet on its way to the file: the last pieces
+  // written, whole, when they went to the buffer.
+  std::string_view BufferedOutput(Channel channel);
   // Makes the output on `channel`, which must have nothing buffered, go on after its content
   // with the bytes of the file `path`, which is gone then: a new file that nothing was written
   // to is replaced by it, else its bytes are appended, after the steps of a first write. False

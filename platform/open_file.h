@@ -92,6 +92,8 @@ struct ChannelTable::OpenFile : ReadWindow {
     if (const int error = PrepareFirstWrite(); error != 0) return error;
     handed.descriptor = descriptor;
     handed.bytes = std::string_view(output.get(), output_size);
+    task = work != nullptr ? work->TaskForBlock() : nullptr;
+    handed.task = task.get();
     writer->Hand(handed);
     in_flight = true;
     std::swap(output, spare);
@@ -105,6 +107,8 @@ struct ChannelTable::OpenFile : ReadWindow {
     in_flight = false;
     const int error = SettleWrite(writer->Await(handed), handed.bytes);
     if (error == 0 && tap != nullptr) tap->Written(handed.bytes, false);
+    std::unique_ptr<BlockTask> done = std::move(task);
+    if (error == 0 && work != nullptr && done != nullptr) work->BlockDone(std::move(done));
     return error;
   }
   // Writes a piece larger than the buffer; the tap sees it. 0 or the errno.
@@ -127,6 +131,7 @@ struct ChannelTable::OpenFile : ReadWindow {
   // Writes out what is buffered and closes the descriptor; 0 or the errno of the first failure.
   // The tap hears the end with the file as written.
   int Close() {
+    work = nullptr;  // a task that ends as the file closes is of no use to anyone
     int error = AwaitHanded();
     if (error == 0 && mode != Mode::kReading) error = Flush(true);
     if (tap != nullptr) {
@@ -181,8 +186,11 @@ struct ChannelTable::OpenFile : ReadWindow {
   OutputTap* tap = nullptr;
   OutputTaps* space = nullptr;
   // Writing behind (ChannelTable::WriteBehind): the writer thread, the block handed to it while
-  // `in_flight`, and the second buffer, which holds that block or is the next one to fill.
+  // `in_flight`, and the second buffer, which holds that block or is the next one to fill; the
+  // block's task, given by `work`, which hears when it is done.
   OutputWriter* writer = nullptr;
+  BlockWork* work = nullptr;
+  std::unique_ptr<BlockTask> task;
   WriteJob handed;
   bool in_flight = false;
   std::unique_ptr<char[]> spare;

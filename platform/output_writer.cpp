@@ -51,6 +51,7 @@ void OutputWriter::Run() {
       lock.unlock();
       // A regular file's write does not wait for a reader: no keyboard to watch.
       const int error = system_.WriteAll(job.descriptor, job.bytes, nullptr);
+      if (job.task != nullptr) job.task->Run(job.bytes);
       lock.lock();
       first_ = job.next;
       if (first_ == nullptr) last_ = nullptr;

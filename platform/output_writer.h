@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -17,11 +18,40 @@
 
 namespace recipesort {
 
-// One block on its way to its file. The hander keeps the block's bytes and the job alive until
-// it has waited for it.
+// Work on a block's bytes that the writer thread does once it has written them, so that it
+// leaves the thread that filled the block without a copy of the bytes. It reaches nothing but
+// its own data: it may be run after whoever made it has gone.
+class BlockTask {
+ public:
+  BlockTask() = default;
+  BlockTask(const BlockTask&) = delete;
+  BlockTask& operator=(const BlockTask&) = delete;
+  virtual ~BlockTask() = default;
+  // On the writer thread, whether or not the write succeeded.
+  virtual void Run(std::string_view bytes) noexcept = 0;
+};
+
+// Whoever gives the blocks of one output their tasks, on the thread that fills the blocks.
+class BlockWork {
+ public:
+  BlockWork() = default;
+  BlockWork(const BlockWork&) = delete;
+  BlockWork& operator=(const BlockWork&) = delete;
+  // The output's buffer is about to go to the writer thread: the task for its bytes, or none.
+  virtual std::unique_ptr<BlockTask> TaskForBlock() = 0;
+  // A block's write is settled and written, and its task run there.
+  virtual void BlockDone(std::unique_ptr<BlockTask> task) = 0;
+
+ protected:
+  ~BlockWork() = default;
+};
+
+// One block on its way to its file. The hander keeps the block's bytes, the job and its task
+// alive until it has waited for it.
 struct WriteJob {
   int descriptor = -1;
   std::string_view bytes;
+  BlockTask* task = nullptr;  // run after the write, or none
   // Set by the writer: 0 or the errno of the write; `done` once it is over (read without the
   // lock by Written, under it by Await).
   int error = 0;

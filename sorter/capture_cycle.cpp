@@ -81,11 +81,15 @@ void CaptureCycle::Close(const CaptureKind& kind, std::string_view terminator,
       recipe_.Store(line_);
       break;
   }
-  if (duplicates_ != nullptr)
-    duplicates_->Note(recipe_.Text(), input_.CaptureNumber(), header_line_no_);
   if (log_ != nullptr)
     log_->NoteSorted(kind.sorted_file, header_line_no, input_.CaptureNumber(), recipe_.Count());
-  recipe_.WriteTo(console_.Files(), BinOf(kind.sorted_file).channel);
+  const Channel channel = BinOf(kind.sorted_file).channel;
+  if (hashing_ != nullptr) {
+    hashing_->Write(channel, recipe_.Text(), input_.CaptureNumber(), header_line_no_);
+    recipe_.Clear();
+  } else {
+    recipe_.WriteTo(console_.Files(), channel);
+  }
   progress_.MarkRecipeSorted(kind.kind, kind.sorted_file);
 }
 

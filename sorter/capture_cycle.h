@@ -15,10 +15,10 @@
 #include "common/line_block.h"
 #include "common/recipe_files.h"
 #include "console/console.h"
-#include "sorter/duplicates.h"
 #include "sorter/header_recognition.h"
 #include "sorter/input_lines.h"
 #include "sorter/progress.h"
+#include "sorter/recipe_hashing.h"
 #include "sorter/recipe_kinds.h"
 #include "sorter/recipe_origin.h"
 #include "sorter/set_aside.h"
@@ -109,8 +109,8 @@ class CaptureCycle {
   template <typename LineRule>
   std::optional<RecipeFault> Run(const CaptureKind& kind, LineRule&& rule);
 
-  // In a run of many captures: every recipe written is noted in `duplicates` too.
-  void NoteCopiesIn(Duplicates& duplicates) { duplicates_ = &duplicates; }
+  // In a run of many captures: every recipe is written through `hashing`, which notes it.
+  void NoteCopiesThrough(RecipeHashing& hashing) { hashing_ = &hashing; }
   // Where the recipe being gathered (or the one written last) was read: its capture and the line
   // of its header.
   RecipeOrigin Origin() const { return input_.PlaceOf(header_line_no_); }
@@ -146,7 +146,7 @@ class CaptureCycle {
   InputLines& input_;
   SortingProgress& progress_;
   bool keep_going_;
-  Duplicates* duplicates_ = nullptr;
+  RecipeHashing* hashing_ = nullptr;
   std::int64_t header_line_no_ = 0;
   SortedRecipeLog* log_;
   RecipeKind kind_ = RecipeKind::kOther;  // the kind being gathered

@@ -45,9 +45,12 @@ class Duplicates {
   ~Duplicates();
 
   // Notes the recipe written, with the place of its header: the line `line_no` of the run's
-  // capture `capture` (from 0). Recipes are noted in the order read.
+  // capture `capture` (from 0).
   void Note(std::string_view lines, std::int64_t capture, std::int64_t line_no) {
-    const std::uint64_t hash = RecipeHash(lines);
+    NoteHashed(RecipeHash(lines), capture, line_no);
+  }
+  // Notes a recipe by its RecipeHash, in any order: the listing depends on the places alone.
+  void NoteHashed(std::uint64_t hash, std::int64_t capture, std::int64_t line_no) {
     if (spilled_ != nullptr || (seen_.size() == in_memory_ && files_ != nullptr)) {
       NoteSpilled(hash, capture, line_no);
       return;

@@ -155,7 +155,9 @@ struct SortingParts {
         cycle(console, input, progress, keep_going, log),
         rejects(console, many),
         duplicates(&console.Files(), copies_in_memory) {
-    if (many) cycle.NoteCopiesIn(duplicates);
+    if (!many) return;
+    hashing.emplace(console.Files(), duplicates);
+    cycle.NoteCopiesThrough(*hashing);
   }
 
   Console& console;
@@ -165,7 +167,8 @@ struct SortingParts {
   SortingProgress progress;
   CaptureCycle cycle;
   Rejects rejects;
-  Duplicates duplicates;  // a run of many captures only
+  Duplicates duplicates;                 // a run of many captures only
+  std::optional<RecipeHashing> hashing;  // the same
 };
 
 // Runs the capture of the kind that the header `line` names; gives the fault that stopped it
@@ -434,6 +437,7 @@ SortingOutcome SortCollection(Console& console, const SortingOptions& options,
   SortingParts parts(console, options.keep_going, ReadSettings(console.Files()), true, log,
                      options.duplicates_in_memory);
   const CollectionFigures read = SortCaptures(parts, captures);
+  parts.hashing->Finish();
   const DuplicateFigures copies =
       parts.duplicates.Write(console.Files(), kDuplicatesChannel, kDuplicatesFile, captures);
   NoteCollection(console.Outcome(), captures.size(), read, copies);

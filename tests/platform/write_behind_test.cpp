@@ -1,7 +1,8 @@
 // Writing behind: the outputs hold the bytes that writing at once gives; a tap hears of a block
 // only once the writer thread has put it in the file, and at the next piece after that; and a
 // write that fails on the writer thread stops the run as it would have at once, at the next piece
-// or at the close, with every output left as it was.
+// or at the close, with every output left as it was; a block's task runs on the writer thread
+// once the block is in the file.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,15 +10,18 @@
 #include <cstddef>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/channels.h"
 #include "platform/failure.h"
 #include "platform/output_tap.h"
+#include "platform/output_writer.h"
 #include "platform/pending_outputs.h"
 #include "tests/platform/file_test_support.h"
 
@@ -284,6 +288,111 @@ TEST_F(WriteBehindTest, AWriteThatFoundNoSpaceIsTriedOnceMoreOnceSpaceIsFreed) {
   files.CommitOutputs();
   EXPECT_EQ(taps.frees, 1);
   EXPECT_EQ(ReadBytes("SORTED"), expected);
+}
+
+// Block tasks: each task runs once its block's bytes are in the file, on the block's bytes, and
+// is given back to its work on the filling thread, at the latest when the block is waited for;
+// the block left in the buffer is there to read, and a task whose block is on its way as the
+// file closes is not given back.
+class RecordingWork final : public BlockWork {
+ public:
+  explicit RecordingWork(std::string name) : new_file_(NewFileNameFor(name)) {}
+
+  // Notes the block it ran on, and whether the file held it then.
+  class Task final : public BlockTask {
+   public:
+    explicit Task(std::string file) : file_(std::move(file)) {}
+    void Run(std::string_view bytes) noexcept override {
+      block = bytes;
+      const std::optional<std::string> written = ReadBytes(file_);
+      in_file = written && written->ends_with(bytes);
+    }
+    std::string block;
+    bool in_file = false;
+
+   private:
+    std::string file_;
+  };
+
+  std::unique_ptr<BlockTask> TaskForBlock() override {
+    ++tasks_given;
+    return std::make_unique<Task>(new_file_);
+  }
+  void BlockDone(std::unique_ptr<BlockTask> task) override {
+    const auto& done = static_cast<const Task&>(*task);
+    blocks += done.block;
+    all_in_file = all_in_file && done.in_file;
+    ++tasks_done;
+  }
+
+  int tasks_given = 0;
+  int tasks_done = 0;
+  std::string blocks;  // the blocks of the tasks given back, in order
+  bool all_in_file = true;
+
+ private:
+  std::string new_file_;
+};
+
+TEST_F(WriteBehindTest, ABlockTaskRunsOnTheWrittenBlockAndComesBackOnceWaitedFor) {
+  constexpr std::size_t kBuffer = 64;  // 7 pieces of 9 bytes
+  GatedFiles writer_files;
+  RecordingWork work("SORTED");
+  ChannelTable files(ending_, kDefaultReadBufferSize, kBuffer);
+  files.WriteBehind(writer_files);
+  files.OpenForWriting(2, "SORTED");
+  ASSERT_TRUE(files.GiveBlockWork(2, &work));
+  std::string first_block;
+  for (int piece = 0; piece < 7; ++piece) {
+    files.WriteLine(2, Piece(piece));
+    first_block += Piece(piece) + "\r\n";
+  }
+  EXPECT_EQ(files.BufferedOutput(2), first_block);
+  files.WriteLine(2, Piece(7));  // the first block goes to the writer, held at the gate
+  EXPECT_EQ(work.tasks_given, 1);
+  EXPECT_EQ(files.BufferedOutput(2), Piece(7) + "\r\n");
+  files.WriteLine(2, Piece(8));
+  EXPECT_EQ(work.tasks_done, 0) << "given back before its block was written";
+
+  writer_files.LetThrough(1);
+  files.AwaitBlockWritten(2);
+  EXPECT_EQ(work.tasks_done, 1);
+  EXPECT_EQ(work.blocks, first_block);
+
+  // The next block is let through: its task comes back at a later piece or when it is waited
+  // for, and the buffer holds the rest.
+  std::string written = first_block + Piece(7) + "\r\n" + Piece(8) + "\r\n";
+  int piece = 9;
+  const auto write_until_given = [&](int tasks) {
+    while (work.tasks_given < tasks) {
+      files.WriteLine(2, Piece(piece));
+      written += Piece(piece++) + "\r\n";
+    }
+  };
+  writer_files.LetThrough(1);
+  write_until_given(2);
+  files.AwaitBlockWritten(2);
+  EXPECT_EQ(work.tasks_done, 2);
+  EXPECT_EQ(work.blocks + std::string(files.BufferedOutput(2)), written);
+  EXPECT_TRUE(work.all_in_file);
+
+  // A block still on its way as the file closes: its task is dropped.
+  write_until_given(3);
+  writer_files.OpenGate();
+  files.CommitOutputs();
+  EXPECT_EQ(work.tasks_done, 2);
+  EXPECT_EQ(ReadBytes("SORTED"), written);
+}
+
+TEST_F(WriteBehindTest, NoBlockWorkWhereTheOutputIsWrittenAtOnce) {
+  RecordingWork work("SORTED");
+  ChannelTable files(ending_, kDefaultReadBufferSize, 16);
+  files.OpenForWriting(2, "SORTED");
+  EXPECT_FALSE(files.GiveBlockWork(2, &work));
+  EXPECT_FALSE(files.GiveBlockWork(3, &work)) << "no output is open there";
+  for (int piece = 0; piece < 10; ++piece) files.WriteLine(2, Piece(piece));
+  files.CommitOutputs();
+  EXPECT_EQ(work.tasks_given, 0);
 }
 
 }  // namespace

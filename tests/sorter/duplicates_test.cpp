@@ -185,8 +185,8 @@ std::vector<Noted> Generated(int count, const std::function<int(int)>& text_of,
 }
 
 // The recipes sorted on disk, past a bound of one recipe in memory and more, give DUPLICATES
-// and the figures byte for byte as in memory. A bound of one makes a run of every recipe, and
-// more than sixteen runs are merged in rounds.
+// and the figures byte for byte as in memory, and so do the recipes noted in reverse. A bound of
+// one makes a run of every recipe, and more than sixteen runs are merged in rounds.
 TEST(DuplicatesTest, SortedOnDiskAsInMemory) {
   constexpr std::int64_t kFarLine = std::int64_t{1} << 41;  // past what a packed place holds
   const auto every_line = [](int n) { return std::int64_t{10} * n + 1; };
@@ -222,7 +222,13 @@ TEST(DuplicatesTest, SortedOnDiskAsInMemory) {
       EXPECT_EQ(on_disk.figures.groups, test.groups);
       EXPECT_EQ(on_disk.figures.copies, test.copies);
       EXPECT_EQ(on_disk.left_in_directory, in_memory.left_in_directory);
+      // Noted in another order (as the blocks of different sorted files come back hashed).
+      const std::vector<Noted> reversed(notes.rbegin(), notes.rend());
+      EXPECT_EQ(ListCopies(reversed, bound).file, in_memory.file) << "noted in reverse";
     }
+    EXPECT_EQ(ListCopies(std::vector<Noted>(notes.rbegin(), notes.rend()), std::nullopt).file,
+              in_memory.file)
+        << "noted in reverse, in memory";
   }
 }
 
