@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <limits>
@@ -16,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "platform/channels.h"
@@ -70,6 +72,13 @@ class GatedFiles final : public ForwardingFiles {
   void AwaitFinished(int writes) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return finished_ >= writes; });
+  }
+  // As AwaitFinished, and then until the writer thread has surely marked the last of them
+  // written: it does so just after the write returns, and nothing the files see comes after the
+  // mark, so the pause stands for it.
+  void AwaitMarkedWritten(int writes) {
+    AwaitFinished(writes);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   void FailWrite(int write, int error_number) {
     failing_write_ = write;
@@ -192,7 +201,7 @@ TEST_F(WriteBehindTest, ATapHearsOfABlockOnceItIsInTheFileAtTheNextPiece) {
   EXPECT_EQ(ReadBytes(NewFileNameFor("SORTED")), "");
 
   writer_files.LetThrough(1);
-  writer_files.AwaitFinished(1);
+  writer_files.AwaitMarkedWritten(1);
   EXPECT_EQ(ReadBytes(NewFileNameFor("SORTED")), first_block);
   files.WriteLine(2, Piece(9));
   EXPECT_EQ(tap.bytes, first_block) << "not told at the next piece";
@@ -238,7 +247,7 @@ TEST_P(WriteBehindFailure, StopsAsWritingAtOnceDoesAndLeavesTheOutputAsItWas) {
   const std::optional<Failure> stop = StopOf([&] {
     for (int piece = 0; piece < 8; ++piece) files.WriteLine(2, Piece(piece));  // one block out
     writer_files.LetThrough(1);
-    writer_files.AwaitFinished(1);
+    writer_files.AwaitMarkedWritten(1);
     if (failing.noticed == NoticedAt::kNextPiece) {
       files.WriteLine(2, Piece(8));
       ADD_FAILURE() << "the next piece did not stop";
