@@ -27,11 +27,6 @@ class ThreadEnding final : public Ending {
   }
 };
 
-// A converter thread writes its output in pieces of 1 MB, not of the default 256 KB: 8% less
-// run time of the importable Meal-Master thread on the 50 MB archive (24.9 against 27.0 ms, perf
-// sched, medians of 14 runs). 2 or 4 MB gave no more; larger reads of the sorted file, nothing.
-constexpr std::size_t kThreadWriteBufferSize = std::size_t{1024} * 1024;
-
 ConverterResult (*ConverterOf(SortedFile file))(ConverterHost&) {
   for (const ConverterEntry& entry : kConverterOrder) {
     if (entry.sorted_file == file) return entry.run;
@@ -183,7 +178,7 @@ void EarlyConversions::Slot::Convert() noexcept {
     const SortBin& bin = BinOf(file);
     BlockStreamFiles system(owner->hand_over_, stream, std::string(bin.name), source,
                             owner->thread_files_);
-    ChannelTable table(ending, kDefaultReadBufferSize, kThreadWriteBufferSize, system);
+    ChannelTable table(ending, kDefaultReadBufferSize, kDefaultWriteBufferSize, system);
     ConverterHost host{table, nullptr, nullptr, nullptr, nullptr, bin.early_file};
     const ConverterResult converted = ConverterOf(file)(host);
     table.CommitOutputs();
