@@ -18,7 +18,7 @@
 #
 # Optional settings: BENCH_SIZES="10000 100000 1000000" (lines of the mixed capture),
 # BENCH_ARCHIVE_SIZES="500000 5000000 50000000" (bytes of the archive), BENCH_SEED=1,
-# BENCH_RUNS (runs per figure; by default more for the small captures), BENCH_TERMINAL_RUNS=5,
+# BENCH_RUNS (runs per figure; by default more for the small captures), BENCH_TERMINAL_RUNS=9,
 # BENCH_COLLECTION_FILES=10000 (captures of about 5 KB each; 0 leaves the collection out),
 # BENCH_JSON_BYTES=5000000 (the archive that --json is timed on; 0 leaves it out),
 # BENCH_REAL_FOLDER=DIR (real captures, every regular file under DIR in name order, repeated
@@ -33,7 +33,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 read -r -a mixed_sizes <<<"${BENCH_SIZES:-10000 100000 1000000}"
 read -r -a archive_sizes <<<"${BENCH_ARCHIVE_SIZES:-500000 5000000 50000000}"
 seed=${BENCH_SEED:-1}
-terminal_runs=${BENCH_TERMINAL_RUNS:-5}
+terminal_runs=${BENCH_TERMINAL_RUNS:-9}
 collection_files=${BENCH_COLLECTION_FILES:-10000}
 json_bytes=${BENCH_JSON_BYTES:-5000000}
 real_folder=${BENCH_REAL_FOLDER:-}
@@ -158,9 +158,9 @@ stop_tmux() { tmux_command kill-server >/dev/null 2>&1 || true; }
 press_when_shown() {
   local text=$1 limit_seconds=$2 polls=0
   until [[ $(tmux_command capture-pane -p -t bench 2>/dev/null) == *"$text"* ]]; do
-    sleep 0.01
+    sleep 0.001
     polls=$((polls + 1))
-    if ((polls > limit_seconds * 100)); then
+    if ((polls > limit_seconds * 200)); then
       tmux_command capture-pane -p -t bench >&2
       stop_tmux
       fail "the program in tmux never showed \"$text\""
@@ -225,8 +225,9 @@ time_terminal_run() {
   # few milliseconds to start, which are not the program's. It stops in the pane's shell, by a
   # builtin, as the program ends. The program drops keys typed ahead of a key wait, so each of
   # the two keys is pressed once its wait shows; the figure includes that reaction (a poll of
-  # the pane every 10 ms and a tmux client's start, twice), which measure_capture takes off by
-  # timing the stand-in the same way. The pane stays open after the run
+  # the pane, each about a tmux client's start, and a client's start, twice), which
+  # measure_capture takes off by timing the stand-in the same way. Polls 10 ms apart made the
+  # reaction vary by as much as a 1M-line run's difference between the two modes. The pane stays open after the run
   # (the sleep), so that its signal waits for the bench's wait-for even when that comes later.
   tmux_command send-keys -t bench 'CAPTURE.TXT' Enter
   local start=$EPOCHREALTIME
