@@ -258,9 +258,9 @@ struct CollectionFigures {
   std::int64_t subs_passed_over = 0;
 };
 
-void ShowCaptureRow(Console& console, std::size_t number, std::size_t count,
-                    std::string_view name) {
-  std::string row = CaptureRowText(number, count, name);
+void ShowCaptureRow(Console& console, std::size_t number, std::size_t count, std::string_view name,
+                    std::string& row) {
+  CaptureRowText(number, count, name, row);
   row.resize(kScreenColumns - 1, ' ');  // blanks over a longer name shown before
   console.MoveCursor(kCaptureRow, 1);
   console.PrintText(row, false);
@@ -271,11 +271,12 @@ void ShowCaptureRow(Console& console, std::size_t number, std::size_t count,
 CollectionFigures SortCaptures(SortingParts& parts, const Captures& captures) {
   ChannelTable& files = parts.console.Files();
   CollectionFigures figures;
+  std::string row;  // one for every capture, so that showing it allocates nothing
   for (std::size_t index = 0; index < captures.size(); ++index) {
     const Capture capture = captures[index];
     const std::string_view name = capture.name;
     files.OpenCaptureForReading(kInputChannel, capture, LineEnds::kCapture);
-    ShowCaptureRow(parts.console, index + 1, captures.size(), name);
+    ShowCaptureRow(parts.console, index + 1, captures.size(), name, row);
     parts.input.StartCapture(name, true, static_cast<std::int64_t>(index));
     parts.rejects.StartCapture();
     if (!SortInput(parts)) ++figures.without_header;
@@ -394,16 +395,17 @@ void ShowSummary(Console& console, const SortingFigures& pass) {
 
 }  // namespace
 
-std::string CaptureRowText(std::size_t number, std::size_t count, std::string_view name) {
+void CaptureRowText(std::size_t number, std::size_t count, std::string_view name,
+                    std::string& row) {
   constexpr std::string_view kCut = "...";
-  std::string row = "Capture " + std::to_string(number) + " of " + std::to_string(count) + ": ";
+  row.assign("Capture ").append(std::to_string(number)).append(" of ");
+  row.append(std::to_string(count)).append(": ");
   const std::size_t room = kScreenColumns - 1 - row.size();
   if (name.size() > room) {
     row.append(kCut).append(name.substr(name.size() - (room - kCut.size())));
   } else {
     row.append(name);
   }
-  return row;
 }
 
 int SummaryLabelColumn(std::int64_t count) {

@@ -2,9 +2,11 @@
 // lines, the captures, and the end-of-input summary.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/finished_record.h"
@@ -38,8 +40,8 @@ struct SortingOutcome {
 };
 
 // "Capture 3 of 12: BEEF.TXT", the sorting screen's row 2 while a run of many captures reads
-// `name`: at most 79 columns, the end of a long name kept.
-std::string CaptureRowText(std::size_t number, std::size_t count, std::string_view name);
+// `name`, into `row`, whose buffer is reused: at most 79 columns, the end of a long name kept.
+void CaptureRowText(std::size_t number, std::size_t count, std::string_view name, std::string& row);
 
 // Runs the whole pass; returns after the key press at the summary. An error screen ends the
 // program instead (through Console::EndProgram). Every recipe written to a sorted file is noted

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -326,12 +327,18 @@ namespace {
 // The row that names the capture read in a run of many: the end of a long name is kept, and the
 // row never reaches column 80.
 TEST(CaptureRowTextTest, NamesTheCaptureWithinTheRow) {
-  EXPECT_EQ(CaptureRowText(2, 12, "col/B.TXT"), "Capture 2 of 12: col/B.TXT");
+  std::string row = "a longer row shown before, which the next one replaces whole";
+  CaptureRowText(2, 12, "col/B.TXT", row);
+  EXPECT_EQ(row, "Capture 2 of 12: col/B.TXT");
   const std::string long_name = std::string(100, 'd') + "/END.TXT";
-  const std::string row = CaptureRowText(9999, 10000, long_name);
+  CaptureRowText(9999, 10000, long_name, row);
   EXPECT_EQ(row.size(), 79U);
   EXPECT_TRUE(row.starts_with("Capture 9999 of 10000: ...d")) << row;
   EXPECT_TRUE(row.ends_with("d/END.TXT")) << row;
+  // A name that just fits is shown whole.
+  const std::string fitting(79 - std::string_view("Capture 1 of 1: ").size(), 'f');
+  CaptureRowText(1, 1, fitting, row);
+  EXPECT_EQ(row, "Capture 1 of 1: " + fitting);
 }
 
 }  // namespace
