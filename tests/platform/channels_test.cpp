@@ -1202,6 +1202,47 @@ TEST_F(ChannelsTest, AReadAheadCaptureLooksPastASubAsTheFileDoes) {
   EXPECT_EQ(lines[1], lines[0]);
 }
 
+// The captures of a collection read one after another on one channel: larger, smaller and
+// empty captures, and one whose last line has no line end, each read only its own lines, read
+// ahead or not and whatever the buffer size.
+TEST_F(ChannelsTest, CapturesReadInTurnReadOnlyTheirOwnLines) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string lines;  // as LinesLeft gives them
+  };
+  const std::string longer(9000, 'l');
+  const std::string longest(20000, 'x');
+  const Case captures[] = {
+      {"A", longer + "\r\n" + longer + "\r\n", longer + "|" + longer + "|"},
+      {"B", "short\r\n", "short|"},
+      {"C", longest + "\r\nend", longest + "|end|"},
+      {"D", "", ""},
+      {"E", "ab", "ab|"},
+      {"F", longer + "\r\n", longer + "|"},
+  };
+  ASSERT_EQ(::mkdir("col", 0700), 0);
+  for (const Case& capture : captures) WriteBytes("col/"s + capture.name, capture.bytes);
+  const std::string given[] = {"col"};
+  const CaptureList list = ListCaptures(given, {});
+  ASSERT_EQ(list.captures.size(), std::size(captures));
+  for (const bool read_ahead : {false, true}) {
+    for (const std::size_t buffer_size : {std::size_t{5}, kDefaultReadBufferSize}) {
+      SCOPED_TRACE(std::to_string(buffer_size) + (read_ahead ? ", read ahead" : ""));
+      std::optional<ReadAheadFiles> ahead;
+      if (read_ahead) ahead.emplace(SystemFiles(), list.captures);
+      ChannelTable files(ending_, buffer_size, kDefaultWriteBufferSize,
+                         ahead ? *ahead : SystemFiles());
+      for (std::size_t index = 0; index < std::size(captures); ++index) {
+        files.OpenCaptureForReading(1, list.captures[index], LineEnds::kCapture);
+        EXPECT_EQ(LinesLeft(files, 1), captures[index].lines) << captures[index].name;
+        files.CloseReading(1);
+      }
+      files.CloseAllQuietly();
+    }
+  }
+}
+
 TEST_F(ChannelsTest, AWalkedCaptureOpenForWritingElsewhereIsAlreadyOpen) {
   ASSERT_EQ(::mkdir("col", 0700), 0);
   WriteBytes("col/A.TXT", "listed\r\n");
