@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -39,10 +40,12 @@ constexpr TerminationSignal kTerminationSignals[] = {
 };
 
 // The state a signal handler may touch: only lock-free flags (signal_flags::pending_signal and
-// this one) and the pipe's descriptors.
-volatile std::sig_atomic_t g_window_changed = 0;
-volatile std::sig_atomic_t g_suspend_requested = 0;
-volatile std::sig_atomic_t g_continued = 0;
+// these) and the pipe's descriptors. The flags are atomics, not sig_atomic_t, as a handler may
+// run on another thread than the one that takes them (a thread that does not block signals),
+// and each is taken with one exchange, so that a signal between a look and a reset is not lost.
+std::atomic<int> g_window_changed = 0;
+std::atomic<int> g_suspend_requested = 0;
+std::atomic<int> g_continued = 0;
 int g_wake_read = -1;
 int g_wake_write = -1;
 
@@ -56,11 +59,11 @@ void WakeWaiter() {
 extern "C" void OnSignal(int signal_number) {
   const int saved_errno = errno;
   if (signal_number == SIGWINCH) {
-    g_window_changed = 1;
+    g_window_changed.store(1, std::memory_order_relaxed);
   } else if (signal_number == SIGTSTP) {
-    g_suspend_requested = 1;
+    g_suspend_requested.store(1, std::memory_order_relaxed);
   } else if (signal_number == SIGCONT) {
-    g_continued = 1;
+    g_continued.store(1, std::memory_order_relaxed);
   } else if (PendingSignal() == 0) {
     signal_flags::pending_signal.store(signal_number, std::memory_order_relaxed);
   }
@@ -130,15 +133,11 @@ void InstallSuspendHandlers() {
 }
 
 bool TakeSuspendRequest() {
-  if (g_suspend_requested == 0) return false;
-  g_suspend_requested = 0;
-  return true;
+  return g_suspend_requested.exchange(0, std::memory_order_relaxed) != 0;
 }
 
 bool TakeContinued() {
-  if (g_continued == 0) return false;
-  g_continued = 0;
-  return true;
+  return g_continued.exchange(0, std::memory_order_relaxed) != 0;
 }
 
 void StopThisProcess() {
@@ -173,9 +172,7 @@ void ClearPendingSignal() {
 }
 
 bool TakeWindowChange() {
-  if (g_window_changed == 0) return false;
-  g_window_changed = 0;
-  return true;
+  return g_window_changed.exchange(0, std::memory_order_relaxed) != 0;
 }
 
 int StatusForSignal(int signal_number) {
@@ -185,7 +182,9 @@ int StatusForSignal(int signal_number) {
 // A window change, a stop or a continue not yet taken ends the wait as a signal does: the screen
 // may need drawing again.
 InputWait WaitForInput(int descriptor, int timeout_ms) {
-  const bool terminal_event = g_window_changed != 0 || g_suspend_requested != 0 || g_continued != 0;
+  const bool terminal_event = g_window_changed.load(std::memory_order_relaxed) != 0 ||
+                              g_suspend_requested.load(std::memory_order_relaxed) != 0 ||
+                              g_continued.load(std::memory_order_relaxed) != 0;
   if (PendingSignal() != 0 || terminal_event) return InputWait::kSignal;
   std::array<pollfd, 2> waits{};
   waits[0] = {descriptor, POLLIN, 0};
