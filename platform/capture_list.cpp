@@ -7,23 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cerrno>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "platform/names.h"
-#include "platform/signals.h"
+#include "platform/readability_helpers.h"
 
 namespace recipesort {
 namespace {
@@ -170,182 +164,14 @@ std::optional<Described> ExamineListed(int base, const dirent& found, dev_t devi
   }
 }
 
-// Files of a listing whose readability is to be asked, in the order the listing found them:
-// their names, each ended by a NUL, their places among the listing's entries, and the answers,
-// 0 or the errno. The answers have their room already, so that a helper allocates nothing (a
-// thread's first allocation gives it a heap of its own, which stays for the run).
-struct ReadabilityBatch {
-  // Each check walks a path in the kernel, the dearer part of a listed capture's cost (10,000
-  // files take 7-8 ms on one thread): a batch is about as long as the directory takes to list
-  // its next 256 files, so that the checks keep pace with the listing.
-  static constexpr std::size_t kFiles = 256;
-
-  std::string names;
-  std::size_t count = 0;
-  std::array<std::uint32_t, kFiles> entries{};
-  std::array<std::int16_t, kFiles> errors{};
-
-  void Add(std::string_view name, std::size_t entry) {
-    names.append(name).push_back('\0');
-    entries[count++] = static_cast<std::uint32_t>(entry);
-  }
-  bool Full() const { return count == kFiles; }
-  void Answer(int base) {
-    const char* name = names.data();
-    for (std::size_t index = 0; index < count; ++index, name += std::strlen(name) + 1) {
-      const bool readable = ::faccessat(base, name, R_OK, AT_EACCESS) == 0;
-      errors[index] = static_cast<std::int16_t>(readable ? 0 : errno);
-    }
-  }
-};
-
-// Answers the readability of a directory's files on helper threads (up to 7, one less than the
-// processors) while the directory is still being listed: each full batch is handed over as the
-// listing fills it, and the last ones are answered by the caller too. A helper starts when a
-// batch finds every helper busy; each has its own descriptor of the directory, so that the
-// threads share no open file's count. A directory of fewer files than a batch starts none.
-// The answers are set on the listing as batches come back, and their room is filled again: the
-// batches in use stay a few whatever the size of the folder.
-class ReadabilityHelpers {
- public:
-  ReadabilityHelpers(int directory, Listing& listing) : directory_(directory), listing_(listing) {}
-  ~ReadabilityHelpers() { StopHelpers(); }
-  ReadabilityHelpers(const ReadabilityHelpers&) = delete;
-  ReadabilityHelpers& operator=(const ReadabilityHelpers&) = delete;
-
-  // The batch the listing fills next: the room of one whose answers are set, or a new one.
-  std::unique_ptr<ReadabilityBatch> EmptyBatch() {
-    SetAnswers();
-    if (spare_.empty()) return std::make_unique<ReadabilityBatch>();
-    std::unique_ptr<ReadabilityBatch> batch = std::move(spare_.back());
-    spare_.pop_back();
-    batch->names.clear();
-    batch->count = 0;
-    return batch;
-  }
-
-  void Hand(std::unique_ptr<ReadabilityBatch> batch) {
-    {
-      const std::lock_guard lock(mutex_);
-      batches_.push_back({std::move(batch), false});
-      if (idle_ > 0) {
-        handed_.notify_one();
-        return;
-      }
-    }
-    StartHelper();
-  }
-
-  // Answers every batch handed over, with the helpers, and sets the answers on the listing.
-  void Finish() {
-    {
-      const std::lock_guard lock(mutex_);
-      finished_ = true;
-    }
-    handed_.notify_all();
-    while (AnswerNext(directory_)) {
-    }
-    StopHelpers();
-    SetAnswers();
-  }
-
- private:
-  struct Handed {
-    std::unique_ptr<ReadabilityBatch> batch;
-    bool answered = false;
-  };
-
-  // The helpers answer what is left, then end.
-  void StopHelpers() {
-    {
-      const std::lock_guard lock(mutex_);
-      finished_ = true;
-    }
-    handed_.notify_all();
-    for (std::thread& helper : helpers_) helper.join();
-    helpers_.clear();
-  }
-
-  void StartHelper() {
-    const std::size_t processors = std::thread::hardware_concurrency();
-    const std::size_t wanted = std::min(kMostHelpers, processors > 1 ? processors - 1 : 0);
-    if (helpers_.size() >= wanted) return;
-    const SignalsBlocked blocked;
-    try {
-      helpers_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-      // The batches are answered by the helpers that run, or at the end by the caller.
-    }
-  }
-
-  void Work() {
-    const int own = ::openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int base = own >= 0 ? own : directory_;
-    for (;;) {
-      if (AnswerNext(base)) continue;
-      std::unique_lock lock(mutex_);
-      if (next_ < batches_.size()) continue;
-      if (finished_) break;
-      ++idle_;
-      handed_.wait(lock, [this] { return finished_ || next_ < batches_.size(); });
-      --idle_;
-    }
-    if (own >= 0) ::close(own);
-  }
-
-  // Takes the next batch not yet taken and answers it; false when there is none.
-  bool AnswerNext(int base) {
-    std::size_t taken = 0;
-    ReadabilityBatch* batch = nullptr;
-    {
-      const std::lock_guard lock(mutex_);
-      if (next_ >= batches_.size()) return false;
-      taken = next_++;
-      batch = batches_[taken].batch.get();
-    }
-    batch->Answer(base);
-    const std::lock_guard lock(mutex_);
-    batches_[taken].answered = true;
-    return true;
-  }
-
-  // Sets the answers of the batches answered, in the order handed, on the listing's entries,
-  // and keeps their room.
-  void SetAnswers() {
-    for (;;) {
-      std::unique_ptr<ReadabilityBatch> batch;
-      {
-        const std::lock_guard lock(mutex_);
-        if (answers_set_ == batches_.size() || !batches_[answers_set_].answered) return;
-        batch = std::move(batches_[answers_set_++].batch);
-      }
-      for (std::size_t index = 0; index < batch->count; ++index) {
-        Entry& entry = listing_.entries[batch->entries[index]];
-        entry.error = batch->errors[index];
-        if (entry.error != 0) entry.kind = Described::Kind::kUnreadable;
-      }
-      spare_.push_back(std::move(batch));
-    }
-  }
-
-  static constexpr std::size_t kMostHelpers = 7;
-  const int directory_;
-  Listing& listing_;
-  std::mutex mutex_;
-  std::condition_variable handed_;
-  std::vector<Handed> batches_;  // in the order handed
-  std::size_t next_ = 0;         // the next batch to answer
-  std::size_t answers_set_ = 0;  // the batches before it have their answers on the listing
-  std::size_t idle_ = 0;         // helpers waiting for a batch
-  bool finished_ = false;
-  std::vector<std::thread> helpers_;
-  std::vector<std::unique_ptr<ReadabilityBatch>> spare_;  // the caller's: answered, set
-};
-
 Listing ListEntries(const OpenDirectory& directory, dev_t device,
                     std::span<const std::string_view> left_out) {
   Listing listing;
-  ReadabilityHelpers helpers(directory.Descriptor(), listing);
+  ReadabilityHelpers helpers(directory.Descriptor(), [&listing](std::size_t index, int error) {
+    Entry& entry = listing.entries[index];
+    entry.error = static_cast<std::int16_t>(error);
+    if (error != 0) entry.kind = Described::Kind::kUnreadable;
+  });
   std::unique_ptr<ReadabilityBatch> batch = helpers.EmptyBatch();
   for (;;) {
     errno = 0;
