@@ -1,6 +1,6 @@
 // Helpers for the tests of the file layer and the settings: an Ending that records the failure
-// and throws, and whole-file reads and writes in the current directory (a ScratchDirectory made
-// current, from tests/support).
+// and throws, a tap table of one output, and whole-file reads and writes in the current directory
+// (a ScratchDirectory made current, from tests/support).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,11 +13,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/channels.h"
 #include "platform/ending.h"
 #include "platform/failure.h"
+#include "platform/output_tap.h"
 #include "tests/support/scratch_directory.h"
 
 namespace recipesort {
@@ -81,5 +83,23 @@ std::optional<Failure> StopOf(Operation&& operation) {
   }
   return std::nullopt;
 }
+
+// Taps one output name; frees space as often as asked, counting.
+class OneTap final : public OutputTaps {
+ public:
+  OneTap(std::string name, OutputTap* tap) : name_(std::move(name)), tap_(tap) {}
+  int frees = 0;
+  bool space_to_free = true;
+
+  OutputTap* TapFor(std::string_view name) override { return name == name_ ? tap_ : nullptr; }
+  bool FreeSpace() override {
+    ++frees;
+    return space_to_free;
+  }
+
+ private:
+  std::string name_;
+  OutputTap* tap_;
+};
 
 }  // namespace recipesort::testing

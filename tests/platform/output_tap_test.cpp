@@ -28,6 +28,7 @@
 namespace recipesort {
 namespace {
 
+using testing::OneTap;
 using testing::ReadBytes;
 using testing::RecordingEnding;
 using testing::ScratchDirectory;
@@ -60,24 +61,6 @@ class RecordingTap final : public OutputTap {
   }
   void Ended(const struct stat& written) override { ended = written; }
   void Abandoned() override { abandoned = true; }
-};
-
-// Taps one output name; frees space as often as asked, counting.
-class OneTap final : public OutputTaps {
- public:
-  OneTap(std::string name, OutputTap* tap) : name_(std::move(name)), tap_(tap) {}
-  int frees = 0;
-  bool space_to_free = true;
-
-  OutputTap* TapFor(std::string_view name) override { return name == name_ ? tap_ : nullptr; }
-  bool FreeSpace() override {
-    ++frees;
-    return space_to_free;
-  }
-
- private:
-  std::string name_;
-  OutputTap* tap_;
 };
 
 class OutputTapTest : public ::testing::Test {

@@ -31,6 +31,7 @@ namespace recipesort {
 namespace {
 
 using testing::NameOf;
+using testing::OneTap;
 using testing::ReadBytes;
 using testing::RecordingEnding;
 using testing::ScratchDirectory;
@@ -117,24 +118,6 @@ class CheckingTap final : public OutputTap {
 
  private:
   std::string new_file_;
-};
-
-// Taps one output name; frees space as often as asked, counting.
-class OneTap final : public OutputTaps {
- public:
-  OneTap(std::string name, OutputTap* tap) : name_(std::move(name)), tap_(tap) {}
-  int frees = 0;
-  bool space_to_free = true;
-
-  OutputTap* TapFor(std::string_view name) override { return name == name_ ? tap_ : nullptr; }
-  bool FreeSpace() override {
-    ++frees;
-    return space_to_free;
-  }
-
- private:
-  std::string name_;
-  OutputTap* tap_;
 };
 
 class WriteBehindTest : public ::testing::Test {
