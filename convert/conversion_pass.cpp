@@ -223,47 +223,40 @@ void NoteConvertedFile(Console& console, const ConverterPlace& place, std::int64
 }
 
 // The converters on the console, as the conversion pass runs them.
+namespace {
+void RunOnConsole(ConverterResult (*convert)(ConverterHost&), Console& console,
+                  RecordHandOver* hand_over, HeldRecords* held = nullptr) {
+  ConverterHost host{console.Files(), &console, hand_over, held, nullptr, {}};
+  convert(host);
+}
+}  // namespace
+
 void ConvertCompuChef(Console& console, RecordHandOver* hand_over) {
-  ConverterHost host{console.Files(), &console, hand_over, nullptr, nullptr, {}};
-  ConvertCompuChef(host);
+  RunOnConsole(ConvertCompuChef, console, hand_over);
 }
-
 void ConvertMealMasterImportable(Console& console, RecordHandOver* hand_over, HeldRecords* held) {
-  ConverterHost host{console.Files(), &console, hand_over, held, nullptr, {}};
-  ConvertMealMasterImportable(host);
+  RunOnConsole(ConvertMealMasterImportable, console, hand_over, held);
 }
-
 void ConvertMealMasterExtracted(Console& console, RecordHandOver* hand_over, HeldRecords* held) {
-  ConverterHost host{console.Files(), &console, hand_over, held, nullptr, {}};
-  ConvertMealMasterExtracted(host);
+  RunOnConsole(ConvertMealMasterExtracted, console, hand_over, held);
 }
-
 void ConvertMealMasterImportable(Console& console, RecordHandOver* hand_over) {
-  ConvertMealMasterImportable(console, hand_over, nullptr);
+  RunOnConsole(ConvertMealMasterImportable, console, hand_over);
 }
-
 void ConvertMealMasterExtracted(Console& console, RecordHandOver* hand_over) {
-  ConvertMealMasterExtracted(console, hand_over, nullptr);
+  RunOnConsole(ConvertMealMasterExtracted, console, hand_over);
 }
-
 void ConvertMrs(Console& console, RecordHandOver* hand_over) {
-  ConverterHost host{console.Files(), &console, hand_over, nullptr, nullptr, {}};
-  ConvertMrs(host);
+  RunOnConsole(ConvertMrs, console, hand_over);
 }
-
 void ConvertOther(Console& console, RecordHandOver* hand_over) {
-  ConverterHost host{console.Files(), &console, hand_over, nullptr, nullptr, {}};
-  ConvertOther(host);
+  RunOnConsole(ConvertOther, console, hand_over);
 }
-
 void ConvertStevens(Console& console, RecordHandOver* hand_over) {
-  ConverterHost host{console.Files(), &console, hand_over, nullptr, nullptr, {}};
-  ConvertStevens(host);
+  RunOnConsole(ConvertStevens, console, hand_over);
 }
-
 void ConvertVittles(Console& console, RecordHandOver* hand_over) {
-  ConverterHost host{console.Files(), &console, hand_over, nullptr, nullptr, {}};
-  ConvertVittles(host);
+  RunOnConsole(ConvertVittles, console, hand_over);
 }
 
 int LabelColumnFor(std::int64_t record_count) {
