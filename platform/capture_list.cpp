@@ -193,8 +193,7 @@ Listing ListEntries(const OpenDirectory& directory, dev_t device,
     }
     listing.Add(found->d_name, *described);
   }
-  if (batch->count > 0) helpers.Hand(std::move(batch));
-  helpers.Finish();
+  helpers.Finish(std::move(batch));
   listing.SortByName();
   return listing;
 }

@@ -22,6 +22,20 @@ void ReadabilityBatch::Answer(int base) {
   }
 }
 
+namespace {
+
+std::size_t HelpersWanted(std::size_t most) {
+  const std::size_t processors = std::thread::hardware_concurrency();
+  return std::min(most, processors > 1 ? processors - 1 : 0);
+}
+
+}  // namespace
+
+ReadabilityHelpers::ReadabilityHelpers(int directory, SetAnswer set_answer)
+    : directory_(directory),
+      most_helpers_(HelpersWanted(kMostHelpers)),
+      set_answer_(std::move(set_answer)) {}
+
 std::unique_ptr<ReadabilityBatch> ReadabilityHelpers::EmptyBatch() {
   SetAnswers();
   if (spare_.empty()) return std::make_unique<ReadabilityBatch>();
@@ -44,9 +58,10 @@ void ReadabilityHelpers::Hand(std::unique_ptr<ReadabilityBatch> batch) {
   StartHelper();
 }
 
-void ReadabilityHelpers::Finish() {
+void ReadabilityHelpers::Finish(std::unique_ptr<ReadabilityBatch> last) {
   {
     const std::lock_guard lock(mutex_);
+    if (last != nullptr && last->count > 0) batches_.push_back({std::move(last), false});
     finished_ = true;
   }
   handed_.notify_all();
@@ -67,9 +82,7 @@ void ReadabilityHelpers::StopHelpers() {
 }
 
 void ReadabilityHelpers::StartHelper() {
-  const std::size_t processors = std::thread::hardware_concurrency();
-  const std::size_t wanted = std::min(kMostHelpers, processors > 1 ? processors - 1 : 0);
-  if (helpers_.size() >= wanted) return;
+  if (helpers_.size() >= most_helpers_) return;
   const SignalsBlocked blocked;
   try {
     helpers_.emplace_back([this] { Work(); });

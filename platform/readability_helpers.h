@@ -53,17 +53,19 @@ class ReadabilityHelpers {
   // that lists.
   using SetAnswer = std::function<void(std::size_t entry, int error)>;
 
-  ReadabilityHelpers(int directory, SetAnswer set_answer)
-      : directory_(directory), set_answer_(std::move(set_answer)) {}
+  ReadabilityHelpers(int directory, SetAnswer set_answer);
   ~ReadabilityHelpers() { StopHelpers(); }
   ReadabilityHelpers(const ReadabilityHelpers&) = delete;
   ReadabilityHelpers& operator=(const ReadabilityHelpers&) = delete;
 
   // The batch the listing fills next: the room of one whose answers are set, or a new one.
   std::unique_ptr<ReadabilityBatch> EmptyBatch();
+  // Hands a full batch over to the helpers, starting one when every helper is busy.
   void Hand(std::unique_ptr<ReadabilityBatch> batch);
-  // Answers every batch handed over, with the helpers, and sets every answer.
-  void Finish();
+  // Answers every batch handed over and `last`, the listing's last one, with the helpers that
+  // run, and sets every answer. The last batch starts no helper: the caller answers it, so that
+  // a directory of fewer files than a batch starts none.
+  void Finish(std::unique_ptr<ReadabilityBatch> last);
 
  private:
   struct Handed {
@@ -82,6 +84,7 @@ class ReadabilityHelpers {
 
   static constexpr std::size_t kMostHelpers = 7;
   const int directory_;
+  const std::size_t most_helpers_;  // kMostHelpers, or one less than the processors
   SetAnswer set_answer_;
   std::mutex mutex_;
   std::condition_variable handed_;
