@@ -40,6 +40,8 @@ ReadAheadFiles::ReadAheadFiles(FileSystem& system, const Captures& captures,
       next_open_(next_claim_),
       caller_next_(next_claim_) {
   if (next_claim_ == captures_.size()) return;
+  // Room for every thread first: the vector growing while a thread runs could throw past it.
+  threads_.reserve(limits_.threads);
   const SignalsBlocked blocked;
   for (std::size_t started = 0; started < limits_.threads; ++started) {
     try {
