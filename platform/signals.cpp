@@ -49,6 +49,14 @@ std::atomic<int> g_continued = 0;
 int g_wake_read = -1;
 int g_wake_write = -1;
 
+// The first termination signal is the one the run ends by: one that comes after it, even in
+// the instant a handler or a recorder takes, does not replace it.
+void NoteFirstSignal(int signal_number) {
+  int none = 0;
+  signal_flags::pending_signal.compare_exchange_strong(none, signal_number,
+                                                       std::memory_order_relaxed);
+}
+
 void WakeWaiter() {
   if (g_wake_write < 0) return;
   const char byte = 0;
@@ -64,8 +72,8 @@ extern "C" void OnSignal(int signal_number) {
     g_suspend_requested.store(1, std::memory_order_relaxed);
   } else if (signal_number == SIGCONT) {
     g_continued.store(1, std::memory_order_relaxed);
-  } else if (PendingSignal() == 0) {
-    signal_flags::pending_signal.store(signal_number, std::memory_order_relaxed);
+  } else {
+    NoteFirstSignal(signal_number);
   }
   WakeWaiter();
   errno = saved_errno;
@@ -152,8 +160,7 @@ void StopThisProcess() {
 }
 
 void RecordSignal(int signal_number) {
-  if (PendingSignal() == 0)
-    signal_flags::pending_signal.store(signal_number, std::memory_order_relaxed);
+  NoteFirstSignal(signal_number);
   WakeWaiter();
 }
 
