@@ -27,8 +27,8 @@ constexpr std::size_t kWord = sizeof(std::uint64_t);
 // halves folded into the lane's new state. One multiplication takes 16 bytes, and the four of a
 // 64-byte stripe do not wait on each other: the 50 MB of a collection's recipes, each whole, in
 // 1.5 ms, against 4.7 ms for two 64-bit multiplications for every 8 bytes. A word equal to its
-// lane's key would multiply to zero and lose the lane's past: each key has bytes above 0x7F, so
-// plain text never equals one.
+// lane's key would multiply to zero and lose the lane's past; the keys are arbitrary 64-bit
+// numbers, so that is one word in 2^64, as likely as any other collision of the hash.
 constexpr std::size_t kLanes = 4;
 constexpr std::uint64_t kLaneSeeds[kLanes] = {0x243F6A8885A308D3ULL, 0x13198A2E03707344ULL,
                                               0xA4093822299F31D0ULL, 0x082EFA98EC4E6C89ULL};

@@ -40,7 +40,8 @@ class RecipeHashing {
   // with the place of its header, the line `line_no` of the capture `capture`.
   void Write(Channel channel, std::string_view lines, std::int64_t capture, std::int64_t line_no);
   // Every recipe written is noted: the blocks on their way are waited for, and the recipes
-  // still buffered hashed here. Writing goes on unhashed.
+  // still buffered hashed here. Writing goes on unhashed. It must come before the sorted files
+  // close: a file that closes drops the task of its block on the way, and those hashes with it.
   void Finish();
 
  private:
